@@ -1,0 +1,142 @@
+// The playing disk and the plane geometry it moves by.
+//
+// All arithmetic is in 80-bit long double. Every operation that changes a disk
+// has a drawing form (the game) and a quiet form (the computer's trials); both
+// run the same template core, so they give bit-identical results.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "disk/surface.h"
+
+// Euclidean distance between two points, pixels.
+inline long double distance(long double x1, long double y1, long double x2, long double y2) {
+  const long double dx = x2 - x1;
+  const long double dy = y2 - y1;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+struct Delta {
+  long double dx;
+  long double dy;
+};
+
+struct Polar {
+  long double length;
+  long double angle;  // radians, counter-clockwise on the screen, in (-pi, pi]
+};
+
+// Screen offsets of a step of `length` pixels in direction `angle` (y grows downwards).
+inline Delta todelta(long double length, long double angle) {
+  return {length * std::cos(angle), -length * std::sin(angle)};
+}
+
+// Inverse of todelta. A zero offset gives length 0 and angle 0.
+inline Polar topolar(long double dx, long double dy) {
+  const long double length = distance(0.0L, 0.0L, dx, dy);
+  if (length == 0.0L) return {0.0L, 0.0L};
+  // arccos and arcsin through atan2, so that |v| = 1 needs no special case.
+  const long double c = dx / length;
+  long double angle = std::atan2(std::sqrt(1.0L - c * c), c);
+  const long double s = -dy / length;
+  if (std::atan2(s, std::sqrt(1.0L - s * s)) < 0.0L) angle = -angle;
+  return {length, angle};
+}
+
+// Whole pixel of a coordinate: nearest integer, ties to even.
+inline int toPixel(long double v) {
+  // Positions far outside any surface are clamped so the conversion stays defined.
+  if (!(v > -1.0e6L)) return -1000000;
+  if (v > 1.0e6L) return 1000000;
+  return static_cast<int>(std::lrint(v));
+}
+
+// Bounds of play used by the tick and the trials: a centre within 65..395 on
+// both axes, bounds included, is on the board.
+inline constexpr int kBoardLow = 65;
+inline constexpr int kBoardHigh = 395;
+
+class TShar {
+ public:
+  static constexpr long double kRadius = 10.0L;           // pixels
+  static constexpr long double kContactDistance = 20.0L;  // pixels between centres
+  static constexpr long double kSeparation = 21.1L;       // pixels between centres after a contact
+  static constexpr long double kFriction = 0.03L;         // pixels per tick lost each tick
+
+  TShar(DiskSurface* canvas, DiskSurface* backcanvas) : canvas(canvas), backcanvas(backcanvas) {}
+
+  DiskSurface* canvas;       // where the disk paints itself; not owned
+  DiskSurface* backcanvas;   // where its square is restored from; not owned
+  long double speed = 0.0L;  // pixels per tick, never negative
+  long double angle = 0.0L;  // radians, any range
+  long double x = 0.0L;
+  long double y = 0.0L;
+  std::uint32_t color = 0;  // 0x00BBGGRR
+  bool alive = false;
+
+  long double distto(long double px, long double py) const { return distance(x, y, px, py); }
+
+  void draw();
+  void erase();
+
+  void move() { advance<true>(); }
+  void movequiet() { advance<false>(); }
+  void slowdown() {
+    speed = speed - kFriction;
+    if (speed < 0.0L) speed = 0.0L;
+  }
+
+  bool hit(TShar& other) { return contact<true>(other); }
+  bool hitquiet(TShar& other) { return contact<false>(other); }
+
+  bool fell(int left, int right, int top, int bottom) { return leave<true>(left, right, top, bottom); }
+  bool fellquiet(int left, int right, int top, int bottom) { return leave<false>(left, right, top, bottom); }
+
+ private:
+  template <bool Drawn>
+  void advance() {
+    if (speed > 0.0L) {
+      const Delta d = todelta(speed, angle);
+      if constexpr (Drawn) erase();
+      x = x + d.dx;
+      y = y + d.dy;
+      slowdown();
+    }
+    if constexpr (Drawn) draw();
+  }
+
+  // Elastic contact of equal masses, this disk moving into `other`.
+  template <bool Drawn>
+  bool contact(TShar& other) {
+    if (!other.alive) return false;
+    if (distto(other.x, other.y) > kContactDistance) return false;
+    // A disk at rest never starts a contact; the moving disk finds it.
+    if (!(speed > 0.0L)) return false;
+    const long double phi = topolar(x - other.x, y - other.y).angle;  // from other towards this
+    const Delta off = todelta(kSeparation, phi);
+    if constexpr (Drawn) erase();
+    x = other.x + off.dx;
+    y = other.y + off.dy;
+    if constexpr (Drawn) draw();
+    angle = angle - phi;
+    other.angle = other.angle - phi;
+    const Delta a = todelta(speed, angle);  // dx along the line of centres, dy across it
+    const Delta b = todelta(other.speed, other.angle);
+    const Polar mine = topolar(b.dx, a.dy);
+    const Polar theirs = topolar(a.dx, b.dy);
+    speed = mine.length;
+    angle = mine.angle + phi;
+    other.speed = theirs.length;
+    other.angle = theirs.angle + phi;
+    return true;
+  }
+
+  template <bool Drawn>
+  bool leave(int left, int right, int top, int bottom) {
+    if (left <= x && x <= right && top <= y && y <= bottom) return false;
+    alive = false;
+    if constexpr (Drawn) erase();
+    return true;
+  }
+};

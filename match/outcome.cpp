@@ -1,0 +1,30 @@
+// The end of a battle and of a match.
+#include "window/Unit1.h"
+
+bool TForm1::endtest() {
+  battlelost[0] += shotlost[0];
+  battlelost[1] += shotlost[1];
+  if (battlelost[0] + battlelost[1] == 2 * 8) {
+    // Both lines died in the same shot: the battle is replayed from the same rows.
+    setLastMessage("All soljers have died in the batle :( Try again!");
+  } else if (battlelost[1] == 8) {
+    setLastMessage(nameofplayer(0) + " have wone last batle!");
+    turn = 1;
+    row[0] += 1;
+    if (row[0] == row[1]) row[1] += 1;
+  } else if (battlelost[0] == 8) {
+    setLastMessage(nameofplayer(1) + " have wone last batle!");
+    turn = 0;
+    row[1] -= 1;
+    if (row[1] == row[0]) row[0] -= 1;
+  } else {
+    return false;
+  }
+  if (row[0] >= 1 && row[1] <= 8) {
+    Button1Click();
+    return true;
+  }
+  History(row[0] < 1 ? 1 : 0);
+  FormCreate();
+  return true;
+}

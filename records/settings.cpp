@@ -1,0 +1,89 @@
+// The settings file "tarvik.cfg": the options and the window position.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "records/settings_reader.h"
+#include "window/Unit1.h"
+
+namespace {
+
+constexpr const char* kSettingsFile = "tarvik.cfg";
+constexpr const char* kSettingsTemp = "tarvik.cfg.tmp";
+
+}  // namespace
+
+void TForm1::loadSettings() {
+  std::ifstream file(kSettingsFile, std::ios::binary);
+  if (!file) return;
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return;
+  SettingsReader reader(text);
+  // Each value is applied as soon as it is read: a bad number keeps every earlier line.
+  auto tick = [](TCheckBox& box, std::int32_t v) {
+    if (v > 0) box.checked = true;
+  };
+  std::optional<std::int32_t> v;
+  if (!(v = reader.number())) return;
+  TBRnd1.setPosition(*v);
+  if (!(v = reader.number())) return;
+  tick(CheckBox3, *v);
+  if (!(v = reader.number())) return;
+  tick(CheckBox4, *v);
+  if (!(v = reader.number())) return;
+  tick(CheckBox1, *v);
+  if (!(v = reader.number())) return;
+  TrackBar1.setPosition(*v);
+  Edit1.text = reader.line();
+  if (!(v = reader.number())) return;
+  tick(CheckBox2, *v);
+  if (!(v = reader.number())) return;
+  TrackBar2.setPosition(*v);
+  Edit2.text = reader.line();
+  for (TPanel* panel : {&Panel2, &Panel3, &Panel4, &Panel5, &Panel6}) {
+    if (!(v = reader.number())) return;
+    panel->color = static_cast<TColor>(*v);
+  }
+  if (!(v = reader.number())) return;
+  Left = *v;
+  if (!(v = reader.number())) return;
+  Top = *v;
+  if (desktop.moveWindow) desktop.moveWindow(Left, Top);
+}
+
+void TForm1::FormClose() {
+  auto flag = [](const TCheckBox& box) { return box.checked ? "1" : "0"; };
+  std::ostringstream out;
+  out << TBRnd1.position() << " Random\r\n"
+      << flag(CheckBox3) << " Rnd for comp\r\n"
+      << flag(CheckBox4) << " Rnd first turn\r\n"
+      << flag(CheckBox1) << " Comp1\r\n"
+      << TrackBar1.position() << " CompType1\r\n"
+      << Edit1.text << "\r\n"
+      << flag(CheckBox2) << " Comp1\r\n"
+      << TrackBar2.position() << " CompType1\r\n"
+      << Edit2.text << "\r\n"
+      << static_cast<std::int32_t>(Panel2.color) << " Colors\r\n"
+      << static_cast<std::int32_t>(Panel3.color) << "\r\n"
+      << static_cast<std::int32_t>(Panel4.color) << "\r\n"
+      << static_cast<std::int32_t>(Panel5.color) << "\r\n"
+      << static_cast<std::int32_t>(Panel6.color) << "\r\n"
+      << Left << " Position\r\n"
+      << Top << "\r\n";
+  const std::string text = out.str();
+  // Written beside the old file and renamed over it, so that a failed write
+  // leaves the previous settings whole.
+  {
+    std::ofstream file(kSettingsTemp, std::ios::binary | std::ios::trunc);
+    if (!file) return;
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.flush();
+    if (!file) {
+      file.close();
+      std::remove(kSettingsTemp);
+      return;
+    }
+  }
+  if (std::rename(kSettingsTemp, kSettingsFile) != 0) std::remove(kSettingsTemp);
+}

@@ -1,0 +1,46 @@
+// A bitmap drawing surface with the pen, brush and font of the game's pictures.
+#pragma once
+
+#include <QImage>
+#include <string>
+
+#include "disk/surface.h"
+#include "toolkit/color.h"
+
+class TCanvas final : public DiskSurface {
+ public:
+  TCanvas(int width, int height);
+
+  int width() const { return image_.width(); }
+  int height() const { return image_.height(); }
+  const QImage& image() const { return image_; }
+
+  void setPenColor(TColor color) override { penColor_ = color; }
+  void setBrushColor(TColor color) override { brushColor_ = color; }
+  TColor penColor() const { return penColor_; }
+  TColor brushColor() const { return brushColor_; }
+
+  // Font of text output; size in points, at the picture's 96 dots per inch.
+  TColor fontColor = clBlack;
+  int fontSize = 8;
+  bool fontBold = false;
+
+  // Outline one pixel wide in the pen colour inside the rectangle, filled with the brush.
+  void rectangle(int left, int top, int right, int bottom);
+  // Inscribed ellipse, drawn without antialiasing, so that no pixel leaves the rectangle.
+  void ellipse(int left, int top, int right, int bottom) override;
+  void copyRect(int left, int top, int right, int bottom, const DiskSurface& source) override;
+  // Text with its top-left corner at (x, y), on an opaque background in the brush colour.
+  void textOut(int x, int y, const std::string& text);
+
+  TColor pixel(int x, int y) const;
+  void setPixel(int x, int y, TColor color);
+
+  // Writes the picture as a Windows bitmap file; false when it cannot be written.
+  bool saveToBitmapFile(const std::string& path) const;
+
+ private:
+  QImage image_;
+  TColor penColor_ = clBlack;
+  TColor brushColor_ = clWhite;
+};

@@ -1,0 +1,11 @@
+// Disk Battle: the program entry.
+#include <QApplication>
+
+#include "window/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  MainWindow window;
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,152 @@
+// The game's main window as the game sees it: the match state, the disk table,
+// the controls and every operation of the game. It needs no visible window:
+// tests and the command-line tool drive it directly, the Qt front end shows it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "disk/Unit2_WC.h"
+#include "toolkit/controls.h"
+
+// What the game asks of the desktop; the front end provides real dialogs,
+// tests provide their own answers. An unset callback answers "cancelled".
+struct TDesktop {
+  // The colour dialog: the colour chosen, or nothing when cancelled.
+  std::function<std::optional<TColor>(TColor initial)> chooseColor;
+  // The save-picture dialog: the file name chosen, or nothing when cancelled.
+  std::function<std::optional<std::string>(const std::string& filter)> chooseSaveFile;
+  // A message box.
+  std::function<void(const std::string& text)> showMessage;
+  // The general report of an error that an operation did not handle.
+  std::function<void(const std::string& text)> reportError;
+  // Closes the main window (the front end then calls FormClose).
+  std::function<void()> closeWindow;
+  // Repaints the whole window at once.
+  std::function<void()> repaint;
+  // Moves the main window to a screen position.
+  std::function<void(int left, int top)> moveWindow;
+};
+
+class TForm1 {
+ public:
+  static constexpr int kDisks = 16;
+
+  TForm1();
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // ---- controls -------------------------------------------------------
+  TImage Image1{461, 461};  // the board picture, shown
+  TImage Image2{500, 500};  // the background the board is restored from, hidden
+  TImage Image3{105, 105};  // scratch picture of the trial disks, hidden
+  TPanel Panel1{"Turn", clBtnFace};
+  TProgressBar ProgressBar1{0, 8};
+  TTimer Timer1;
+
+  TGroupBox GroupBox1{"Options"};
+  TTrackBar TBRnd1{0, 8, 0};
+  TCheckBox CheckBox3{"Random for comp only"};
+  TCheckBox CheckBox4{"Random first turn", true};
+  TCheckBox CheckBox1{"Comp. Name:"};
+  TTrackBar TrackBar1{-4, 4, 0};
+  TEdit Edit1{"Player1"};
+  TCheckBox CheckBox2{"Comp. Name:"};
+  TTrackBar TrackBar2{-4, 4, 0};
+  TEdit Edit2{"Player2"};
+  TPanel Panel2{"Table color", clGreen};
+  TPanel Panel3{"Light squares color", clOlive};
+  TPanel Panel4{"Dark squares color", clBlack};
+  TPanel Panel5{"Player1 color", clRed};
+  TPanel Panel6{"Player2 color", clBlue};
+  TColor ColorDialog1Color = clBlack;  // the colour dialog keeps the last colour chosen
+
+  TMenuItem Pause1{"&Pause"};
+  TMenuItem Lastmessage1{"Last message"};
+
+  // Window position on the screen and automatic sizing.
+  int Left = 122;
+  int Top = 174;
+  bool AutoSize = false;
+
+  TDesktop desktop;
+
+  // ---- the disk table: disks 1..8 are side 0, 9..16 side 1; [0] is unused ----
+  std::array<std::unique_ptr<TShar>, kDisks + 1> shars;
+
+  // ---- match state ----------------------------------------------------
+  std::int32_t selected = 0;
+  std::uint8_t turn = 0;
+  std::int32_t shotlost[2] = {0, 0};
+  std::int32_t battlelost[2] = {0, 0};
+  std::int32_t row[2] = {1, 8};
+  bool comp[2] = {false, false};
+  std::int8_t skill[2] = {0, 0};
+  std::int32_t rndfactor = 0;
+  bool rndcomponly = false;
+  std::uint8_t beginner = 0;
+
+  // ---- start-up and match start --------------------------------------
+  void FormCreate();
+  void newgame();
+  std::string nameofplayer(std::uint8_t side) const;
+  void selectturn();
+  void showturn();
+
+  // ---- board painting and battle set-up ------------------------------
+  void paintBackground();
+  void Button1Click();
+  void drawNameBands();
+  void redraw();
+
+  // ---- tick and shot input --------------------------------------------
+  void Timer1Timer();
+  void Image1MouseDown(int X, int Y);
+  void Image1MouseMove(int X, int Y);
+  void Image1MouseUp(int X, int Y);
+
+  // ---- battle and match outcome ---------------------------------------
+  bool endtest();
+
+  // ---- computer players -------------------------------------------------
+  void compturn();
+  void coolcomp1();
+  void coolcomp2();
+  void coolcomp3(std::int8_t level);
+  void fuckingcoolcomp(std::int8_t level);
+  std::int32_t comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const;
+
+  // ---- settings, history, options panel ---------------------------------
+  void loadSettings();
+  void FormClose();
+  void History(std::uint8_t side);
+  void Edit1Exit(TEdit& sender);
+  void Showoptions1Click();
+  void BtnClose1Click();
+  void Panel2DblClick(TPanel& sender);
+  void TBRnd1Change();
+  void TrackBar1Change(TTrackBar& sender);
+  void TrackBar1Exit();
+
+  // ---- menu commands ----------------------------------------------------
+  void New1Click();
+  void Pause1Click();
+  void Exit1Click();
+  void About1Click();
+  void Lastmessage1Click();
+  void Image1DblClick();
+
+  // The last message, shown in the caption of the Lastmessage1 menu item.
+  void setLastMessage(const std::string& text) { Lastmessage1.caption = text; }
+  void repaintWindow() const {
+    if (desktop.repaint) desktop.repaint();
+  }
+
+  // Side of disk i (1..16).
+  static int sideOf(int i) { return i <= 8 ? 0 : 1; }
+};

@@ -1,0 +1,24 @@
+// The board picture on screen: shows Image1 and hands the mouse to the game.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class TForm1;
+
+class BoardView : public QWidget {
+  Q_OBJECT
+ public:
+  BoardView(TForm1& form, QWidget* parent);
+  // Called after the game has handled a mouse event.
+  std::function<void()> afterEvent;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  TForm1& form_;
+};
