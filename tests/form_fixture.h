@@ -1,0 +1,80 @@
+// A form started in a fresh temporary directory, so that the settings and
+// history files of one test never meet another's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "match/random.h"
+#include "window/Unit1.h"
+
+class FormTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("diskbattle-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Starts the form as the program does, with a known random sequence.
+  void start(TForm1& form, std::uint64_t seed = 1) {
+    replayRandomize(seed);
+    form.FormCreate();
+  }
+
+  static std::string readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void writeFile(const std::string& name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+  }
+
+  // Ticks until the timer stops; gives up after `limit` ticks.
+  static int runUntilStopped(TForm1& form, int limit = 100000) {
+    int ticks = 0;
+    while (form.Timer1.enabled() && ticks < limit) {
+      form.Timer1Timer();
+      ++ticks;
+    }
+    return ticks;
+  }
+
+  // Puts disk i at (x, y), at rest and in play.
+  static void place(TForm1& form, int i, long double x, long double y) {
+    TShar& d = *form.shars[i];
+    d.x = x;
+    d.y = y;
+    d.speed = 0.0L;
+    d.angle = 0.0L;
+    d.alive = true;
+  }
+
+  // Takes every disk out of play but those listed.
+  static void keepOnly(TForm1& form, std::initializer_list<int> disks) {
+    for (int i = 1; i <= TForm1::kDisks; ++i) form.shars[i]->alive = false;
+    for (int i : disks) form.shars[i]->alive = true;
+  }
+
+  std::filesystem::path dir_;
+
+ private:
+  std::filesystem::path previous_;
+  static inline int counter_ = 0;
+};
