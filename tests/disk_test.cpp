@@ -1,0 +1,215 @@
+// The disk's geometry, motion, contact and board edge.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numbers>
+#include <random>
+
+#include "disk/Unit2_WC.h"
+
+namespace {
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+
+// Counts what a disk asks of its surface.
+class CountingSurface final : public DiskSurface {
+ public:
+  void setPenColor(std::uint32_t) override { ++calls; }
+  void setBrushColor(std::uint32_t) override { ++calls; }
+  void ellipse(int, int, int, int) override { ++calls; }
+  void copyRect(int, int, int, int, const DiskSurface&) override { ++calls; }
+  int calls = 0;
+};
+
+TShar diskAt(DiskSurface* s, long double x, long double y, long double speed = 0.0L, long double angle = 0.0L) {
+  TShar d(s, s);
+  d.x = x;
+  d.y = y;
+  d.speed = speed;
+  d.angle = angle;
+  d.alive = true;
+  return d;
+}
+
+bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+bool sameState(const TShar& a, const TShar& b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.speed, b.speed) && sameBits(a.angle, b.angle) &&
+         a.alive == b.alive;
+}
+
+TEST(Geometry, TopolarGivesLengthAndScreenAngle) {
+  struct Case {
+    long double dx, dy, length, angle;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0},          {-5, 0, 5, kPi},         {0, 5, 5, -kPi / 2},
+      {0, -5, 5, kPi / 2},   {5, 0, 5, 0},            {3, -4, 5, std::atan2(4.0L, 3.0L)},
+      {-3, 4, 5, -kPi + std::atan2(4.0L, 3.0L)},
+  };
+  for (const Case& c : cases) {
+    const Polar p = topolar(c.dx, c.dy);
+    EXPECT_EQ(p.length, c.length) << c.dx << "," << c.dy;
+    EXPECT_NEAR(static_cast<double>(p.angle), static_cast<double>(c.angle), 1e-15) << c.dx << "," << c.dy;
+  }
+  // A point straight to the left is pi, never -pi.
+  EXPECT_GT(topolar(-5, 0).angle, 0.0L);
+}
+
+TEST(Geometry, TodeltaStepsUpForAQuarterTurnAndInvertsTopolar) {
+  const Delta up = todelta(2, kPi / 2);
+  EXPECT_NEAR(static_cast<double>(up.dx), 0.0, 1e-18);
+  EXPECT_EQ(up.dy, -2.0L);
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> coord(-500, 500);
+  for (int i = 0; i < 1000; ++i) {
+    const long double dx = coord(gen), dy = coord(gen);
+    const Polar p = topolar(dx, dy);
+    EXPECT_GE(p.angle, -kPi);
+    EXPECT_LE(p.angle, kPi);
+    const Delta back = todelta(p.length, p.angle);
+    EXPECT_NEAR(static_cast<double>(back.dx), static_cast<double>(dx), 1e-12);
+    EXPECT_NEAR(static_cast<double>(back.dy), static_cast<double>(dy), 1e-12);
+  }
+}
+
+TEST(Geometry, PixelsRoundHalvesToEven) {
+  const std::pair<long double, int> cases[] = {{90.5L, 90}, {91.5L, 92}, {90.4999L, 90}, {90.5001L, 91},
+                                               {-0.5L, 0},  {-1.5L, -2}, {182.5L, 182},  {183.5L, 184}};
+  for (const auto& [v, want] : cases) EXPECT_EQ(toPixel(v), want) << static_cast<double>(v);
+}
+
+TEST(Motion, FrictionAfterTheStepAndNeverBelowZero) {
+  TShar slow = diskAt(nullptr, 100, 100, 0.02L, 0);
+  slow.movequiet();
+  EXPECT_EQ(slow.x, 100.02L);
+  EXPECT_EQ(slow.speed, 0.0L);
+  slow.movequiet();
+  EXPECT_EQ(slow.x, 100.02L);  // at rest nothing changes
+
+  TShar d = diskAt(nullptr, 100, 100, 3, 0);
+  d.movequiet();
+  EXPECT_EQ(d.x, 103.0L);
+  EXPECT_EQ(d.speed, 3.0L - 0.03L);
+
+  // A disk left alone at full strength stops after 240 steps.
+  TShar full = diskAt(nullptr, 0, 0, 7.2L, 0);
+  int steps = 0;
+  while (full.speed > 0) {
+    full.movequiet();
+    ++steps;
+  }
+  EXPECT_EQ(steps, 240);
+  EXPECT_NEAR(static_cast<double>(full.x), 867.6, 0.01);
+}
+
+TEST(Contact, HeadOnMoverStopsAndPassesItsSpeed) {
+  TShar a = diskAt(nullptr, 100, 100, 3, 0);  // moving right
+  TShar b = diskAt(nullptr, 120, 100);
+  ASSERT_TRUE(a.hitquiet(b));
+  EXPECT_NEAR(static_cast<double>(a.speed), 0.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(b.speed), 3.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(todelta(b.speed, b.angle).dx), 3.0, 1e-15);  // away from the mover
+  EXPECT_NEAR(static_cast<double>(a.distto(b.x, b.y)), 21.1, 1e-15);
+  EXPECT_EQ(a.y, 100.0L);
+  EXPECT_EQ(b.x, 120.0L);  // the other disk does not move
+}
+
+TEST(Contact, CrossingMoverKeepsItsVelocity) {
+  TShar a = diskAt(nullptr, 100, 100, 2, kPi / 2);  // moving up, other disk to its right
+  TShar b = diskAt(nullptr, 115, 100);
+  ASSERT_TRUE(a.hitquiet(b));
+  EXPECT_NEAR(static_cast<double>(a.speed), 2.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(a.angle), static_cast<double>(kPi / 2), 1e-15);
+  EXPECT_LT(b.speed, 1e-15L);
+  EXPECT_NEAR(static_cast<double>(a.x), 115.0 - 21.1, 1e-15);
+  b.slowdown();
+  EXPECT_EQ(b.speed, 0.0L);
+}
+
+TEST(Contact, HeadOnPairBothBounce) {
+  TShar a = diskAt(nullptr, 100, 100, 2, 0);
+  TShar b = diskAt(nullptr, 118, 100, 2, kPi);
+  ASSERT_TRUE(a.hitquiet(b));
+  EXPECT_NEAR(static_cast<double>(todelta(a.speed, a.angle).dx), -2.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(todelta(b.speed, b.angle).dx), 2.0, 1e-15);
+}
+
+TEST(Contact, WhoCanMakeContact) {
+  struct Case {
+    const char* what;
+    long double ax, ay, speed, bx, by;
+    bool otherAlive, contact;
+  };
+  const Case cases[] = {
+      {"mover at rest inside 20 px", 100, 100, 0, 110, 100, true, false},
+      {"other out of play", 100, 100, 3, 110, 100, false, false},
+      {"exactly 20 apart", 100, 100, 1, 120, 100, true, true},
+      {"just beyond 20", 100, 100, 1, 120.0001L, 100, true, false},
+      {"moving away still hands over", 100, 100, 1, 90, 100, true, true},
+  };
+  for (const Case& c : cases) {
+    TShar a = diskAt(nullptr, c.ax, c.ay, c.speed, 0);
+    TShar b = diskAt(nullptr, c.bx, c.by);
+    b.alive = c.otherAlive;
+    const TShar before = a;
+    EXPECT_EQ(a.hitquiet(b), c.contact) << c.what;
+    if (!c.contact) {
+      EXPECT_TRUE(sameState(a, before)) << c.what;
+    }
+  }
+}
+
+TEST(Contact, CoincidingCentresPutTheMoverToTheRight) {
+  TShar a = diskAt(nullptr, 200, 200, 1, 1);
+  TShar b = diskAt(nullptr, 200, 200);
+  ASSERT_TRUE(a.hitquiet(b));
+  EXPECT_EQ(a.x, 200 + 21.1L);
+  EXPECT_EQ(a.y, 200.0L);
+}
+
+TEST(BoardEdge, BoundsAreInclusive) {
+  struct Case {
+    long double x, y;
+    bool falls;
+  };
+  const Case cases[] = {{395, 395, false}, {65, 65, false},     {395.01L, 200, true}, {200, 395.01L, true},
+                        {64.99L, 200, true}, {200, 64.99L, true}, {230, 230, false}};
+  for (const Case& c : cases) {
+    TShar d = diskAt(nullptr, c.x, c.y, 1.5L, 2);
+    EXPECT_EQ(d.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh), c.falls) << c.x << "," << c.y;
+    EXPECT_EQ(d.alive, !c.falls);
+    EXPECT_EQ(d.x, c.x);  // a disk that leaves keeps where it was and how it moved
+    EXPECT_EQ(d.speed, 1.5L);
+  }
+}
+
+// The game's drawing operations and the trials' quiet ones must end in the same state.
+TEST(DrawnAndQuiet, GiveBitIdenticalStates) {
+  std::mt19937_64 gen(42);
+  std::uniform_real_distribution<double> pos(60, 400), spd(0, 8), ang(-10, 10);
+  CountingSurface drawn;
+  int contacts = 0;
+  for (int round = 0; round < 2000; ++round) {
+    TShar a = diskAt(&drawn, pos(gen), pos(gen), spd(gen), ang(gen));
+    TShar b = diskAt(&drawn, a.x + pos(gen) / 16 - 15, a.y + pos(gen) / 16 - 15, spd(gen), ang(gen));
+    TShar qa = a, qb = b;
+    qa.canvas = qa.backcanvas = qb.canvas = qb.backcanvas = nullptr;  // quiet forms must not touch a surface
+    for (int step = 0; step < 5; ++step) {
+      const bool hit = a.hit(b);
+      ASSERT_EQ(hit, qa.hitquiet(qb));
+      contacts += hit;
+      if (!hit) {
+        a.move();
+        qa.movequiet();
+      }
+      ASSERT_EQ(a.fell(65, 395, 65, 395), qa.fellquiet(65, 395, 65, 395));
+      ASSERT_TRUE(sameState(a, qa));
+      ASSERT_TRUE(sameState(b, qb));
+    }
+  }
+  EXPECT_GT(contacts, 100);
+  EXPECT_GT(drawn.calls, 0);
+}
+
+}  // namespace
