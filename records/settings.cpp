@@ -1,4 +1,6 @@
 // The settings file "tarvik.cfg": the options and the window position.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -45,11 +47,17 @@ void TForm1::loadSettings() {
     if (!(v = reader.number())) return;
     panel->color = static_cast<TColor>(*v);
   }
+  // The window moves with each coordinate as it is read, so that a bad top line
+  // leaves the window where the stored left edge put it.
+  auto moveWindow = [this] {
+    if (desktop.moveWindow) desktop.moveWindow(Left, Top);
+  };
   if (!(v = reader.number())) return;
   Left = *v;
+  moveWindow();
   if (!(v = reader.number())) return;
   Top = *v;
-  if (desktop.moveWindow) desktop.moveWindow(Left, Top);
+  moveWindow();
 }
 
 void TForm1::FormClose() {
@@ -72,18 +80,12 @@ void TForm1::FormClose() {
       << Left << " Position\r\n"
       << Top << "\r\n";
   const std::string text = out.str();
-  // Written beside the old file and renamed over it, so that a failed write
-  // leaves the previous settings whole.
-  {
-    std::ofstream file(kSettingsTemp, std::ios::binary | std::ios::trunc);
-    if (!file) return;
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.flush();
-    if (!file) {
-      file.close();
-      std::remove(kSettingsTemp);
-      return;
-    }
-  }
-  if (std::rename(kSettingsTemp, kSettingsFile) != 0) std::remove(kSettingsTemp);
+  // Written beside the old file, flushed to the disk and renamed over it, so that
+  // a write that fails midway (disk full, no permission) leaves the previous
+  // settings whole. Nothing is reported: the window closes all the same.
+  std::FILE* file = std::fopen(kSettingsTemp, "wb");
+  if (file == nullptr) return;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0 &&
+                       ::fsync(::fileno(file)) == 0;
+  if (std::fclose(file) != 0 || !written || std::rename(kSettingsTemp, kSettingsFile) != 0) std::remove(kSettingsTemp);
 }

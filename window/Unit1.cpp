@@ -1,5 +1,13 @@
 #include "window/Unit1.h"
 
-TForm1::TForm1() = default;
+TForm1::TForm1() {
+  Pause1.shortCut = 16464;  // Ctrl+P
+  Help1.enabled = false;
+  Lastmessage1.isDefault = true;
+  // A track bar shows every change of its position on the bar, a settings load included.
+  TBRnd1.onChange = [this] { TBRnd1Change(); };
+  TrackBar1.onChange = [this] { TrackBar1Change(TrackBar1); };
+  TrackBar2.onChange = [this] { TrackBar1Change(TrackBar2); };
+}
 
 TForm1::~TForm1() = default;

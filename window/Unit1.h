@@ -66,8 +66,21 @@ class TForm1 {
   TPanel Panel6{"Player2 color", clBlue};
   TColor ColorDialog1Color = clBlack;  // the colour dialog keeps the last colour chosen
 
+  // The main menu; the front end builds its tree: Game1 holds New1, Pause1, N1 and
+  // Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds Help1 and About1.
+  TMenuItem Game1{"&Game"};
+  TMenuItem New1{"&New"};
   TMenuItem Pause1{"&Pause"};
+  TMenuItem N1{"-"};
+  TMenuItem Exit1{"E&xit"};
+  TMenuItem Options1{"&Options"};
+  TMenuItem Showoptions1{"Show &options"};
+  TMenuItem Savesceen1{"&Save sceen"};
+  TMenuItem N2{"&?"};
+  TMenuItem Help1{"&Help"};
+  TMenuItem About1{"&About"};
   TMenuItem Lastmessage1{"Last message"};
+  static constexpr const char* kPictureFilter = "Bitmaps (*.bmp)|*.bmp";
 
   // Window position on the screen and automatic sizing.
   int Left = 122;

@@ -45,3 +45,13 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
   form_.Image1MouseUp(p.x(), p.y());
   if (afterEvent) afterEvent();
 }
+
+void BoardView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second click of a double click comes as this event in place of its press:
+  // the picture is saved first, then the click goes on as a press, and its
+  // release follows as usual.
+  form_.Image1DblClick();
+  const QPoint p = picturePoint(event);
+  form_.Image1MouseDown(p.x(), p.y());
+  if (afterEvent) afterEvent();
+}

@@ -1,59 +1,71 @@
 #include "window/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QStringList>
 
-#include "toolkit/color.h"
 #include "window/board_view.h"
+#include "window/options_view.h"
+#include "window/widget_helpers.h"
 
-namespace {
-
-QString text(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
-QColor qcolor(TColor c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-
-QFont pixelFont(int pixels, bool bold) {
-  QFont f;
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
+QString fileDialogFilter(const std::string& filter) {
+  const QStringList parts = qtext(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    // Qt reads the patterns from the parentheses of the description.
+    const QString description = parts[i];
+    filters << (description.contains(QLatin1Char('(') + patterns + QLatin1Char(')'))
+                    ? description
+                    : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+  }
+  return filters.join(QStringLiteral(";;"));
 }
-
-}  // namespace
 
 MainWindow::MainWindow() {
   setWindowTitle(QStringLiteral("Form1"));
   setFont(pixelFont(11, false));
 
-  auto* client = new QWidget(this);
-  setCentralWidget(client);
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client_);
+  // The window always takes the size its menu and client area ask for.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  turnPanel_ = new QLabel(text(form_.Panel1.caption), client);
+  turnPanel_ = new QLabel(qtext(form_.Panel1.caption), client_);
+  turnPanel_->setObjectName(QStringLiteral("Panel1"));
   turnPanel_->setGeometry(0, 0, 57, 57);
   turnPanel_->setAlignment(Qt::AlignCenter);
   turnPanel_->setFont(pixelFont(13, true));
   turnPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
   turnPanel_->setAutoFillBackground(true);
 
-  bar_ = new QProgressBar(client);
+  bar_ = new QProgressBar(client_);
+  bar_->setObjectName(QStringLiteral("ProgressBar1"));
   bar_->setGeometry(0, 64, 57, 396);
   bar_->setOrientation(Qt::Vertical);
   bar_->setRange(form_.ProgressBar1.min(), form_.ProgressBar1.max());
   bar_->setTextVisible(false);
 
-  board_ = new BoardView(form_, client);
+  board_ = new BoardView(form_, client_);
+  board_->setObjectName(QStringLiteral("Image1"));
   board_->move(64, 0);
   board_->afterEvent = [this] { syncFromForm(); };
 
-  lastMessage_ = menuBar()->addAction(text(form_.Lastmessage1.caption));
-  QFont bold = menuBar()->font();
-  bold.setBold(true);  // the default item
-  lastMessage_->setFont(bold);
-  connect(lastMessage_, &QAction::triggered, this, [this] {
-    QMessageBox::information(this, windowTitle(), text("Last message: " + form_.Lastmessage1.caption));
-  });
+  options_ = new OptionsView(form_, client_);
+  options_->setGeometry(528, 0, 249, 460);
+  options_->hide();
+  options_->afterEvent = [this] { syncFromForm(); };
+
+  buildMenu();
 
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(form_.Timer1.interval);
@@ -69,19 +81,96 @@ MainWindow::MainWindow() {
     bar_->setValue(form_.ProgressBar1.position());
     bar_->repaint();
   };
-  form_.desktop.repaint = [this] {
-    syncFromForm();
-    repaint();
-  };
-  form_.desktop.moveWindow = [this](int left, int top) { move(left, top); };
-  form_.desktop.showMessage = [this](const std::string& message) {
-    QMessageBox::information(this, windowTitle(), text(message));
-  };
+  installDesktop();
 
-  client->setFixedSize(525, 461);
+  client_->setFixedSize(525, 461);
   move(form_.Left, form_.Top);
   form_.FormCreate();
   syncFromForm();
+}
+
+void MainWindow::buildMenu() {
+  QMenu* game = menuBar()->addMenu(qtext(form_.Game1.caption));
+  game->menuAction()->setObjectName(QStringLiteral("Game1"));
+  addMenuItem(game, "New1", form_.New1, &TForm1::New1Click);
+  addMenuItem(game, "Pause1", form_.Pause1, &TForm1::Pause1Click)->setCheckable(true);
+  game->addSeparator()->setObjectName(QStringLiteral("N1"));
+  addMenuItem(game, "Exit1", form_.Exit1, &TForm1::Exit1Click);
+  QMenu* options = menuBar()->addMenu(qtext(form_.Options1.caption));
+  options->menuAction()->setObjectName(QStringLiteral("Options1"));
+  addMenuItem(options, "Showoptions1", form_.Showoptions1, &TForm1::Showoptions1Click);
+  addMenuItem(options, "Savesceen1", form_.Savesceen1, nullptr);
+  QMenu* help = menuBar()->addMenu(qtext(form_.N2.caption));
+  help->menuAction()->setObjectName(QStringLiteral("N2"));
+  addMenuItem(help, "Help1", form_.Help1, nullptr);
+  addMenuItem(help, "About1", form_.About1, &TForm1::About1Click);
+  addMenuItem(menuBar(), "Lastmessage1", form_.Lastmessage1, &TForm1::Lastmessage1Click);
+}
+
+QAction* MainWindow::addMenuItem(QWidget* menu, const char* name, TMenuItem& item, void (TForm1::*command)()) {
+  auto* action = new QAction(qtext(item.caption), menu);
+  action->setObjectName(QString::fromLatin1(name));
+  if (item.shortCut != 0) {
+    // A shortcut value is a key code with modifier bits (Shift 0x2000, Ctrl 0x4000,
+    // Alt 0x8000); letters and digits have the same codes as Qt's keys.
+    Qt::KeyboardModifiers modifiers;
+    if (item.shortCut & 0x2000) modifiers |= Qt::ShiftModifier;
+    if (item.shortCut & 0x4000) modifiers |= Qt::ControlModifier;
+    if (item.shortCut & 0x8000) modifiers |= Qt::AltModifier;
+    action->setShortcut(QKeySequence(QKeyCombination(modifiers, Qt::Key(item.shortCut & 0xFF))));
+  }
+  if (item.isDefault) {
+    QFont bold = menu->font();
+    bold.setBold(true);
+    action->setFont(bold);
+  }
+  if (command != nullptr) {
+    connect(action, &QAction::triggered, this, [this, command] {
+      (form_.*command)();
+      syncFromForm();
+    });
+  }
+  menu->addAction(action);
+  menuItems_.emplace_back(&item, action);
+  return action;
+}
+
+void MainWindow::installDesktop() {
+  TDesktop& desktop = form_.desktop;
+  desktop.chooseColor = [this](TColor initial) -> std::optional<TColor> {
+    const QColor chosen = QColorDialog::getColor(qcolor(initial), this);
+    if (!chosen.isValid()) return std::nullopt;
+    return gameColor(chosen);
+  };
+  desktop.chooseSaveFile = [this](const std::string& filter) -> std::optional<std::string> {
+    const QString name = QFileDialog::getSaveFileName(this, QString(), QString(), fileDialogFilter(filter));
+    if (name.isEmpty()) return std::nullopt;
+    return gameText(name);
+  };
+  desktop.showMessage = [this](const std::string& message) {
+    QMessageBox::information(this, windowTitle(), qtext(message));
+  };
+  desktop.reportError = [this](const std::string& message) {
+    QMessageBox::critical(this, windowTitle(), qtext(message));
+  };
+  desktop.closeWindow = [this] { close(); };
+  desktop.repaint = [this] {
+    syncFromForm();
+    repaint();
+  };
+  desktop.moveWindow = [this](int left, int top) { move(left, top); };
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  form_.FormClose();
+  event->accept();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  // The settings file stores where the window stands when it closes.
+  form_.Left = x();
+  form_.Top = y();
+  QMainWindow::moveEvent(event);
 }
 
 void MainWindow::tick() {
@@ -90,11 +179,26 @@ void MainWindow::tick() {
   syncFromForm();
 }
 
+void MainWindow::fitClientArea() {
+  if (!form_.AutoSize) return;
+  QRect needed;
+  for (const QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->isHidden()) needed |= control->geometry();
+  }
+  client_->setFixedSize(needed.right() + 1, needed.bottom() + 1);
+}
+
 void MainWindow::syncFromForm() {
   QPalette palette = turnPanel_->palette();
   palette.setColor(QPalette::Window, qcolor(form_.Panel1.color));
   turnPanel_->setPalette(palette);
   bar_->setValue(form_.ProgressBar1.position());
-  lastMessage_->setText(text(form_.Lastmessage1.caption));
+  for (auto& [item, action] : menuItems_) {
+    action->setText(qtext(item->caption));
+    action->setChecked(item->checked);
+    action->setEnabled(item->enabled);
+  }
+  options_->syncFromForm();
+  fitClientArea();
   board_->update();
 }

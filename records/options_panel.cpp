@@ -1,0 +1,37 @@
+// The options panel: opening and closing it, picking colours, and the preview
+// of a track bar's position on the bar.
+#include <cstdlib>
+
+#include "window/Unit1.h"
+
+void TForm1::Showoptions1Click() {
+  GroupBox1.visible = true;
+  setLastMessage("The game was paused");
+  CheckBox1.color = shars[1]->color;
+  CheckBox2.color = shars[16]->color;
+  Panel5.caption = "Player1 (" + Edit1.text + ") color";
+  Panel6.caption = "Player2 (" + Edit2.text + ") color";
+}
+
+void TForm1::BtnClose1Click() {
+  GroupBox1.visible = false;
+  ProgressBar1.setPosition(0);
+  // New names show at once; everything else waits for the next battle or match.
+  drawNameBands();
+  setLastMessage("The changes will be applied in a new gamse");
+}
+
+void TForm1::Panel2DblClick(TPanel& sender) {
+  if (!desktop.chooseColor) return;
+  // The dialog opens with the colour last chosen in it, not the panel's own.
+  const std::optional<TColor> chosen = desktop.chooseColor(ColorDialog1Color);
+  if (!chosen) return;
+  ColorDialog1Color = *chosen;
+  sender.color = *chosen;
+}
+
+void TForm1::TBRnd1Change() { ProgressBar1.setPosition(TBRnd1.position()); }
+
+void TForm1::TrackBar1Change(TTrackBar& sender) { ProgressBar1.setPosition(2 * std::abs(sender.position())); }
+
+void TForm1::TrackBar1Exit() { ProgressBar1.setPosition(0); }

@@ -1,0 +1,29 @@
+// Conversions between the game's values and Qt's, shared by the front end's widgets.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <string>
+
+#include "toolkit/color.h"
+
+// The game's texts are bytes in the system's 8-bit character set.
+inline QString qtext(const std::string& s) {
+  return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::string gameText(const QString& s) { return s.toLocal8Bit().toStdString(); }
+
+inline QColor qcolor(TColor c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+inline TColor gameColor(const QColor& c) { return rgbColor(c.red(), c.green(), c.blue()); }
+
+inline QFont pixelFont(int pixels, bool bold) {
+  QFont f;
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+// A filter of the form "Bitmaps (*.bmp)|*.bmp" (description and patterns, pairs
+// separated by bars, patterns by semicolons) in the form of Qt's file dialogs.
+QString fileDialogFilter(const std::string& filter);
