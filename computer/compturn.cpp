@@ -5,6 +5,24 @@
 #include "window/Unit1.h"
 
 void TForm1::compturn() {
+  const int level = skill[turn];
+  switch (level) {
+    case -4:
+    case -3:
+      coolcomp3(static_cast<std::int8_t>(level));
+      return;
+    case -2:
+      coolcomp2();
+      return;
+    case -1:
+      coolcomp1();
+      return;
+    case 0:
+      break;
+    default:
+      fuckingcoolcomp(static_cast<std::int8_t>(level));
+      return;
+  }
   // Level 0, the random shooter: a random own disk shot straight at a random opponent disk.
   do {
     selected = 8 * turn + Random(8) + 1;

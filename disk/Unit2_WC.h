@@ -64,7 +64,9 @@ class TShar {
   static constexpr long double kSeparation = 21.1L;       // pixels between centres after a contact
   static constexpr long double kFriction = 0.03L;         // pixels per tick lost each tick
 
-  TShar(DiskSurface* canvas, DiskSurface* backcanvas) : canvas(canvas), backcanvas(backcanvas) {}
+  // A new disk is at rest at (0, 0), black and out of play.
+  explicit TShar(DiskSurface* canvas = nullptr, DiskSurface* backcanvas = nullptr)
+      : canvas(canvas), backcanvas(backcanvas) {}
 
   DiskSurface* canvas;       // where the disk paints itself; not owned
   DiskSurface* backcanvas;   // where its square is restored from; not owned

@@ -1,0 +1,57 @@
+// Levels 1 to 4: every own disk tried in 540 directions at three strengths.
+#include <cmath>
+#include <numbers>
+
+#include "match/random.h"
+#include "window/Unit1.h"
+
+namespace {
+
+constexpr int kEarlyShotOdds = 1000;
+
+}  // namespace
+
+void TForm1::fuckingcoolcomp(std::int8_t level) {
+  ProgressBar1.visible = true;
+  ProgressBar1.setPosition(0);
+  ProgressBar1.repaint();
+  std::int32_t bestScore = -16;
+  int bestDisk = 0, bestX = 0, bestY = 0;
+  const int own = 8 * turn;
+  for (int i = own + 1; i <= own + 8; ++i) {
+    const TShar& s = *shars[i];
+    if (s.alive) {
+      // Ring j: released 15j px from the centre, 60j directions a full turn round.
+      for (int j = 2; j <= 4; ++j) {
+        const long double release = 15 * j;
+        for (int f = 1; f <= 60 * j; ++f) {
+          const long double a = f * std::numbers::pi_v<long double> / j / 15 / 2;
+          const Delta off = todelta(release, a);
+          const int X = static_cast<int>(std::lrint(s.x - off.dx));
+          const int Y = static_cast<int>(std::lrint(s.y - off.dy));
+          const std::int32_t score = comptest(i, X, Y);
+          if (score > bestScore) {
+            bestScore = score;
+            bestDisk = i;
+            bestX = X;
+            bestY = Y;
+            continue;
+          }
+          // After a shot that cost the opponent more, lower levels may fire early.
+          const int d = shotlost[1 - turn] - shotlost[turn];
+          if (d >= 1 && Random(kEarlyShotOdds) < 11 - 3 * level) {
+            selected = i;
+            Image1MouseUp(X, Y);
+            ProgressBar1.setPosition(0);
+            return;
+          }
+        }
+      }
+    }
+    ProgressBar1.setPosition(i - own);
+    ProgressBar1.repaint();
+  }
+  ProgressBar1.setPosition(0);
+  selected = bestDisk;
+  Image1MouseUp(bestX, bestY);
+}

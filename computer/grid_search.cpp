@@ -1,0 +1,94 @@
+// Levels -3 and -4: release points on two circles around every own disk,
+// fanned around the line to every opponent disk.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "match/random.h"
+#include "window/Unit1.h"
+
+namespace {
+
+// Release points of one pair already tried. Centres on the board lie within
+// 65..395 and release points at most 60 px from them, so every point lies in
+// 5..455; the table covers 0..511 on both axes, and a point outside it (only
+// from a disk placed off the board) is simply tried again, which gives the
+// same score and so the same choice.
+class TriedPoints {
+ public:
+  static constexpr int kSide = 512;
+  TriedPoints() : flags_(kSide * kSide) {}
+  void clear() { std::fill(flags_.begin(), flags_.end(), std::uint8_t{0}); }
+  // Marks (X, Y) and tells whether it was marked before.
+  bool markTried(int X, int Y) {
+    if (X < 0 || Y < 0 || X >= kSide || Y >= kSide) return false;
+    std::uint8_t& flag = flags_[static_cast<std::size_t>(X) * kSide + static_cast<std::size_t>(Y)];
+    const bool before = flag != 0;
+    flag = 1;
+    return before;
+  }
+
+ private:
+  std::vector<std::uint8_t> flags_;
+};
+
+constexpr int kEarlyStopOdds = 300;  // one chance in 300 per draw
+constexpr int kMostSteps = 1000000;  // offset steps; reached only by centres less than 0.0012 px apart
+
+}  // namespace
+
+void TForm1::coolcomp3(std::int8_t level) {
+  std::int32_t bestScore = -16;
+  const bool earlyStop = level == -3;
+  ProgressBar1.setPosition(0);
+  int bestDisk = 0, bestX = 0, bestY = 0;
+  TriedPoints tried;
+  const int own = 8 * turn;
+  const int other = 8 * (1 - turn);
+  for (int i = own + 1; i <= own + 8; ++i) {
+    if (!shars[i]->alive) continue;
+    const TShar& s = *shars[i];
+    for (int j = other + 1; j <= other + 8; ++j) {
+      if (!shars[j]->alive) continue;
+      tried.clear();
+      const TShar& t = *shars[j];
+      const Polar towards = topolar(t.x - s.x, t.y - s.y);
+      for (int k = 1; k <= 2; ++k) {
+        const long double release = 30 * k;  // pixels
+        auto tryCandidate = [&](long double angle) {
+          const Delta off = todelta(release, angle);
+          const int X = static_cast<int>(std::lrint(s.x - off.dx));
+          const int Y = static_cast<int>(std::lrint(s.y - off.dy));
+          if (tried.markTried(X, Y)) return;
+          const std::int32_t score = comptest(i, X, Y);
+          if (score > bestScore) {
+            bestScore = score;
+            bestX = X;
+            bestY = Y;
+            bestDisk = i;
+          }
+        };
+        // One step of l is an arc of one pixel on the circle; the widest offset
+        // spans about two disk radii at the target's distance.
+        // Disks lying almost on one another would ask for endless repeats of the same points.
+        const long double steps = 600 * k / towards.length;
+        const int n = steps < kMostSteps ? static_cast<int>(steps) : kMostSteps;
+        for (int l = 0; l <= n; ++l) {
+          tryCandidate(towards.angle + l / static_cast<long double>(30 * k));
+          if (l > 0) tryCandidate(towards.angle - l / static_cast<long double>(30 * k));
+          if (l == 0 && earlyStop && Random(kEarlyStopOdds) == 0) {
+            selected = bestDisk;
+            Image1MouseUp(bestX, bestY);
+            ProgressBar1.setPosition(0);
+            return;
+          }
+        }
+      }
+    }
+    ProgressBar1.setPosition(i - own);
+    ProgressBar1.repaint();
+  }
+  selected = bestDisk;
+  Image1MouseUp(bestX, bestY);
+  ProgressBar1.setPosition(0);
+}

@@ -1,0 +1,30 @@
+// The silent trial of a candidate shot: the inner loop of the computer players.
+// Plain C++ over the disks alone: it touches no surface and allocates nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "disk/Unit2_WC.h"
+
+// Sixteen disks numbered 1..16 like the game's disk table; [0] is unused.
+using DiskSet = std::array<TShar, 17>;
+
+// Plays the shot of disk n from release point (X, Y) on `disks` to rest and
+// returns the opponent's losses minus those of `turn`'s side. `disks` is the
+// trial's own copy and is left as the trial ends.
+std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y);
+
+// Copies the five fields a trial needs from the game's disks into `trial`.
+template <class Table>
+void copyForTrial(const Table& shars, DiskSet& trial) {
+  for (int i = 1; i <= 16; ++i) {
+    const TShar& from = *shars[i];
+    TShar& to = trial[i];
+    to.x = from.x;
+    to.y = from.y;
+    to.angle = from.angle;
+    to.speed = from.speed;
+    to.alive = from.alive;
+  }
+}
