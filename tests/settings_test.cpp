@@ -1,0 +1,222 @@
+// The settings file: what a load puts into the controls, and what a close writes.
+#include <filesystem>
+#include <utility>
+
+#include "form_fixture.h"
+
+namespace {
+
+constexpr const char* kDefaults =
+    "0 Random\r\n0 Rnd for comp\r\n1 Rnd first turn\r\n0 Comp1\r\n0 CompType1\r\nPlayer1\r\n0 Comp1\r\n"
+    "0 CompType1\r\nPlayer2\r\n32768 Colors\r\n32896\r\n0\r\n255\r\n16711680\r\n122 Position\r\n174\r\n";
+
+// Every value a load can set, and where the window stands.
+struct Controls {
+  int rnd;
+  bool compOnly, firstTurn, comp1;
+  int skill1;
+  std::string name1;
+  bool comp2;
+  int skill2;
+  std::string name2;
+  TColor table, light, dark, side0, side1;
+  int left, top;
+  std::pair<int, int> window;
+  bool operator==(const Controls&) const = default;
+};
+
+void PrintTo(const Controls& c, std::ostream* os) {
+  *os << c.rnd << ' ' << c.compOnly << c.firstTurn << c.comp1 << ' ' << c.skill1 << " [" << c.name1 << "] " << c.comp2
+      << ' ' << c.skill2 << " [" << c.name2 << "] " << c.table << ' ' << c.light << ' ' << c.dark << ' ' << c.side0
+      << ' ' << c.side1 << " at " << c.left << ',' << c.top << " window " << c.window.first << ',' << c.window.second;
+}
+
+struct LoadCase {
+  const char* name;
+  const char* file;           // nullptr: no file
+  void (*expect)(Controls&);  // turns the controls before the load into those after it
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsLoad : public FormTest, public testing::WithParamInterface<LoadCase> {
+ protected:
+  Controls controls() const {
+    return {form.TBRnd1.position(),
+            form.CheckBox3.checked,
+            form.CheckBox4.checked,
+            form.CheckBox1.checked,
+            form.TrackBar1.position(),
+            form.Edit1.text,
+            form.CheckBox2.checked,
+            form.TrackBar2.position(),
+            form.Edit2.text,
+            form.Panel2.color,
+            form.Panel3.color,
+            form.Panel4.color,
+            form.Panel5.color,
+            form.Panel6.color,
+            form.Left,
+            form.Top,
+            window};
+  }
+  TForm1 form;
+  std::pair<int, int> window{122, 174};
+};
+
+TEST_P(SettingsLoad, AppliesEachLineAsTheFileGivesIt) {
+  const LoadCase& c = GetParam();
+  form.desktop.moveWindow = [this](int left, int top) { window = {left, top}; };
+  // A box ticked by the user before the load: a 0 in the file must not clear it.
+  form.CheckBox3.checked = true;
+  if (c.file != nullptr) writeFile("tarvik.cfg", c.file);
+  Controls expected = controls();
+  c.expect(expected);
+  form.loadSettings();
+  EXPECT_EQ(controls(), expected);
+}
+
+void allOfFullFile(Controls& c) {
+  c = {5, true, true, true, -2, "Ann", true, 3, "Bob", 1, 2, 3, 4, 5, 300, 200, {300, 200}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsLoad,
+    testing::Values(
+        LoadCase{
+            "Full",
+            "5 Random\r\n1 x\r\n1 x\r\n1 x\r\n-2 x\r\nAnn\r\n1\r\n3\r\nBob\r\n1\r\n2\r\n3\r\n4\r\n5\r\n300\r\n200\r\n",
+            allOfFullFile},
+        LoadCase{"LineFeedsOnly", "5 Random\n1\n1\n1\n-2\nAnn\n1\n3\nBob\n1\n2\n3\n4\n5\n300\n200\n", allOfFullFile},
+        LoadCase{"Defaults", kDefaults, [](Controls&) {}},
+        LoadCase{"OutOfRangeClampedToTheTrackBars",
+                 "12 Random\r\n0\r\n0\r\n0\r\n-7\r\nA\r\n0\r\n9\r\nB\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
+                 [](Controls& c) {
+                   c.rnd = 8;
+                   c.skill1 = -4;
+                   c.skill2 = 4;
+                   c.name1 = "A";
+                   c.name2 = "B";
+                   c.table = 1, c.light = 2, c.dark = 3, c.side0 = 4, c.side1 = 5;
+                   c.left = 6, c.top = 7, c.window = {6, 7};
+                 }},
+        LoadCase{"StopsAfterLine9", "3 Random\r\n0\r\n0\r\n1\r\n4\r\n  lead / er: |x  \r\n-1\r\n-4\r\n\r\n",
+                 [](Controls& c) {
+                   c.rnd = 3;
+                   c.comp1 = true;
+                   c.skill1 = 4;
+                   c.name1 = "  lead / er: |x  ";  // loaded as stored, not cleaned
+                   c.skill2 = -4;
+                   c.name2 = "";
+                   c.table = c.light = c.dark = c.side0 = c.side1 = 0;
+                   c.left = c.top = 0, c.window = {0, 0};
+                 }},
+        LoadCase{
+            "BadNumberOnLine10",
+            "3 Random\r\n0\r\n0\r\n0\r\n0\r\nAnn\r\n0\r\n0\r\nBob\r\ngreen Colors\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
+            [](Controls& c) {
+              c.rnd = 3;
+              c.name1 = "Ann";
+              c.name2 = "Bob";
+            }},
+        LoadCase{"BadTopLineLeavesTheLeftEdgeApplied",
+                 "0\r\n0\r\n0\r\n0\r\n0\r\nA\r\n0\r\n0\r\nB\r\n1\r\n2\r\n3\r\n4\r\n5\r\n-50 Position\r\n12x\r\n",
+                 [](Controls& c) {
+                   c.name1 = "A";
+                   c.name2 = "B";
+                   c.table = 1, c.light = 2, c.dark = 3, c.side0 = 4, c.side1 = 5;
+                   c.left = -50, c.window = {-50, 174};
+                 }},
+        LoadCase{"NumberTooBigForThirtyTwoBits", "4294967296 Random\r\n1\r\n", [](Controls&) {}},
+        LoadCase{"NegativePositionAndColour",
+                 "0\r\n0\r\n0\r\n0\r\n0\r\nA\r\n0\r\n0\r\nB\r\n-1\r\n2\r\n3\r\n4\r\n5\r\n-40 Position\r\n-3\r\n",
+                 [](Controls& c) {
+                   c.name1 = "A";
+                   c.name2 = "B";
+                   c.table = 0xFFFFFFFF, c.light = 2, c.dark = 3, c.side0 = 4, c.side1 = 5;
+                   c.left = -40, c.top = -3, c.window = {-40, -3};
+                 }},
+        LoadCase{"Missing", nullptr, [](Controls&) {}}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+using SettingsFile = FormTest;
+
+TEST_F(SettingsFile, CloseWithDefaultsWritesTheSixteenLines) {
+  TForm1 form;
+  form.FormClose();
+  EXPECT_EQ(readFile("tarvik.cfg"), kDefaults);
+}
+
+TEST_F(SettingsFile, WhatACloseWritesALoadRestores) {
+  TForm1 written;
+  written.TBRnd1.setPosition(7);
+  written.CheckBox3.checked = true;
+  written.CheckBox4.checked = false;
+  written.CheckBox2.checked = true;
+  written.TrackBar1.setPosition(-3);
+  written.TrackBar2.setPosition(2);
+  written.Edit1.text = " two  words ";
+  written.Edit2.text = "";
+  written.Panel2.color = 0x123456;
+  written.Panel6.color = 0xFFFFFF;
+  written.Left = -8;
+  written.Top = 9;
+  written.FormClose();
+  EXPECT_EQ(readFile("tarvik.cfg"),
+            "7 Random\r\n1 Rnd for comp\r\n0 Rnd first turn\r\n0 Comp1\r\n-3 CompType1\r\n two  words \r\n1 Comp1\r\n"
+            "2 CompType1\r\n\r\n1193046 Colors\r\n32896\r\n0\r\n255\r\n16777215\r\n-8 Position\r\n9\r\n");
+
+  TForm1 read;
+  read.CheckBox4.checked = false;  // the load only ever ticks
+  read.loadSettings();
+  EXPECT_EQ(read.TBRnd1.position(), 7);
+  EXPECT_TRUE(read.CheckBox3.checked);
+  EXPECT_FALSE(read.CheckBox4.checked);
+  EXPECT_FALSE(read.CheckBox1.checked);
+  EXPECT_TRUE(read.CheckBox2.checked);
+  EXPECT_EQ(read.TrackBar1.position(), -3);
+  EXPECT_EQ(read.TrackBar2.position(), 2);
+  EXPECT_EQ(read.Edit1.text, " two  words ");
+  EXPECT_EQ(read.Edit2.text, "");
+  EXPECT_EQ(read.Panel2.color, 0x123456u);
+  EXPECT_EQ(read.Panel6.color, 0xFFFFFFu);
+  EXPECT_EQ(read.Left, -8);
+  EXPECT_EQ(read.Top, 9);
+}
+
+TEST_F(SettingsFile, AFailedWriteLeavesThePreviousFileWhole) {
+  const std::string previous = "5 Random\r\nthe previous file\r\n";
+  TForm1 form;
+  form.TBRnd1.setPosition(2);
+
+  // The file cannot be created at all.
+  writeFile("tarvik.cfg", previous);
+  std::filesystem::create_directory("tarvik.cfg.tmp");
+  form.FormClose();
+  EXPECT_EQ(readFile("tarvik.cfg"), previous);
+  std::filesystem::remove("tarvik.cfg.tmp");
+
+  // The disk fills up in the middle of the write.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill up";
+  std::filesystem::create_symlink("/dev/full", "tarvik.cfg.tmp");
+  form.FormClose();
+  EXPECT_EQ(readFile("tarvik.cfg"), previous);
+  EXPECT_FALSE(std::filesystem::is_symlink("tarvik.cfg.tmp")) << "the failed temporary file is left behind";
+
+  // Once the disk has room again the new settings replace the old ones.
+  form.FormClose();
+  EXPECT_EQ(readFile("tarvik.cfg").substr(0, 10), "2 Random\r\n");
+  EXPECT_FALSE(std::filesystem::exists("tarvik.cfg.tmp"));
+}
+
+TEST_F(SettingsFile, StartUpWithoutAFileKeepsTheDefaultsAndTheFirstCloseCreatesIt) {
+  TForm1 form;
+  start(form);
+  EXPECT_EQ(form.Edit1.text, "Player1");
+  EXPECT_EQ(form.Panel2.color, clGreen);
+  EXPECT_FALSE(std::filesystem::exists("tarvik.cfg"));
+  form.FormClose();
+  EXPECT_EQ(readFile("tarvik.cfg"), kDefaults);
+}
+
+}  // namespace
