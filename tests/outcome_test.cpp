@@ -1,0 +1,208 @@
+// Battles, matches and the history file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "form_fixture.h"
+#include "records/history.h"
+
+namespace {
+
+class Outcome : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    form.CheckBox4.checked = false;
+    start(form);
+    runUntilStopped(form);
+  }
+
+  // Sends the listed disks over the edge: the next tick takes them out and counts them.
+  void loseDisks(std::initializer_list<int> disks) {
+    for (int i : disks) place(form, i, 430, 200);
+    form.Timer1.setEnabled(true);
+  }
+  void loseSide(int side) {
+    for (int k = 1; k <= 8; ++k) place(form, 8 * side + k, 430, 200);
+    form.Timer1.setEnabled(true);
+  }
+  // Plays until the shot has ended; a finished battle's set-up is at rest and ends at its first tick.
+  void finishShot() { runUntilStopped(form); }
+
+  int historyLines() {
+    const std::string text = readFile("history.txt");
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  TForm1 form;
+};
+
+TEST_F(Outcome, AShotWithoutLossesChangesNothing) {
+  form.shotlost[0] = form.shotlost[1] = 0;
+  form.battlelost[0] = 3;
+  const std::uint8_t turn = form.turn;
+  EXPECT_FALSE(form.endtest());
+  EXPECT_EQ(form.battlelost[0], 3);
+  EXPECT_EQ(form.turn, turn);
+  EXPECT_EQ(form.row[0], 1);
+  EXPECT_EQ(form.row[1], 8);
+}
+
+TEST_F(Outcome, RowsMoveAndPushBack) {
+  struct Case {
+    int row0, row1, winner, want0, want1;
+  };
+  const Case cases[] = {
+      {4, 5, 0, 5, 6}, {4, 6, 0, 5, 6}, {4, 5, 1, 3, 4}, {3, 5, 1, 3, 4}, {1, 8, 0, 2, 8}, {1, 8, 1, 1, 7},
+  };
+  for (const Case& c : cases) {
+    form.row[0] = c.row0;
+    form.row[1] = c.row1;
+    form.battlelost[0] = form.battlelost[1] = 0;
+    form.shotlost[0] = form.shotlost[1] = 0;
+    form.battlelost[1 - c.winner] = 7;
+    form.shotlost[1 - c.winner] = 1;
+    ASSERT_TRUE(form.endtest());
+    EXPECT_EQ(form.row[0], c.want0) << c.row0 << "/" << c.row1 << " won by " << c.winner;
+    EXPECT_EQ(form.row[1], c.want1) << c.row0 << "/" << c.row1 << " won by " << c.winner;
+    // The loser holds the turn, so the first tick gives the first shot to the winner.
+    EXPECT_EQ(form.turn, 1 - c.winner);
+    EXPECT_EQ(form.Lastmessage1.caption, form.nameofplayer(c.winner) + " have wone last batle!");
+    EXPECT_EQ(form.shars[1]->y, 40 * c.want0 + 50);
+    EXPECT_EQ(form.battlelost[0] + form.battlelost[1], 0);
+    EXPECT_TRUE(form.Timer1.enabled());
+    runUntilStopped(form);
+    EXPECT_EQ(form.turn, c.winner);
+  }
+  EXPECT_FALSE(std::filesystem::exists("history.txt"));
+}
+
+TEST_F(Outcome, ADrawReplaysTheBattleAndTheLastShooterShootsAgain) {
+  form.row[0] = 3;
+  form.row[1] = 6;
+  form.Button1Click();
+  runUntilStopped(form);
+  const int shooter = form.turn;
+  loseSide(0);
+  for (int k = 1; k <= 8; ++k) place(form, 8 + k, 430, 300);
+  finishShot();  // both lines off in the same shot
+  EXPECT_EQ(form.Lastmessage1.caption, "All soljers have died in the batle :( Try again!");
+  EXPECT_EQ(form.row[0], 3);
+  EXPECT_EQ(form.row[1], 6);
+  EXPECT_EQ(form.turn, shooter);  // the new battle's first tick passed it back
+  for (int i = 1; i <= 16; ++i) EXPECT_TRUE(form.shars[i]->alive);
+}
+
+TEST_F(Outcome, SideZeroWinsWithSevenOfItsOwnLost) {
+  form.battlelost[0] = 7;
+  form.battlelost[1] = 7;
+  form.shotlost[0] = 0;
+  form.shotlost[1] = 1;
+  EXPECT_TRUE(form.endtest());
+  EXPECT_EQ(form.Lastmessage1.caption, "Player1 have wone last batle!");
+}
+
+// Side 0 wins seven battles in a row: its line pushes side 1's off the bottom.
+TEST_F(Outcome, AMatchEndsWithOneRecordAndANewMatch) {
+  for (int battle = 1; battle <= 6; ++battle) {
+    loseSide(1);
+    finishShot();
+    EXPECT_EQ(form.row[0], 1 + battle);
+    EXPECT_EQ(form.Lastmessage1.caption, "Player1 have wone last batle!");
+  }
+  EXPECT_EQ(form.row[1], 8);
+  const TShar* oldDisk = form.shars[1].get();
+  form.Edit2.text = "Bo";
+  loseSide(1);
+  finishShot();
+  // A new match: new disks, rows 1 and 8, the start-up message.
+  EXPECT_NE(form.shars[1].get(), oldDisk);
+  EXPECT_EQ(form.row[0], 1);
+  EXPECT_EQ(form.row[1], 8);
+  EXPECT_EQ(form.Lastmessage1.caption.rfind("The game was successfully loaded at ", 0), 0u);
+  const std::string history = readFile("history.txt");
+  EXPECT_EQ(historyLines(), 2);
+  const std::size_t first = history.find(" | ");
+  const std::size_t second = history.find(" | ", first + 3);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(history.substr(second), " | Player1 / Bo | The beginner: Player1\r\nThe WINNER: Player1\r\n");
+}
+
+TEST_F(Outcome, SideOneWinsTheMatchFromRowsOneAndTwo) {
+  form.CheckBox2.checked = true;
+  form.TrackBar2.setPosition(2);
+  form.newgame();  // side 1 played by the computer at level 2 from now on
+  form.row[0] = 1;
+  form.row[1] = 2;
+  form.battlelost[0] = 8;
+  form.shotlost[0] = form.shotlost[1] = 0;
+  form.CheckBox2.checked = false;  // no computer turn in the next match
+  EXPECT_TRUE(form.endtest());
+  const std::string history = readFile("history.txt");
+  EXPECT_NE(history.find(" | Player1 / Comp 2 l:2 | The beginner: Player1\r\n"), std::string::npos) << history;
+  EXPECT_NE(history.find("\r\nThe WINNER: Comp 2 l:2\r\n"), std::string::npos) << history;
+}
+
+TEST_F(Outcome, TwoMatchesLeaveFourLinesOldestFirst) {
+  for (const char* winnerName : {"First", "Second"}) {
+    form.Edit1.text = winnerName;
+    form.row[0] = 7;
+    form.row[1] = 8;
+    form.battlelost[1] = 8;
+    form.shotlost[0] = form.shotlost[1] = 0;
+    ASSERT_TRUE(form.endtest());
+  }
+  const std::string history = readFile("history.txt");
+  EXPECT_EQ(historyLines(), 4);
+  const std::size_t first = history.find("The WINNER: First\r\n");
+  const std::size_t second = history.find("The WINNER: Second\r\n");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+}
+
+TEST_F(Outcome, AnUnwritableHistoryLosesTheRecordAndTheMatchRestarts) {
+  std::filesystem::create_directory("history.txt");
+  form.row[0] = 7;
+  form.row[1] = 8;
+  form.battlelost[1] = 8;
+  EXPECT_TRUE(form.endtest());
+  EXPECT_TRUE(std::filesystem::is_directory("history.txt"));
+  EXPECT_EQ(form.row[0], 1);
+  EXPECT_EQ(form.row[1], 8);
+  EXPECT_TRUE(form.Timer1.enabled());
+}
+
+TEST_F(Outcome, MatchEndLeavesPauseAndPanelAlone) {
+  form.Pause1.checked = true;
+  form.GroupBox1.visible = true;
+  form.row[0] = 7;
+  form.row[1] = 8;
+  form.battlelost[1] = 8;
+  EXPECT_TRUE(form.endtest());
+  EXPECT_TRUE(form.Pause1.checked);
+  EXPECT_TRUE(form.GroupBox1.visible);
+}
+
+TEST(NameCleaning, DropsOuterSpacesAndSeparators) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  Jo/hn : Smith|  ", "John  Smith"},
+      {"   ", ""},
+      {"", ""},
+      {"/:|//", ""},
+      {"\tTab ", "\tTab"},
+      {"Ann", "Ann"},
+      {" a|b ", "ab"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(cleanName(in), out) << '"' << in << '"';
+}
+
+TEST_F(Outcome, LeavingANameBoxCleansOnlyThatBox) {
+  form.Edit1.text = " A/B ";
+  form.Edit2.text = " C/D ";
+  form.Edit1Exit(form.Edit2);
+  EXPECT_EQ(form.Edit1.text, " A/B ");
+  EXPECT_EQ(form.Edit2.text, "CD");
+}
+
+}  // namespace
