@@ -1,0 +1,259 @@
+// The real widgets of the main window on Qt's offscreen platform: the menu, the
+// options panel, the sizes, the settings on close and the double click on the board.
+#include "window/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "form_fixture.h"
+#include "window/widget_helpers.h"
+
+namespace {
+
+QStringList texts(const QList<QAction*>& actions) {
+  QStringList list;
+  for (const QAction* a : actions) list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  return list;
+}
+
+class MainWindowTest : public FormTest {
+ protected:
+  template <typename T>
+  T* find(const char* name) {
+    T* found = window().findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  MainWindow& window() {
+    if (!window_) window_ = std::make_unique<MainWindow>();
+    return *window_;
+  }
+  QSize clientSize() { return window().centralWidget()->size(); }
+  // Lets a posted layout request resize the window.
+  void settle() {
+    QCoreApplication::sendPostedEvents();
+    window().layout()->activate();
+  }
+  // Shows the text of the modal message box that `action` opens, then closes it.
+  QString messageBoxText(const std::function<void()>& action) {
+    QString text;
+    QTimer::singleShot(0, [&text] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text = box->text();
+        box->accept();
+      }
+    });
+    action();
+    return text;
+  }
+  static void leave(QWidget* widget, Qt::FocusReason reason) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(widget, &out);
+  }
+  void TearDown() override {
+    window_.reset();
+    FormTest::TearDown();
+  }
+
+ private:
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
+  QMenuBar* bar = window().menuBar();
+  const QList<QAction*> top = bar->actions();
+  ASSERT_EQ(top.size(), 4);
+  EXPECT_EQ(texts(top).mid(0, 3), QStringList({"&Game", "&Options", "&?"}));
+  EXPECT_TRUE(top[3]->text().startsWith("The game was successfully loaded at ")) << top[3]->text().toStdString();
+  EXPECT_TRUE(top[3]->font().bold()) << "the last-message item is the default item";
+  EXPECT_EQ(texts(top[0]->menu()->actions()), QStringList({"&New", "&Pause", "-", "E&xit"}));
+  EXPECT_EQ(texts(top[1]->menu()->actions()), QStringList({"Show &options", "&Save sceen"}));
+  EXPECT_EQ(texts(top[2]->menu()->actions()), QStringList({"&Help", "&About"}));
+
+  QAction* pause = find<QAction>("Pause1");
+  EXPECT_EQ(pause->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_TRUE(pause->isCheckable());
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_FALSE(find<QAction>("Help1")->isEnabled());
+  EXPECT_TRUE(find<QAction>("About1")->isEnabled());
+  EXPECT_EQ(window().windowTitle(), "Form1");
+}
+
+TEST_F(MainWindowTest, CtrlPPausesAndThePauseItemResumes) {
+  window().show();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QTest::keyClick(&window(), Qt::Key_P, Qt::ControlModifier);
+  QAction* pause = find<QAction>("Pause1");
+  QAction* message = find<QAction>("Lastmessage1");
+  EXPECT_TRUE(window().form().Pause1.checked);
+  EXPECT_TRUE(pause->isChecked());
+  EXPECT_EQ(pause->text(), "Un&Pause");
+  EXPECT_EQ(message->text(), "The game was &Paused");
+
+  pause->trigger();
+  EXPECT_FALSE(window().form().Pause1.checked);
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_EQ(pause->text(), "&Pause");
+  EXPECT_EQ(message->text(), "The game was Un&Paused");
+}
+
+TEST_F(MainWindowTest, TheLastMessageItemAndAboutOpenMessageBoxes) {
+  const QString loaded = find<QAction>("Lastmessage1")->text();
+  EXPECT_EQ(messageBoxText([&] { find<QAction>("Lastmessage1")->trigger(); }), "Last message: " + loaded);
+  EXPECT_TRUE(messageBoxText([&] { find<QAction>("About1")->trigger(); }).contains("Disk Battle"));
+  EXPECT_EQ(find<QAction>("Lastmessage1")->text(), loaded);
+  find<QAction>("Savesceen1")->trigger();  // does nothing at all
+  EXPECT_EQ(find<QAction>("Lastmessage1")->text(), loaded);
+}
+
+TEST_F(MainWindowTest, OpeningAndClosingThePanelResizesTheWindow) {
+  auto* panel = find<QGroupBox>("GroupBox1");
+  settle();
+  EXPECT_EQ(clientSize(), QSize(525, 461));
+  EXPECT_FALSE(panel->isVisibleTo(&window()));
+
+  find<QAction>("Showoptions1")->trigger();
+  settle();
+  EXPECT_TRUE(panel->isVisibleTo(&window()));
+  EXPECT_EQ(clientSize(), QSize(777, 461));
+  EXPECT_EQ(panel->geometry(), QRect(528, 0, 249, 460));
+  EXPECT_EQ(panel->title(), "Options");
+  EXPECT_TRUE(panel->font().bold());
+  EXPECT_EQ(find<QAction>("Lastmessage1")->text(), "The game was paused");
+  EXPECT_EQ(find<QLabel>("Panel5")->text(), "Player1 (Player1) color");
+  EXPECT_EQ(find<QLabel>("Panel6")->text(), "Player2 (Player2) color");
+  EXPECT_EQ(find<QCheckBox>("CheckBox1")->font().pixelSize(), 16);
+  EXPECT_FALSE(find<QCheckBox>("CheckBox1")->font().bold());
+  EXPECT_TRUE(find<QPushButton>("BtnClose1")->font().bold());
+  EXPECT_EQ(find<QSlider>("TrackBar1")->minimum(), -4);
+  EXPECT_EQ(find<QSlider>("TBRnd1")->maximum(), 8);
+
+  find<QPushButton>("BtnClose1")->click();
+  settle();
+  EXPECT_FALSE(panel->isVisibleTo(&window()));
+  EXPECT_EQ(clientSize(), QSize(525, 461));
+  EXPECT_EQ(find<QAction>("Lastmessage1")->text(), "The changes will be applied in a new gamse");
+}
+
+TEST_F(MainWindowTest, PanelWidgetsChangeTheFormsControls) {
+  TForm1& form = window().form();
+  find<QAction>("Showoptions1")->trigger();
+  auto* bar = find<QProgressBar>("ProgressBar1");
+
+  auto* skill2 = find<QSlider>("TrackBar2");
+  skill2->setValue(-3);
+  EXPECT_EQ(form.TrackBar2.position(), -3);
+  EXPECT_EQ(bar->value(), 6);
+  leave(skill2, Qt::ActiveWindowFocusReason);  // another window took the focus: still on the track bar
+  EXPECT_EQ(bar->value(), 6);
+  leave(skill2, Qt::TabFocusReason);
+  EXPECT_EQ(bar->value(), 0);
+  find<QSlider>("TBRnd1")->setValue(5);
+  EXPECT_EQ(bar->value(), 5);
+
+  auto* edit = find<QLineEdit>("Edit1");
+  edit->selectAll();
+  QTest::keyClicks(edit, " Ann/a ");
+  EXPECT_EQ(form.Edit1.text, " Ann/a ");
+  leave(edit, Qt::MouseFocusReason);
+  EXPECT_EQ(form.Edit1.text, "Anna");
+  EXPECT_EQ(edit->text(), "Anna");
+
+  find<QCheckBox>("CheckBox2")->click();
+  EXPECT_TRUE(form.CheckBox2.checked);
+
+  form.desktop.chooseColor = [](TColor) { return std::optional<TColor>(0x00FFFF); };
+  auto* table = find<QLabel>("Panel2");
+  QTest::mouseDClick(table, Qt::LeftButton);
+  EXPECT_EQ(form.Panel2.color, 0x00FFFFu);
+  EXPECT_EQ(table->palette().color(QPalette::Window), QColor(255, 255, 0));
+
+  find<QPushButton>("BtnClose1")->click();
+  EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(MainWindowTest, StartsWhereTheSettingsSayAndWritesThemOnEveryClose) {
+  writeFile("tarvik.cfg",
+            "5 Random\r\n0\r\n0\r\n0\r\n0\r\nPlayer1\r\n0\r\n0\r\nZed\r\n32768\r\n32896\r\n0\r\n255\r\n16711680\r\n"
+            "-50 Position\r\n30\r\n");
+  EXPECT_EQ(window().pos(), QPoint(-50, 30));
+  EXPECT_EQ(find<QSlider>("TBRnd1")->value(), 5);
+  EXPECT_EQ(find<QLineEdit>("Edit2")->text(), "Zed");
+
+  window().show();
+  window().move(200, 100);
+  QCoreApplication::processEvents();
+  find<QAction>("Exit1")->trigger();
+  EXPECT_FALSE(window().isVisible());
+  const std::string written = readFile("tarvik.cfg");
+  EXPECT_NE(written.find("5 Random\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\nZed\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n200 Position\r\n100\r\n"), std::string::npos) << written;
+
+  std::filesystem::remove("tarvik.cfg");
+  window().show();
+  window().close();  // the system's close
+  EXPECT_TRUE(std::filesystem::exists("tarvik.cfg"));
+}
+
+TEST_F(MainWindowTest, ADoubleClickFiresTheDiskThenSavesTheBoard) {
+  TForm1& form = window().form();
+  runUntilStopped(form);
+  const int disk = form.turn == 0 ? 3 : 11;
+  const QPointF at(static_cast<double>(form.shars[disk]->x), static_cast<double>(form.shars[disk]->y));
+  bool firedFirst = false;
+  form.desktop.chooseSaveFile = [&](const std::string& filter) -> std::optional<std::string> {
+    firedFirst = form.Timer1.enabled() && form.shars[disk]->speed < 1.0L;
+    EXPECT_EQ(fileDialogFilter(filter), "Bitmaps (*.bmp)");
+    return (dir_ / "board").string();
+  };
+  // What Qt sends for a double click: press, release, double click, release.
+  QWidget* board = find<QWidget>("Image1");
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, board->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(board, &event);
+  }
+  EXPECT_TRUE(firedFirst) << "the first click fires the disk before the dialog opens";
+  EXPECT_TRUE(std::filesystem::exists("board.bmp"));
+  EXPECT_EQ(form.selected, 0);
+}
+
+TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
+  writeFile("not-a-folder", "x");
+  window().form().desktop.chooseSaveFile = [](const std::string&) {
+    return std::optional<std::string>("not-a-folder/board");
+  };
+  const QString text = messageBoxText([&] {
+    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(find<QWidget>("Image1"), &event);
+  });
+  EXPECT_TRUE(text.contains("not-a-folder/board.bmp")) << text.toStdString();
+  EXPECT_TRUE(window().form().Timer1.enabled());
+}
+
+TEST(FileDialogFilter, TakesDescriptionsAndPatternPairs) {
+  EXPECT_EQ(fileDialogFilter("Bitmaps (*.bmp)|*.bmp"), "Bitmaps (*.bmp)");
+  EXPECT_EQ(fileDialogFilter("Pictures|*.bmp;*.png|All|*"), "Pictures (*.bmp *.png);;All (*)");
+}
+
+}  // namespace
