@@ -248,7 +248,12 @@ TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
     QApplication::sendEvent(find<QWidget>("Image1"), &event);
   });
   EXPECT_TRUE(text.contains("not-a-folder/board.bmp")) << text.toStdString();
-  EXPECT_TRUE(window().form().Timer1.enabled());
+  // The game goes on: the side to move can still fire a shot.
+  TForm1& form = window().form();
+  runUntilStopped(form);
+  form.selected = form.turn == 0 ? 1 : 9;
+  form.Image1MouseUp(0, 0);
+  EXPECT_TRUE(form.Timer1.enabled());
 }
 
 TEST(FileDialogFilter, TakesDescriptionsAndPatternPairs) {

@@ -25,6 +25,7 @@ class ColorPanel : public QLabel {
 };
 
 constexpr int kFontPixels = 13;
+
 constexpr int kCompNameFontPixels = 16;
 
 }  // namespace
@@ -166,7 +167,8 @@ void OptionsView::syncFromForm() {
     const QColor background = qcolor(panel->color);
     palette.setColor(QPalette::Window, background);
     // The caption stays readable on a dark colour.
-    palette.setColor(QPalette::WindowText, background.lightness() < 128 ? Qt::white : Qt::black);
+    const int luminance = (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
+    palette.setColor(QPalette::WindowText, luminance < 128 ? Qt::white : Qt::black);
     shown->setPalette(palette);
   }
 }
