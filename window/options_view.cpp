@@ -96,6 +96,7 @@ void OptionsView::addCheckBox(const char* name, TCheckBox& box, const QRect& pla
   check->setObjectName(QString::fromLatin1(name));
   check->setFont(pixelFont(fontPixels, false));
   check->setGeometry(place);
+  check->setBackgroundRole(QPalette::Window);
   check->setAutoFillBackground(true);
   connect(check, &QCheckBox::toggled, this, [this, &box](bool on) {
     if (on == box.checked) return;
