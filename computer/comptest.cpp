@@ -2,9 +2,9 @@
 #include "window/Unit1.h"
 
 std::int32_t TForm1::comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const {
-  // Fresh trial disks on the stack: nothing survives from one trial to the next.
+  if (onTrial) onTrial(n, X, Y);
+  // Fresh trial disks on the stack, with no surface: a trial never draws.
   DiskSet trial;
-  for (TShar& d : trial) d.canvas = d.backcanvas = const_cast<TCanvas*>(&Image3.Canvas);
   copyForTrial(shars, trial);
   return playTrial(trial, turn, n, X, Y);
 }

@@ -10,7 +10,7 @@ std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::i
   shot.angle = p.angle;
   shot.speed = shot.speed / 10.0L;
   bool allrest = false;
-  while (!allrest) {
+  for (int pass = 0; !allrest && pass < kMostStepsOfAShot; ++pass) {
     allrest = true;
     for (int i = 1; i <= 16; ++i) {
       TShar& d = disks[i];

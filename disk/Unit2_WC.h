@@ -57,6 +57,14 @@ inline int toPixel(long double v) {
 inline constexpr int kBoardLow = 65;
 inline constexpr int kBoardHigh = 395;
 
+// Steps of one shot, at most. A disk that makes a contact makes no step and
+// gets no friction, so a jammed cluster can keep shoving its disks apart
+// forever; a shot stops its disks after this many steps (100 s of play). Shots
+// that come to rest by themselves take a few hundred steps; in a search over
+// 200,000 random jammed clusters none that ended took more than 1,300, while
+// some repeated their exact state every one or two steps.
+inline constexpr int kMostStepsOfAShot = 20000;
+
 class TShar {
  public:
   static constexpr long double kRadius = 10.0L;           // pixels

@@ -45,6 +45,7 @@ void TForm1::Button1Click() {
   Image1.Canvas.copyRect(0, 0, Image1.width(), Image1.height(), Image2.Canvas);
   battlelost[0] = battlelost[1] = 0;
   shotlost[0] = shotlost[1] = 0;
+  shotSteps = 0;
   showturn();
   for (int k = 1; k <= 8; ++k) {
     const long double x = (k - 1) * kSquare + kSquaresLeft + 20;

@@ -51,6 +51,7 @@ void TForm1::Image1MouseUp(int X, int Y) {
   if (d.speed > kLengthCap) d.speed = kLengthCap;
   d.speed = d.speed / kSpeedDivisor;
   shotlost[0] = shotlost[1] = 0;
+  shotSteps = 0;
   Timer1.setEnabled(true);
   selected = 0;
 }

@@ -20,7 +20,11 @@ void TForm1::Timer1Timer() {
     if (!contact) d.move();
     if (d.speed > 0.0L) allrest = false;
   }
-  if (!allrest) return;
+  if (!allrest) {
+    if (++shotSteps < kMostStepsOfAShot) return;
+    // A jam that never settles: the shot ends with its disks where they stand.
+    for (int i = 1; i <= kDisks; ++i) shars[i]->speed = 0.0L;
+  }
   Timer1.setEnabled(false);
   redraw();
   selectturn();

@@ -103,6 +103,7 @@ class TForm1 {
   std::int32_t rndfactor = 0;
   bool rndcomponly = false;
   std::uint8_t beginner = 0;
+  int shotSteps = 0;  // ticks the current shot has moved for
 
   // ---- start-up and match start --------------------------------------
   void FormCreate();
@@ -133,6 +134,8 @@ class TForm1 {
   void coolcomp3(std::int8_t level);
   void fuckingcoolcomp(std::int8_t level);
   std::int32_t comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const;
+  // Sees every candidate a computer player tries, before its trial (tests, bench).
+  std::function<void(std::int32_t n, std::int32_t X, std::int32_t Y)> onTrial;
 
   // ---- settings, history, options panel ---------------------------------
   void loadSettings();
