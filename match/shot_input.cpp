@@ -36,6 +36,7 @@ void TForm1::Image1MouseMove(int X, int Y) {
 void TForm1::Image1MouseUp(int X, int Y) {
   ProgressBar1.setPosition(0);
   if (selected == 0) return;
+  if (onShot) onShot(selected, X, Y);
   TShar& d = *shars[selected];
   const Polar shot = topolar(d.x - X, d.y - Y);
   d.speed = shot.length;

@@ -14,6 +14,7 @@ constexpr const char* kHistoryFile = "history.txt";
 }  // namespace
 
 void TForm1::History(std::uint8_t side) {
+  if (!useFiles) return;
   // A record that cannot be written is lost without notice; the match restarts all the same.
   const std::string record = shortDateText() + " | " + timeOfDayText() + " | " + nameofplayer(0) + " / " +
                              nameofplayer(1) + " | " + "The beginner: " + nameofplayer(beginner) + "\r\n" +

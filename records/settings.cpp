@@ -17,6 +17,7 @@ constexpr const char* kSettingsTemp = "tarvik.cfg.tmp";
 }  // namespace
 
 void TForm1::loadSettings() {
+  if (!useFiles) return;
   std::ifstream file(kSettingsFile, std::ios::binary);
   if (!file) return;
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -61,6 +62,7 @@ void TForm1::loadSettings() {
 }
 
 void TForm1::FormClose() {
+  if (!useFiles) return;
   auto flag = [](const TCheckBox& box) { return box.checked ? "1" : "0"; };
   std::ostringstream out;
   out << TBRnd1.position() << " Random\r\n"

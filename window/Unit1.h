@@ -88,6 +88,8 @@ class TForm1 {
   bool AutoSize = false;
 
   TDesktop desktop;
+  // Off: the settings and history files are neither read nor written (the command-line tool).
+  bool useFiles = true;
 
   // ---- the disk table: disks 1..8 are side 0, 9..16 side 1; [0] is unused ----
   std::array<std::unique_ptr<TShar>, kDisks + 1> shars;
@@ -136,6 +138,8 @@ class TForm1 {
   std::int32_t comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const;
   // Sees every candidate a computer player tries, before its trial (tests, bench).
   std::function<void(std::int32_t n, std::int32_t X, std::int32_t Y)> onTrial;
+  // Sees the release point of every shot fired, before its random deviation.
+  std::function<void(std::int32_t n, std::int32_t X, std::int32_t Y)> onShot;
 
   // ---- settings, history, options panel ---------------------------------
   void loadSettings();

@@ -1,0 +1,49 @@
+// The game's own form, run without a window and without touching any file,
+// and the one-position analyses built on it: a trial, a computer's shot, a
+// shot played to rest.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "match/position.h"
+#include "window/Unit1.h"
+
+// A started form whose settings and history files stay untouched. Seeds the
+// random generator from `seed` and every later match start from the sequence
+// it begins; from the clock without one.
+std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed = std::nullopt);
+
+// The trial score of shooting disk n (1..16) from release point (X, Y).
+std::int32_t trialScore(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y);
+
+struct ChosenShot {
+  std::int32_t disk = 0;
+  std::int32_t x = 0;  // release point, before the shot's random deviation
+  std::int32_t y = 0;
+  long trials = 0;
+};
+
+// The shot a computer of `level` (-4..4) fires for the side to move. Throws
+// InputError when a side has no disk on the board, since no level has a shot then.
+ChosenShot chooseShot(const Position& position, int level, std::optional<std::uint64_t> seed);
+
+struct ShotSpec {
+  std::int32_t disk = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+struct Simulation {
+  Position rest;  // the disks when everything rests; `turn` has passed to the other side
+  std::int32_t lost[2] = {0, 0};
+  long ticks = 0;  // ticks in which the disks moved
+};
+
+// Fires `shot` through the shot operation (or nothing) with random factor
+// `rnd` (0..8) and runs the tick until every disk rests.
+Simulation simulate(const Position& position, std::optional<ShotSpec> shot, int rnd, std::optional<std::uint64_t> seed);
+
+// Every side on the board: the check the computer players need.
+void requireBothSides(const Position& position);

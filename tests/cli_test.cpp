@@ -1,0 +1,336 @@
+// The command-line tool: positions in JSON, its analyses, the arena, and its errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <numbers>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "cli/app.h"
+#include "cli/arena.h"
+#include "cli/engine.h"
+#include "cli/position_json.h"
+#include "computer/scenarios.h"
+#include "form_fixture.h"
+
+namespace {
+
+bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+CliRun cli(std::vector<std::string> args) {
+  args.insert(args.begin(), "diskbattle-cli");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  const int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Disk `own` of the side to move and disk `target` of the other, alone on the board.
+Position twoDisks(std::uint8_t turn, int own, long double ox, long double oy, int target, long double tx,
+                  long double ty) {
+  Position p;
+  p.turn = turn;
+  p.disks[own] = {ox, oy, 0, 0, true};
+  p.disks[target] = {tx, ty, 0, 0, true};
+  return p;
+}
+
+// Each test runs in a fresh directory, where it writes its position files.
+class Cli : public FormTest {
+ protected:
+  static std::string save(const std::string& name, const Position& p) {
+    writeFile(name, positionToJson(p).dump());
+    return name;
+  }
+};
+
+TEST(PositionJson, RoundTripKeepsEveryBit) {
+  const long double awkward[] = {0.1L,
+                                 -0.0L,
+                                 std::numbers::pi_v<long double>,
+                                 std::nextafter(200.0L, 201.0L),
+                                 std::numeric_limits<long double>::denorm_min(),
+                                 std::numeric_limits<long double>::max(),
+                                 -std::numeric_limits<long double>::min(),
+                                 1.0L / 3,
+                                 123456789012345678.0L};
+  Position p;
+  p.turn = 1;
+  p.shotlost[0] = 2;
+  p.shotlost[1] = 5;
+  for (int i = 1; i <= 16; ++i) {
+    p.disks[i] = {awkward[i % 9], awkward[(i + 1) % 9], awkward[(i + 2) % 9], awkward[(i + 3) % 9], i % 3 != 0};
+  }
+  const Position back = positionFromJson(Json::parse(positionToJson(p).dump()));
+  EXPECT_EQ(back.turn, 1);
+  EXPECT_EQ(back.shotlost[0], 2);
+  EXPECT_EQ(back.shotlost[1], 5);
+  for (int i = 1; i <= 16; ++i) {
+    const DiskState &a = p.disks[i], &b = back.disks[i];
+    EXPECT_TRUE(sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.speed, b.speed) && sameBits(a.angle, b.angle) &&
+                a.alive == b.alive)
+        << "disk " << i;
+  }
+  // The shortest text that reads back, so that plain values stay plain.
+  EXPECT_EQ(formatReal(200), "200");
+  EXPECT_EQ(formatReal(0.1L), "0.1");
+  EXPECT_EQ(formatReal(-0.0L), "-0");
+}
+
+TEST(PositionJson, NumbersAndDecimalStringsReadAtFullPrecision) {
+  struct Case {
+    const char* json;
+    long double expected;
+  };
+  const Case cases[] = {
+      {"0.1", 0.1L},  // a double would read 0.1000000000000000055...
+      {"\"0.1\"", 0.1L},     {"\"-0\"", -0.0L},
+      {"200", 200.0L},       {"\"3.14159265358979323851\"", std::numbers::pi_v<long double>},
+      {"1e-4940", 1e-4940L},  // beyond a double's range
+      {"\"+.5e1\"", 5.0L},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(sameBits(readReal(Json::parse(c.json), "x"), c.expected)) << c.json;
+  }
+}
+
+// The aimers' worked examples, through the command line.
+TEST_F(Cli, ShotAgreesWithTheAimersWorkedExamples) {
+  struct Case {
+    Position position;
+    int level;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {twoDisks(0, 1, 200, 200, 9, 240, 230), -1, R"({"disk":1,"x":160,"y":170,"trials":0})"},
+      {twoDisks(0, 3, 120, 100, 11, 120, 180), -1, R"({"disk":3,"x":120,"y":50,"trials":0})"},
+      // Every candidate scores 0: the straight shot from 70 px, the first of 22.
+      {twoDisks(0, 1, 200, 200, 9, 240, 230), -2, R"({"disk":1,"x":144,"y":158,"trials":22})"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = cli({"shot", save("p.json", c.position), "--level", std::to_string(c.level)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, std::string(c.expected) + "\n");
+  }
+}
+
+// A lone disk at (90, 90): the sweep tries 540 shots and fires the first with the top trial score.
+TEST_F(Cli, SweepFiresItsBestCandidate) {
+  const Position p = twoDisks(0, 1, 90, 90, 12, 380, 380);
+  const ChosenShot shot = chooseShot(p, 4, std::nullopt);
+  EXPECT_EQ(shot.disk, 1);
+  EXPECT_EQ(shot.trials, 540);
+  const int chosen = trialScore(p, 1, shot.x, shot.y);
+  EXPECT_GE(chosen, trialScore(p, 1, 60, 92));  // the first candidate: ring 2, 3 degrees
+  EXPECT_GT(chosen, 0);
+  const long double ring = std::hypot(shot.x - 90.0L, shot.y - 90.0L);
+  EXPECT_TRUE(std::fabs(ring - 30) < 1 || std::fabs(ring - 45) < 1 || std::fabs(ring - 60) < 1) << ring;
+}
+
+// The tick and the trial play a shot within the cap alike; the result is a position with the turn passed.
+TEST_F(Cli, SimulateAgreesWithTheTrialAndReadsBack) {
+  const Position cluster = scenarios()[2].position;  // side 1 to move
+  struct Shot {
+    int disk, x, y;
+  };
+  for (const Shot& s : {Shot{9, 190, 290}, Shot{10, 270, 270}, Shot{12, 214, 320}, Shot{15, 380, 400}}) {
+    const Simulation sim = simulate(cluster, ShotSpec{s.disk, s.x, s.y}, 0, std::nullopt);
+    EXPECT_EQ(sim.lost[0] - sim.lost[1], trialScore(cluster, s.disk, s.x, s.y)) << s.disk;
+    EXPECT_EQ(sim.rest.turn, 0);
+    EXPECT_GT(sim.ticks, 0);
+    for (int i = 1; i <= 16; ++i) EXPECT_TRUE(!sim.rest.disks[i].alive || sim.rest.disks[i].speed == 0) << i;
+  }
+  const CliRun run = cli({"simulate", save("c.json", cluster), "--shot", "10", "270", "270"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Json out = Json::parse(run.out);
+  const Position rest = positionFromJson(out);
+  EXPECT_EQ(rest.turn, 0);
+  EXPECT_EQ(out["lost"], out["shotlost"]);
+}
+
+TEST_F(Cli, SimulateWithARandomFactorRepeatsWithItsSeed) {
+  const std::string file = save("o.json", openingPosition());
+  auto shot = [&](const char* seed) {
+    return cli({"simulate", file, "--shot", "12", "230", "440", "--rnd", "8", "--seed", seed}).out;
+  };
+  EXPECT_EQ(shot("4"), shot("4"));
+  std::set<std::string> outcomes;
+  for (const char* seed : {"1", "2", "3", "4", "5", "6", "7", "8"}) outcomes.insert(shot(seed));
+  EXPECT_GT(outcomes.size(), 1u);  // the deviation bends the shot
+}
+
+TEST(ArenaStats, WilsonIntervalAndElo) {
+  struct Case {
+    int wins, losses;
+    double rate, low, high, elo, eloError;  // elo NaN: unbounded
+  };
+  const double unbounded = std::nan("");
+  const Case cases[] = {
+      {7, 3, 0.7, 0.39678, 0.89221, 147.19, 234.95},
+      {5, 5, 0.5, 0.23659, 0.76341, 0.0, 215.34},
+      {4, 0, 1.0, 0.51011, 1.0, unbounded, unbounded},
+      {0, 2, 0.0, 0.0, 0.65762, unbounded, unbounded},
+  };
+  for (const Case& c : cases) {
+    const auto s = winStats(c.wins, c.losses);
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(static_cast<double>(s->rate), c.rate, 1e-12) << c.wins << "-" << c.losses;
+    EXPECT_NEAR(static_cast<double>(s->low), c.low, 1e-5) << c.wins << "-" << c.losses;
+    EXPECT_NEAR(static_cast<double>(s->high), c.high, 1e-5) << c.wins << "-" << c.losses;
+    EXPECT_EQ(s->elo.has_value(), !std::isnan(c.elo));
+    if (s->elo) {
+      EXPECT_NEAR(static_cast<double>(*s->elo), c.elo, 0.01);
+      EXPECT_NEAR(static_cast<double>(*s->eloError), c.eloError, 0.01);
+    }
+  }
+  EXPECT_FALSE(winStats(0, 0));
+}
+
+TEST_F(Cli, ArenaRepeatsWithItsSeedAndCountsEveryBattle) {
+  std::ostringstream progress;
+  const ArenaRun run = playArena({-2, -1}, 2, 2, 11, progress);
+  EXPECT_NE(progress.str().find("2/2 matches"), std::string::npos);
+  ASSERT_EQ(run.pairs.size(), 1u);
+  const PairResult& p = run.pairs[0];
+  EXPECT_EQ(p.matches, 2);
+  EXPECT_EQ(p.wins[0] + p.wins[1] + p.unfinished, 2);
+  // A finished match takes at least seven battle wins of its winner.
+  EXPECT_GE(p.battles[0] + p.battles[1], 7 * (p.wins[0] + p.wins[1]));
+  EXPECT_GE(p.shots[0] + p.shots[1], p.battles[0] + p.battles[1] + p.draws);
+  EXPECT_GT(p.shots[0], 0);
+  EXPECT_GT(p.shots[1], 0);
+
+  const Json pair = arenaJson(run)["pairs"][0];
+  const auto s = winStats(p.wins[0], p.wins[1]);
+  EXPECT_EQ(pair["win_rate"], formatReal(s->rate));
+  EXPECT_EQ(pair["win_rate_low"], formatReal(s->low));
+
+  // The same seed plays the same games again.
+  EXPECT_EQ(arenaJson(playArena({-2, -1}, 2, 2, 11, progress)).dump(), arenaJson(run).dump());
+}
+
+TEST_F(Cli, ArenaTextShowsTheResultsAndTheTable) {
+  const CliRun two = cli({"arena", "--levels=-1,0", "--matches", "2", "--seed", "3"});
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_NE(two.out.find("seed 3"), std::string::npos) << two.out;
+  EXPECT_NE(two.out.find("matches won"), std::string::npos) << two.out;
+  EXPECT_NE(two.out.find("win rate of level -1"), std::string::npos) << two.out;
+  EXPECT_NE(two.out.find("Elo difference"), std::string::npos) << two.out;
+  EXPECT_NE(two.err.find("[###"), std::string::npos);
+  const CliRun robin = cli({"arena", "--levels=-2,-1,0", "--matches", "1", "--seed", "3"});  // three pairs
+  ASSERT_EQ(robin.status, 0) << robin.err;
+  EXPECT_NE(robin.out.find("level       -2      -1       0     won   rate"), std::string::npos) << robin.out;
+}
+
+// Settings and history stay untouched when the form is told not to use files.
+TEST_F(Cli, FormWithoutFilesReadsAndWritesNone) {
+  writeFile("tarvik.cfg", "3 Random\r\n0\r\n0\r\n1\r\n2\r\nAda\r\n");
+  TForm1 form;
+  form.useFiles = false;
+  start(form);
+  EXPECT_EQ(form.Edit1.text, "Player1");
+  EXPECT_FALSE(form.CheckBox1.checked);
+  form.History(0);
+  form.FormClose();
+  EXPECT_FALSE(std::filesystem::exists("history.txt"));
+  EXPECT_EQ(readFile("tarvik.cfg"), "3 Random\r\n0\r\n0\r\n1\r\n2\r\nAda\r\n");
+  // The whole tool: a match to its end writes no history and no settings.
+  const CliRun run = cli({"arena", "--levels=-1,-2", "--matches", "1", "--seed", "1"});
+  EXPECT_EQ(run.status, 0);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(readFile("tarvik.cfg"), "3 Random\r\n0\r\n0\r\n1\r\n2\r\nAda\r\n");
+}
+
+TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
+  Position noSide = openingPosition();
+  for (int i = 9; i <= 16; ++i) noSide.disks[i].alive = false;
+  save("good.json", openingPosition());
+  save("noside.json", noSide);
+  std::filesystem::create_directory("folder");
+  writeFile("broken.json", "{\"turn\": 0,\n \"disks\": [}");
+  const std::string good = positionToJson(openingPosition()).dump();
+  auto edited = [&](const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    writeFile(name, text);
+    return name;
+  };
+  edited("nan.json", R"("x":"130")", R"("x":"nan")");
+  edited("inf.json", R"("y":"90")", R"("y":1e99999)");
+  edited("huge.json", R"("y":"90")", R"("y":"1e99999")");
+  edited("turn.json", R"("turn":1)", R"("turn":2)");
+  edited("fraction.json", R"("shotlost":[0,0])", R"("shotlost":[0.5,0])");
+  edited("alive.json", R"("alive":true)", R"("alive":1)");
+  edited("missing.json", R"("speed":"0",)", "");
+  edited("short.json", R"({"x":"90","y":"90","speed":"0","angle":"0","alive":true},)", "");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // a part of the one line on standard error
+  };
+  const Case cases[] = {
+      {{"trial", "absent.json", "1", "0", "0"}, "absent.json: cannot read: No such file"},
+      {{"trial", "folder", "1", "0", "0"}, "folder: cannot read"},
+      {{"trial", "broken.json", "1", "0", "0"}, "broken.json: invalid JSON: parse error at line 2"},
+      {{"trial", "short.json", "1", "0", "0"}, "short.json: disks: 15 disks, expected 16"},
+      {{"trial", "missing.json", "1", "0", "0"}, "missing.json: disks[0]: missing \"speed\""},
+      {{"trial", "nan.json", "1", "0", "0"}, "nan.json: disks[1].x: not a decimal number: \"nan\""},
+      {{"trial", "inf.json", "1", "0", "0"}, "inf.json: invalid JSON: number overflow parsing '1e99999'"},
+      {{"trial", "huge.json", "1", "0", "0"}, "huge.json: disks[0].y: beyond the range"},
+      {{"trial", "turn.json", "1", "0", "0"}, "turn.json: turn: 2 is out of range 0..1"},
+      {{"trial", "fraction.json", "1", "0", "0"}, "fraction.json: shotlost[0]: not a whole number"},
+      {{"trial", "alive.json", "1", "0", "0"}, "alive.json: disks[0].alive: expected true or false"},
+      {{"trial", "good.json", "17", "0", "0"}, "DISK: Value 17 not in range 1 to 16"},
+      {{"trial", "good.json", "0", "0", "0"}, "DISK: Value 0 not in range 1 to 16"},
+      {{"trial", "good.json", "1", "2.5", "0"}, "X = 2.5"},
+      {{"trial", "good.json", "1", "0", "1e3"}, "Y = 1e3"},
+      {{"shot", "good.json", "--level", "5"}, "--level: Value 5 not in range -4 to 4"},
+      {{"shot", "good.json", "--level", "-5"}, "--level: Value -5 not in range -4 to 4"},
+      {{"shot", "noside.json", "--level", "0"}, "noside.json: side 1 has no disk on the board"},
+      {{"simulate", "good.json", "--shot", "17", "0", "0"}, "--shot: disk 17 is out of range 1..16"},
+      {{"simulate", "good.json", "--shot", "9", "1.5", "0"}, "--shot = 9,1.5,0"},
+      {{"simulate", "good.json", "--rnd", "9"}, "--rnd: Value 9 not in range 0 to 8"},
+      {{"arena", "--levels=-1,7", "--matches", "1"}, "--levels: Value 7 not in range -4 to 4"},
+      {{"arena", "--levels=-1", "--matches", "1"}, "--levels: at least two levels"},
+      {{"arena", "--levels=-1,-1", "--matches", "1"}, "--levels: a level is named twice"},
+      {{"arena", "--levels=-1,0", "--matches", "0"}, "--matches: Value 0 not in range 1"},
+      {{"frobnicate"}, "frobnicate"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = cli(c.args);
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    EXPECT_EQ(run.status, 2) << what;
+    EXPECT_EQ(run.out, "") << what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << what << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("diskbattle-cli: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST_F(Cli, HelpOfEachCommandDocumentsIt) {
+  const CliRun top = cli({"--help"});
+  EXPECT_EQ(top.status, 0);
+  for (const char* command : {"trial", "shot", "simulate", "arena", "bench"}) {
+    EXPECT_NE(top.out.find(command), std::string::npos) << command;
+  }
+  const CliRun shot = cli({"shot", "--help"});
+  EXPECT_EQ(shot.status, 0);
+  EXPECT_NE(shot.out.find("--level"), std::string::npos);
+  EXPECT_NE(shot.out.find("sixteen objects in disk"), std::string::npos);
+}
+
+}  // namespace
