@@ -220,6 +220,14 @@ TEST_F(Cli, ArenaRepeatsWithItsSeedAndCountsEveryBattle) {
   EXPECT_EQ(arenaJson(playArena({-2, -1}, 2, 2, 11, progress)).dump(), arenaJson(run).dump());
 }
 
+// Without a random factor levels -4 and 4 replay a battle exactly once its start comes round again.
+TEST_F(Cli, ArenaStopsAMatchThatWouldNeverEnd) {
+  std::ostringstream progress;
+  const PairResult p = playArena({-4, 4}, 2, 0, 1, progress).pairs[0];
+  EXPECT_EQ(p.unfinished, 1);
+  EXPECT_EQ(p.wins[0] + p.wins[1], 1);
+}
+
 TEST_F(Cli, ArenaTextShowsTheResultsAndTheTable) {
   const CliRun two = cli({"arena", "--levels=-1,0", "--matches", "2", "--seed", "3"});
   ASSERT_EQ(two.status, 0) << two.err;
