@@ -6,5 +6,5 @@ std::int32_t TForm1::comptest(std::int32_t n, std::int32_t X, std::int32_t Y) co
   // Fresh trial disks on the stack, with no surface: a trial never draws.
   DiskSet trial;
   copyForTrial(shars, trial);
-  return playTrial(trial, turn, n, X, Y);
+  return literalTrials ? playTrialLiteral(trial, turn, n, X, Y) : playTrial(trial, turn, n, X, Y);
 }

@@ -17,19 +17,26 @@ namespace {
 class TriedPoints {
  public:
   static constexpr int kSide = 512;
-  TriedPoints() : flags_(kSide * kSide) {}
-  void clear() { std::fill(flags_.begin(), flags_.end(), std::uint8_t{0}); }
+  // Forgets every point. The table is shared by the calls of a thread and
+  // stamped with the pair it belongs to, so forgetting costs nothing.
+  void clear() {
+    if (++pair_ == 0) {
+      std::fill(stamps_.begin(), stamps_.end(), 0u);
+      pair_ = 1;
+    }
+  }
   // Marks (X, Y) and tells whether it was marked before.
   bool markTried(int X, int Y) {
     if (X < 0 || Y < 0 || X >= kSide || Y >= kSide) return false;
-    std::uint8_t& flag = flags_[static_cast<std::size_t>(X) * kSide + static_cast<std::size_t>(Y)];
-    const bool before = flag != 0;
-    flag = 1;
+    std::uint32_t& stamp = stamps_[static_cast<std::size_t>(X) * kSide + static_cast<std::size_t>(Y)];
+    const bool before = stamp == pair_;
+    stamp = pair_;
     return before;
   }
 
  private:
-  std::vector<std::uint8_t> flags_;
+  std::vector<std::uint32_t> stamps_ = std::vector<std::uint32_t>(kSide * kSide, 0u);
+  std::uint32_t pair_ = 0;
 };
 
 constexpr int kEarlyStopOdds = 300;  // one chance in 300 per draw
@@ -42,7 +49,7 @@ void TForm1::coolcomp3(std::int8_t level) {
   const bool earlyStop = level == -3;
   ProgressBar1.setPosition(0);
   int bestDisk = 0, bestX = 0, bestY = 0;
-  TriedPoints tried;
+  thread_local TriedPoints tried;
   const int own = 8 * turn;
   const int other = 8 * (1 - turn);
   for (int i = own + 1; i <= own + 8; ++i) {

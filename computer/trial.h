@@ -15,6 +15,11 @@ using DiskSet = std::array<TShar, 17>;
 // trial's own copy and is left as the trial ends.
 std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y);
 
+// The same, step by step as the game's tick does it: every disk in play is
+// visited in every pass and tested against all fifteen others. The reference
+// that the fast form must match bit for bit.
+std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y);
+
 // Copies the five fields a trial needs from the game's disks into `trial`.
 template <class Table>
 void copyForTrial(const Table& shars, DiskSet& trial) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "disk/surface.h"
+#include "disk/trig.h"
 
 // Euclidean distance between two points, pixels.
 inline long double distance(long double x1, long double y1, long double x2, long double y2) {
@@ -27,9 +28,16 @@ struct Polar {
   long double angle;  // radians, counter-clockwise on the screen, in (-pi, pi]
 };
 
-// Screen offsets of a step of `length` pixels in direction `angle` (y grows downwards).
+// Screen offsets of a step of `length` pixels in the direction whose cosine and
+// sine are given (y grows downwards).
+inline Delta scaledStep(long double length, long double cosine, long double sine) {
+  return {length * cosine, -length * sine};
+}
+
+// Screen offsets of a step of `length` pixels in direction `angle`.
 inline Delta todelta(long double length, long double angle) {
-  return {length * std::cos(angle), -length * std::sin(angle)};
+  const CosSin t = cosSin(angle);
+  return scaledStep(length, t.cos, t.sin);
 }
 
 // Inverse of todelta. A zero offset gives length 0 and angle 0.
@@ -92,6 +100,10 @@ class TShar {
 
   void move() { advance<true>(); }
   void movequiet() { advance<false>(); }
+  // movequiet with the cosine and sine of `angle` already at hand.
+  void movequiet(long double cosine, long double sine) {
+    if (speed > 0.0L) step(scaledStep(speed, cosine, sine));
+  }
   void slowdown() {
     speed = speed - kFriction;
     if (speed < 0.0L) speed = 0.0L;
@@ -109,11 +121,16 @@ class TShar {
     if (speed > 0.0L) {
       const Delta d = todelta(speed, angle);
       if constexpr (Drawn) erase();
-      x = x + d.dx;
-      y = y + d.dy;
-      slowdown();
+      step(d);
     }
     if constexpr (Drawn) draw();
+  }
+
+  // The step of a tick uses the speed from the start of the tick; friction comes after.
+  void step(const Delta& d) {
+    x = x + d.dx;
+    y = y + d.dy;
+    slowdown();
   }
 
   // Elastic contact of equal masses, this disk moving into `other`.

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "computer/scenarios.h"
 #include "computer/trial.h"
 #include "form_fixture.h"
 
@@ -357,6 +358,34 @@ TEST_F(Computer, ComputerSidesPlayAWholeMatch) {
   EXPECT_EQ(form.row[0], 1);
   EXPECT_EQ(form.row[1], 8);
   EXPECT_TRUE(form.Timer1.enabled());  // the next match goes on
+}
+
+}  // namespace
+
+namespace {
+
+// The fast trials choose exactly the shot that the literal ones choose.
+TEST(FastTurns, ChooseTheShotOfTheLiteralTrials) {
+  for (const Scenario& s : scenarios()) {
+    for (int level : {4, -4, -2}) {
+      Candidate fired[2] = {};
+      for (bool literal : {false, true}) {
+        TForm1 form;
+        form.useFiles = false;
+        form.FormCreate();
+        form.literalTrials = literal;
+        form.rndfactor = 0;
+        form.Timer1.setEnabled(false);
+        applyPosition(form, s.position);
+        form.skill[form.turn] = static_cast<std::int8_t>(level);
+        form.comp[form.turn] = true;
+        form.onShot = [&](int n, int X, int Y) { fired[literal] = {n, X, Y}; };
+        form.compturn();
+      }
+      EXPECT_NE(fired[0].n, 0) << s.name << " level " << level;
+      EXPECT_EQ(fired[0], fired[1]) << s.name << " level " << level;
+    }
+  }
 }
 
 }  // namespace

@@ -136,6 +136,8 @@ class TForm1 {
   void coolcomp3(std::int8_t level);
   void fuckingcoolcomp(std::int8_t level);
   std::int32_t comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const;
+  // Trials step by step as the tick does; the reference the fast trials are measured against.
+  bool literalTrials = false;
   // Sees every candidate a computer player tries, before its trial (tests, bench).
   std::function<void(std::int32_t n, std::int32_t X, std::int32_t Y)> onTrial;
   // Sees the release point of every shot fired, before its random deviation.

@@ -1,0 +1,97 @@
+// One trial, and whole computer turns, on the shared scenarios.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "computer/random_positions.h"
+#include "computer/scenarios.h"
+#include "computer/trial.h"
+#include "match/position.h"
+#include "window/Unit1.h"
+
+namespace {
+
+void loadDisks(const Position& p, DiskSet& disks) {
+  for (int i = 1; i <= 16; ++i) {
+    const DiskState& s = p.disks[i];
+    disks[i].x = s.x;
+    disks[i].y = s.y;
+    disks[i].speed = s.speed;
+    disks[i].angle = s.angle;
+    disks[i].alive = s.alive;
+  }
+}
+
+// A 45 px shot of side 1's disk 12 straight up the opening board, into disk 4.
+template <std::int32_t (*Trial)(DiskSet&, std::uint8_t, std::int32_t, std::int32_t, std::int32_t)>
+void BM_OpeningTrial(benchmark::State& state) {
+  const Position opening = openingPosition();
+  for (auto _ : state) {
+    DiskSet disks;
+    loadDisks(opening, disks);
+    benchmark::DoNotOptimize(Trial(disks, 1, 12, 210, 415));
+  }
+}
+BENCHMARK_TEMPLATE(BM_OpeningTrial, playTrialLiteral)->Name("trial/opening/literal");
+BENCHMARK_TEMPLATE(BM_OpeningTrial, playTrial)->Name("trial/opening/fast");
+
+// A whole turn at a level from a scenario, with the fast or the literal trial.
+void BM_Turn(benchmark::State& state, int level, const Scenario* scenario, bool literal) {
+  TForm1 form;
+  form.FormCreate();
+  form.literalTrials = literal;
+  form.rndfactor = 0;
+  long trials = 0;
+  form.onTrial = [&](int, int, int) { ++trials; };
+  for (auto _ : state) {
+    form.Timer1.setEnabled(false);
+    applyPosition(form, scenario->position);
+    form.skill[form.turn] = static_cast<std::int8_t>(level);
+    form.comp[form.turn] = true;
+    form.compturn();
+  }
+  state.counters["trials/turn"] = benchmark::Counter(static_cast<double>(trials) / state.iterations());
+  state.counters["trials/s"] = benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
+}
+
+const bool registered = [] {
+  for (const Scenario& s : scenarios()) {
+    for (int level : {4, -4}) {
+      for (bool literal : {false, true}) {
+        const std::string name =
+            "turn/level " + std::to_string(level) + "/" + s.name + (literal ? "/literal" : "/fast");
+        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s, literal)->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+
+namespace {
+
+// The fast trial against the literal one on 10,000 random candidates; fails on
+// the first score that differs.
+void BM_RandomPairsAgree(benchmark::State& state) {
+  for (auto _ : state) {
+    std::mt19937_64 gen(7);
+    long checked = 0;
+    for (int position = 0; position < 2000; ++position) {
+      DiskSet start;
+      randomPosition(gen, start);
+      for (int shot = 0; shot < 5; ++shot, ++checked) {
+        const RandomCandidate c = randomCandidate(gen, start);
+        DiskSet literal = start, fast = start;
+        if (playTrial(fast, c.turn, c.n, c.X, c.Y) != playTrialLiteral(literal, c.turn, c.n, c.X, c.Y)) {
+          state.SkipWithError("the fast trial scored a candidate differently");
+          return;
+        }
+      }
+    }
+    state.counters["pairs"] = static_cast<double>(checked);
+  }
+}
+BENCHMARK(BM_RandomPairsAgree)->Name("check/random pairs agree")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
