@@ -24,7 +24,7 @@ std::string percent(long double p) {
 
 std::string signedFixed(long double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%+.1Lf", v);
+  std::snprintf(text, sizeof text, "%+.1Lf", v + 0.0L);  // an even score is +0.0, not -0.0
   return text;
 }
 
