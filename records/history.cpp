@@ -1,8 +1,11 @@
 // The match history file and the cleaning of the names written into it.
 #include "records/history.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
 
 #include "toolkit/clock_text.h"
 #include "window/Unit1.h"
@@ -10,6 +13,26 @@
 namespace {
 
 constexpr const char* kHistoryFile = "history.txt";
+
+// Appends `text` whole or not at all: a write that fails midway (a full disk)
+// is cut off again, so that no half record is left at the end of the file.
+void appendWhole(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  struct stat before {};
+  if (::fstat(fd, &before) == 0) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (done != text.size() && ::ftruncate(fd, before.st_size) != 0) {
+      // Nothing more can be done for the file; the record is lost.
+    }
+  }
+  ::close(fd);
+}
 
 }  // namespace
 
@@ -19,8 +42,7 @@ void TForm1::History(std::uint8_t side) {
   const std::string record = shortDateText() + " | " + timeOfDayText() + " | " + nameofplayer(0) + " / " +
                              nameofplayer(1) + " | " + "The beginner: " + nameofplayer(beginner) + "\r\n" +
                              "The WINNER: " + nameofplayer(side) + "\r\n";
-  std::ofstream file(kHistoryFile, std::ios::binary | std::ios::app);
-  if (file) file.write(record.data(), static_cast<std::streamsize>(record.size()));
+  appendWhole(kHistoryFile, record);
 }
 
 std::string cleanName(std::string t) {

@@ -2,11 +2,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "records/settings_reader.h"
+#include "records/whole_file.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -18,10 +17,10 @@ constexpr const char* kSettingsTemp = "tarvik.cfg.tmp";
 
 void TForm1::loadSettings() {
   if (!useFiles) return;
-  std::ifstream file(kSettingsFile, std::ios::binary);
-  if (!file) return;
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return;
+  if (const std::optional<std::string> text = readWholeFile(kSettingsFile)) applySettings(*text);
+}
+
+void TForm1::applySettings(std::string_view text) {
   SettingsReader reader(text);
   // Each value is applied as soon as it is read: a bad number keeps every earlier line.
   auto tick = [](TCheckBox& box, std::int32_t v) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "disk/Unit2_WC.h"
 #include "toolkit/controls.h"
@@ -145,6 +146,8 @@ class TForm1 {
 
   // ---- settings, history, options panel ---------------------------------
   void loadSettings();
+  // Applies the text of a settings file to the controls and the window position.
+  void applySettings(std::string_view text);
   void FormClose();
   void History(std::uint8_t side);
   void Edit1Exit(TEdit& sender);
