@@ -47,6 +47,95 @@ std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n,
 
 namespace {
 
+// Past this offset a point surely lies on one side of a limit, whatever the
+// rounding of a few hundred steps (which stays below 1e-13 px).
+constexpr long double kMargin = 1e-6L;
+// Beyond this distance two centres cannot be in contact.
+constexpr long double kReach = TShar::kContactDistance + kMargin;
+
+// The straight slide of a moving disk that nothing touches: steps of s, s - f,
+// s - 2f, ... while the speed stays above 0.
+class Slide {
+ public:
+  Slide() = default;
+  Slide(const TShar& a, long double cosine, long double sine) : x0(a.x), y0(a.y), c(cosine), s(-sine), speed(a.speed) {
+    const long double steps = speed / TShar::kFriction;
+    if (!(steps < kMostStepsOfAShot)) return;
+    const auto whole = static_cast<long long>(steps);
+    const long double fraction = steps - static_cast<long double>(whole);
+    // Too near a whole number to tell how many steps the rounding of the speeds gives.
+    if (fraction < kMargin || fraction > 1 - kMargin) return;
+    stepCount = whole + 1;
+    full = travelled(static_cast<long double>(stepCount));
+  }
+
+  bool known() const { return stepCount > 0; }
+
+  // Distance covered in the first m steps, m <= stepCount.
+  long double travelled(long double m) const { return m * speed - TShar::kFriction * m * (m - 1) / 2; }
+
+  // How many passes from now (at most `most`) surely find the disk out of
+  // reach of a resting disk at (bx, by); each pass tests for contact before
+  // its step.
+  long double passesBeforeReaching(long double bx, long double by, long double most) const {
+    const long double wx = bx - x0, wy = by - y0;
+    const long double along = wx * c + wy * s;
+    const long double px = wx - along * c, py = wy - along * s;
+    const long double aside = px * px + py * py;
+    if (aside > kReach * kReach) return most;  // the line passes it by
+    const long double half = std::sqrt(kReach * kReach - aside);
+    if (along + half < -kMargin) return most;  // behind the disk
+    const long double entry = along - half - kMargin;
+    if (!(entry > 0.0L)) return 0;
+    if (full < entry) return most;  // stops short of it
+    // The first m with travelled(m) >= entry: from the quadratic, then checked.
+    const long double b = speed + TShar::kFriction / 2;
+    const long double root = std::sqrt(std::max(0.0L, b * b - 2 * TShar::kFriction * entry));
+    long double m = std::max(0.0L, std::floor((b - root) / TShar::kFriction) - 1);
+    while (m > 0 && travelled(m - 1) >= entry) m -= 1;
+    while (travelled(m) < entry) m += 1;
+    return std::min(m, most);
+  }
+
+  // Square of the least distance from the path to (bx, by).
+  long double distanceSquaredTo(long double bx, long double by) const {
+    const long double wx = bx - x0, wy = by - y0;
+    const long double along = std::clamp(wx * c + wy * s, 0.0L, full);
+    const long double px = wx - along * c, py = wy - along * s;
+    return px * px + py * py;
+  }
+
+  // Whether two slides surely never bring their disks within contact
+  // distance: their whole paths stay farther apart than that.
+  bool keepsApartFrom(const Slide& o) const {
+    const long double reach2 = kReach * kReach;
+    if (distanceSquaredTo(o.x0, o.y0) <= reach2 || distanceSquaredTo(o.endX(), o.endY()) <= reach2 ||
+        o.distanceSquaredTo(x0, y0) <= reach2 || o.distanceSquaredTo(endX(), endY()) <= reach2) {
+      return false;
+    }
+    // With every end far from the other path, the paths meet only by crossing.
+    return !(separates(o.x0, o.y0, o.endX(), o.endY()) && o.separates(x0, y0, endX(), endY()));
+  }
+
+  long double endX() const { return x0 + full * c; }
+  long double endY() const { return y0 + full * s; }
+  long double xAfter(long double m) const { return x0 + travelled(m) * c; }
+  long double yAfter(long double m) const { return y0 + travelled(m) * s; }
+
+  long long stepCount = 0;  // 0 when the count is too close to call
+
+ private:
+  // Whether the two points lie on opposite sides of this slide's line.
+  bool separates(long double ax, long double ay, long double bx, long double by) const {
+    return (c * (ay - y0) - s * (ax - x0) > 0.0L) != (c * (by - y0) - s * (bx - x0) > 0.0L);
+  }
+
+  long double x0 = 0, y0 = 0;
+  long double c = 0, s = 0;  // the unit step on the screen
+  long double speed = 0;
+  long double full = 0;  // the whole slide, pixels
+};
+
 // The fast trial takes the same passes as the literal one and gives the same
 // score, but skips the work whose outcome is already known:
 // - a disk at rest whose place has been checked does nothing in a pass: it
@@ -55,10 +144,12 @@ namespace {
 // - a disk more than 20 px away on either axis cannot be touched, which needs
 //   no square root;
 // - a direction's cosine and sine are kept until a contact changes it;
-// - a lone moving disk slides along a straight line with known step lengths,
-//   so whether it can meet another disk, where it stops and whether it leaves
-//   the board follow in closed form; whenever that answer lies within a hair
-//   of a limit the passes are stepped out exactly.
+// - until the next contact every moving disk slides along a straight line with
+//   known step lengths, so the passes before its path comes within reach of
+//   another disk need no contact tests, and when no path comes within reach of
+//   another, where each disk stops and whether it leaves the board follow in
+//   closed form; whenever an answer lies within a hair of a limit the passes
+//   are stepped out exactly.
 class FastTrial {
  public:
   explicit FastTrial(DiskSet& disks) : d_(disks) {
@@ -71,7 +162,8 @@ class FastTrial {
   void run() {
     int pass = 0;
     while (pass < kMostStepsOfAShot) {
-      if (finishLoneMover(pass)) return;
+      survey();
+      if (finishFreeMovers(pass)) return;
       // Passes in which no contact can happen need no contact tests.
       const int free = std::min(contactFreePasses(), kMostStepsOfAShot - pass);
       if (free == 0) {
@@ -87,11 +179,24 @@ class FastTrial {
   std::int32_t lost[2] = {0, 0};
 
  private:
-  // Past this offset a point surely lies on one side of a limit, whatever the
-  // rounding of a few hundred steps (which stays below 1e-13 px).
-  static constexpr long double kMargin = 1e-6L;
-  // Beyond this distance on an axis two centres cannot be in contact.
-  static constexpr long double kReach = TShar::kContactDistance + kMargin;
+  // Sorts the disks in play into moving and resting ones, with the moving
+  // ones' slides.
+  void survey() {
+    moverCount_ = restingCount_ = 0;
+    restingUnchecked_ = false;
+    for (int i = 1; i <= 16; ++i) {
+      const TShar& a = d_[i];
+      if (!a.alive) continue;
+      if (a.speed > 0.0L) {
+        keepDirection(i);
+        slides_[moverCount_] = Slide(a, cos_[i], sin_[i]);
+        movers_[moverCount_++] = i;
+      } else {
+        resting_[restingCount_++] = i;
+        restingUnchecked_ = restingUnchecked_ || unchecked_[i];
+      }
+    }
+  }
 
   // Passes in which no two disks can touch: only the disks that move, or have
   // just stopped, are visited, and none is tested for contact.
@@ -151,19 +256,12 @@ class FastTrial {
   }
 
   // How many passes from now surely bring no two disks within contact
-  // distance: speeds only fall while nothing touches, so two disks close in
-  // by at most the sum of their speeds in a pass.
+  // distance. A resting disk stays put while nothing touches, so a moving disk
+  // reaches it no sooner than its slide enters the resting disk's reach; two
+  // moving disks whose slides keep apart never meet, and otherwise close in by
+  // at most the sum of their speeds in a pass, since speeds only fall while
+  // nothing touches.
   int contactFreePasses() const {
-    int movers[16], others[16];
-    int moverCount = 0, otherCount = 0;
-    for (int i = 1; i <= 16; ++i) {
-      if (!d_[i].alive) continue;
-      if (d_[i].speed > 0.0L) {
-        movers[moverCount++] = i;
-      } else {
-        others[otherCount++] = i;
-      }
-    }
     long double passes = kMostStepsOfAShot;
     auto limit = [&](const TShar& a, const TShar& b, long double closing) {
       // Only a pair nearer than what the current bound allows needs its square root.
@@ -175,17 +273,66 @@ class FastTrial {
       passes = std::min(passes, gap / closing);
       return true;
     };
-    for (int m = 0; m < moverCount; ++m) {
-      const TShar& a = d_[movers[m]];
-      for (int k = m + 1; k < moverCount; ++k) {
-        const TShar& b = d_[movers[k]];
+    for (int m = 0; m < moverCount_; ++m) {
+      const TShar& a = d_[movers_[m]];
+      const Slide& slide = slides_[m];
+      for (int k = m + 1; k < moverCount_; ++k) {
+        const TShar& b = d_[movers_[k]];
+        if (slide.known() && slides_[k].known() && slide.keepsApartFrom(slides_[k])) continue;
         if (!limit(a, b, a.speed + b.speed)) return 0;
       }
-      for (int k = 0; k < otherCount; ++k) {
-        if (!limit(a, d_[others[k]], a.speed)) return 0;
+      for (int k = 0; k < restingCount_; ++k) {
+        const TShar& b = d_[resting_[k]];
+        if (!slide.known()) {
+          if (!limit(a, b, a.speed)) return 0;
+          continue;
+        }
+        const long double free = slide.passesBeforeReaching(b.x, b.y, passes);
+        if (free < 1) return 0;
+        passes = free;
       }
     }
     return static_cast<int>(passes);
+  }
+
+  // When the moving disks' slides keep clear of one another and of every
+  // resting disk (each of which has been checked where it lies), nothing
+  // touches any more: each disk's fate follows from its own slide.
+  bool finishFreeMovers(int pass) {
+    if (moverCount_ == 0 || restingUnchecked_) return false;
+    for (int m = 0; m < moverCount_; ++m) {
+      const Slide& slide = slides_[m];
+      if (!inPlay(d_[movers_[m]])) return false;  // leaves in this pass: step it out exactly
+      if (!slide.known() || pass + slide.stepCount + 2 >= kMostStepsOfAShot) return false;
+      for (int k = 0; k < restingCount_; ++k) {
+        const TShar& b = d_[resting_[k]];
+        if (slide.distanceSquaredTo(b.x, b.y) <= kReach * kReach) return false;
+      }
+      for (int k = m + 1; k < moverCount_; ++k) {
+        if (!slide.keepsApartFrom(slides_[k])) return false;
+      }
+    }
+    // A disk is lost when a place it is checked at lies off the board; along
+    // a straight slide that starts on the board, the place before its last
+    // step decides. The place after its last step is checked only while
+    // another disk still moves, so with several moving disks a slide that
+    // ends off the board from a last-but-one place on it is stepped out.
+    int lostNow[2] = {0, 0};
+    for (int m = 0; m < moverCount_; ++m) {
+      const Slide& slide = slides_[m];
+      const long double last = static_cast<long double>(slide.stepCount);
+      const int before = sideOfLimits(slide.xAfter(last - 1), slide.yAfter(last - 1));
+      const int after = sideOfLimits(slide.endX(), slide.endY());
+      if (before == kUndecided || after == kUndecided) return false;
+      if (before == kOutside) {
+        ++lostNow[sideOf(movers_[m])];
+      } else if (after == kOutside && moverCount_ > 1) {
+        return false;
+      }
+    }
+    lost[0] += lostNow[0];
+    lost[1] += lostNow[1];
+    return true;
   }
 
   static bool farApart(const TShar& a, const TShar& b) {
@@ -208,57 +355,6 @@ class FastTrial {
     sin_[i] = t.sin;
   }
 
-  // When one disk alone moves and every other one rests where it has been
-  // checked, finishes the trial in closed form if the outcome is beyond doubt.
-  bool finishLoneMover(int pass) {
-    int mover = 0;
-    for (int i = 1; i <= 16; ++i) {
-      const TShar& a = d_[i];
-      if (!a.alive) continue;
-      if (a.speed > 0.0L) {
-        if (mover != 0) return false;
-        mover = i;
-      } else if (unchecked_[i]) {
-        return false;
-      }
-    }
-    if (mover == 0) return false;
-    const TShar& a = d_[mover];
-    if (!inPlay(a)) return false;  // leaves in this pass: step it out exactly
-
-    // Steps of s, s - f, s - 2f, ... while the speed stays above 0: K = ceil(s / f).
-    const long double steps = a.speed / TShar::kFriction;
-    const long double whole = std::nearbyint(steps);
-    if (std::fabs(steps - whole) < kMargin || steps > kMostStepsOfAShot) return false;
-    const long double k = std::ceil(steps);
-    if (pass + k + 2 >= kMostStepsOfAShot) return false;
-    keepDirection(mover);
-    const long double c = cos_[mover], s = -sin_[mover];  // unit step on the screen
-    auto travelled = [&](long double m) { return m * a.speed - TShar::kFriction * m * (m - 1) / 2; };
-    const long double full = travelled(k);
-    const long double endX = a.x + full * c, endY = a.y + full * s;
-
-    // No other disk may come within reach of the path.
-    for (int j = 1; j <= 16; ++j) {
-      const TShar& b = d_[j];
-      if (j == mover || !b.alive) continue;
-      const long double wx = b.x - a.x, wy = b.y - a.y;
-      const long double along = std::clamp(wx * c + wy * s, 0.0L, full);
-      const long double px = wx - along * c, py = wy - along * s;
-      if (px * px + py * py <= kReach * kReach) return false;
-    }
-
-    // The disk is lost when the place before its last step is off the board:
-    // it then still moves, and the next pass takes it out. A disk that stops in
-    // the step that carries it over the edge stays in play.
-    const long double before = travelled(k - 1);
-    const int lastButOne = sideOfLimits(a.x + before * c, a.y + before * s);
-    const int last = sideOfLimits(endX, endY);
-    if (lastButOne == kUndecided || last == kUndecided) return false;
-    if (lastButOne == kOutside) ++lost[sideOf(mover)];
-    return true;
-  }
-
   static constexpr int kInside = 0, kOutside = 1, kUndecided = 2;
   static int sideOfLimits(long double x, long double y) {
     auto axis = [](long double v) {
@@ -277,6 +373,11 @@ class FastTrial {
   long double cachedAngle_[17];  // the angle whose cosine and sine are kept
   long double cos_[17] = {};
   long double sin_[17] = {};
+  // Filled by survey(): the disks in play, moving and resting.
+  int movers_[16] = {}, resting_[16] = {};
+  int moverCount_ = 0, restingCount_ = 0;
+  bool restingUnchecked_ = false;
+  Slide slides_[16];
 };
 
 }  // namespace
