@@ -1,6 +1,7 @@
 // One trial, and whole computer turns, on the shared scenarios.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 
 #include "computer/random_positions.h"
@@ -43,6 +44,7 @@ void BM_Turn(benchmark::State& state, int level, const Scenario* scenario, bool 
   form.rndfactor = 0;
   long trials = 0;
   form.onTrial = [&](int, int, int) { ++trials; };
+  const std::clock_t cpuStart = std::clock();  // the process's processor time, all threads
   for (auto _ : state) {
     form.Timer1.setEnabled(false);
     applyPosition(form, scenario->position);
@@ -50,6 +52,8 @@ void BM_Turn(benchmark::State& state, int level, const Scenario* scenario, bool 
     form.comp[form.turn] = true;
     form.compturn();
   }
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  state.counters["cpu ms/turn"] = benchmark::Counter(1000 * cpuSeconds / static_cast<double>(state.iterations()));
   state.counters["trials/turn"] = benchmark::Counter(static_cast<double>(trials) / state.iterations());
   state.counters["trials/s"] = benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
 }
@@ -60,7 +64,10 @@ const bool registered = [] {
       for (bool literal : {false, true}) {
         const std::string name =
             "turn/level " + std::to_string(level) + "/" + s.name + (literal ? "/literal" : "/fast");
-        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s, literal)->Unit(benchmark::kMillisecond);
+        // Wall-clock time: the fast turn spreads its trials over the cores.
+        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s, literal)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
       }
     }
   }

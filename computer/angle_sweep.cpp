@@ -1,7 +1,9 @@
 // Levels 1 to 4: every own disk tried in 540 directions at three strengths.
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "computer/candidate_scores.h"
 #include "match/random.h"
 #include "window/Unit1.h"
 
@@ -18,33 +20,42 @@ void TForm1::fuckingcoolcomp(std::int8_t level) {
   std::int32_t bestScore = -16;
   int bestDisk = 0, bestX = 0, bestY = 0;
   const int own = 8 * turn;
+  thread_local std::vector<TrialCandidate> candidates;
+  thread_local std::vector<std::int32_t> scores;
   for (int i = own + 1; i <= own + 8; ++i) {
     const TShar& s = *shars[i];
     if (s.alive) {
       // Ring j: released 15j px from the centre, 60j directions a full turn round.
+      candidates.clear();
       for (int j = 2; j <= 4; ++j) {
         const long double release = 15 * j;
         for (int f = 1; f <= 60 * j; ++f) {
           const long double a = f * std::numbers::pi_v<long double> / j / 15 / 2;
           const Delta off = todelta(release, a);
-          const int X = static_cast<int>(std::lrint(s.x - off.dx));
-          const int Y = static_cast<int>(std::lrint(s.y - off.dy));
-          const std::int32_t score = comptest(i, X, Y);
-          if (score > bestScore) {
-            bestScore = score;
-            bestDisk = i;
-            bestX = X;
-            bestY = Y;
-            continue;
-          }
-          // After a shot that cost the opponent more, lower levels may fire early.
-          const int d = shotlost[1 - turn] - shotlost[turn];
-          if (d >= 1 && Random(kEarlyShotOdds) < 11 - 3 * level) {
-            selected = i;
-            Image1MouseUp(X, Y);
-            ProgressBar1.setPosition(0);
-            return;
-          }
+          candidates.push_back(
+              {i, static_cast<int>(std::lrint(s.x - off.dx)), static_cast<int>(std::lrint(s.y - off.dy))});
+        }
+      }
+      // The disk's trials all run at once; their outcomes are then taken in order.
+      scoreCandidates(*this, candidates, scores);
+      for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const auto [n, X, Y] = candidates[k];
+        if (onTrial) onTrial(n, X, Y);
+        const std::int32_t score = scores[k];
+        if (score > bestScore) {
+          bestScore = score;
+          bestDisk = i;
+          bestX = X;
+          bestY = Y;
+          continue;
+        }
+        // After a shot that cost the opponent more, lower levels may fire early.
+        const int d = shotlost[1 - turn] - shotlost[turn];
+        if (d >= 1 && Random(kEarlyShotOdds) < 11 - 3 * level) {
+          selected = i;
+          Image1MouseUp(X, Y);
+          ProgressBar1.setPosition(0);
+          return;
         }
       }
     }

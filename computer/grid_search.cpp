@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "computer/candidate_scores.h"
 #include "match/random.h"
 #include "window/Unit1.h"
 
@@ -50,11 +51,18 @@ void TForm1::coolcomp3(std::int8_t level) {
   ProgressBar1.setPosition(0);
   int bestDisk = 0, bestX = 0, bestY = 0;
   thread_local TriedPoints tried;
+  // One own disk's candidates over all its targets, in the order they are
+  // taken, and where among them the early-stop draws come.
+  thread_local std::vector<TrialCandidate> candidates;
+  thread_local std::vector<std::int32_t> scores;
+  thread_local std::vector<std::size_t> drawsBefore;
   const int own = 8 * turn;
   const int other = 8 * (1 - turn);
   for (int i = own + 1; i <= own + 8; ++i) {
     if (!shars[i]->alive) continue;
     const TShar& s = *shars[i];
+    candidates.clear();
+    drawsBefore.clear();
     for (int j = other + 1; j <= other + 8; ++j) {
       if (!shars[j]->alive) continue;
       tried.clear();
@@ -62,18 +70,11 @@ void TForm1::coolcomp3(std::int8_t level) {
       const Polar towards = topolar(t.x - s.x, t.y - s.y);
       for (int k = 1; k <= 2; ++k) {
         const long double release = 30 * k;  // pixels
-        auto tryCandidate = [&](long double angle) {
+        auto addCandidate = [&](long double angle) {
           const Delta off = todelta(release, angle);
           const int X = static_cast<int>(std::lrint(s.x - off.dx));
           const int Y = static_cast<int>(std::lrint(s.y - off.dy));
-          if (tried.markTried(X, Y)) return;
-          const std::int32_t score = comptest(i, X, Y);
-          if (score > bestScore) {
-            bestScore = score;
-            bestX = X;
-            bestY = Y;
-            bestDisk = i;
-          }
+          if (!tried.markTried(X, Y)) candidates.push_back({i, X, Y});
         };
         // One step of l is an arc of one pixel on the circle; the widest offset
         // spans about two disk radii at the target's distance.
@@ -81,15 +82,32 @@ void TForm1::coolcomp3(std::int8_t level) {
         const long double steps = 600 * k / towards.length;
         const int n = steps < kMostSteps ? static_cast<int>(steps) : kMostSteps;
         for (int l = 0; l <= n; ++l) {
-          tryCandidate(towards.angle + l / static_cast<long double>(30 * k));
-          if (l > 0) tryCandidate(towards.angle - l / static_cast<long double>(30 * k));
-          if (l == 0 && earlyStop && Random(kEarlyStopOdds) == 0) {
-            selected = bestDisk;
-            Image1MouseUp(bestX, bestY);
-            ProgressBar1.setPosition(0);
-            return;
-          }
+          addCandidate(towards.angle + l / static_cast<long double>(30 * k));
+          if (l > 0) addCandidate(towards.angle - l / static_cast<long double>(30 * k));
+          if (l == 0 && earlyStop) drawsBefore.push_back(candidates.size());
         }
+      }
+    }
+    // The disk's trials all run at once; their outcomes and the draws are then taken in order.
+    scoreCandidates(*this, candidates, scores);
+    std::size_t draw = 0;
+    for (std::size_t c = 0; c <= candidates.size(); ++c) {
+      for (; draw < drawsBefore.size() && drawsBefore[draw] == c; ++draw) {
+        if (Random(kEarlyStopOdds) == 0) {
+          selected = bestDisk;
+          Image1MouseUp(bestX, bestY);
+          ProgressBar1.setPosition(0);
+          return;
+        }
+      }
+      if (c == candidates.size()) break;
+      const auto [n, X, Y] = candidates[c];
+      if (onTrial) onTrial(n, X, Y);
+      if (scores[c] > bestScore) {
+        bestScore = scores[c];
+        bestX = X;
+        bestY = Y;
+        bestDisk = i;
       }
     }
     ProgressBar1.setPosition(i - own);

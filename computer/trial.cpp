@@ -74,28 +74,35 @@ class Slide {
   // Distance covered in the first m steps, m <= stepCount.
   long double travelled(long double m) const { return m * speed - TShar::kFriction * m * (m - 1) / 2; }
 
-  // How many passes from now (at most `most`) surely find the disk out of
-  // reach of a resting disk at (bx, by); each pass tests for contact before
-  // its step.
-  long double passesBeforeReaching(long double bx, long double by, long double most) const {
+  // How far the disk can slide before it may be within reach of a resting
+  // disk at (bx, by): 0 when it may be already, infinity when never.
+  long double distanceBeforeReaching(long double bx, long double by) const {
     const long double wx = bx - x0, wy = by - y0;
     const long double along = wx * c + wy * s;
     const long double px = wx - along * c, py = wy - along * s;
     const long double aside = px * px + py * py;
-    if (aside > kReach * kReach) return most;  // the line passes it by
+    if (aside > kReach * kReach) return kNever;  // the line passes it by
     const long double half = std::sqrt(kReach * kReach - aside);
-    if (along + half < -kMargin) return most;  // behind the disk
+    if (along + half < -kMargin) return kNever;  // behind the disk
     const long double entry = along - half - kMargin;
     if (!(entry > 0.0L)) return 0;
-    if (full < entry) return most;  // stops short of it
-    // The first m with travelled(m) >= entry: from the quadratic, then checked.
-    const long double b = speed + TShar::kFriction / 2;
-    const long double root = std::sqrt(std::max(0.0L, b * b - 2 * TShar::kFriction * entry));
-    long double m = std::max(0.0L, std::floor((b - root) / TShar::kFriction) - 1);
-    while (m > 0 && travelled(m - 1) >= entry) m -= 1;
-    while (travelled(m) < entry) m += 1;
-    return std::min(m, most);
+    return entry;
   }
+
+  // How many passes from now surely keep the disk short of `distance`
+  // along its slide; each pass tests for contact before its step.
+  long double passesBefore(long double distance) const {
+    if (full < distance) return kNever;  // stops short of it
+    // The first m with travelled(m) >= distance: from the quadratic, then checked.
+    const long double b = speed + TShar::kFriction / 2;
+    const long double root = std::sqrt(std::max(0.0L, b * b - 2 * TShar::kFriction * distance));
+    long double m = std::max(0.0L, std::floor((b - root) / TShar::kFriction) - 1);
+    while (m > 0 && travelled(m - 1) >= distance) m -= 1;
+    while (travelled(m) < distance) m += 1;
+    return m;
+  }
+
+  static constexpr long double kNever = std::numeric_limits<long double>::infinity();
 
   // Square of the least distance from the path to (bx, by).
   long double distanceSquaredTo(long double bx, long double by) const {
@@ -108,6 +115,12 @@ class Slide {
   // Whether two slides surely never bring their disks within contact
   // distance: their whole paths stay farther apart than that.
   bool keepsApartFrom(const Slide& o) const {
+    if (std::min(x0, endX()) - kReach > std::max(o.x0, o.endX()) ||
+        std::min(o.x0, o.endX()) - kReach > std::max(x0, endX()) ||
+        std::min(y0, endY()) - kReach > std::max(o.y0, o.endY()) ||
+        std::min(o.y0, o.endY()) - kReach > std::max(y0, endY())) {
+      return true;  // boxes apart by more than the reach
+    }
     const long double reach2 = kReach * kReach;
     if (distanceSquaredTo(o.x0, o.y0) <= reach2 || distanceSquaredTo(o.endX(), o.endY()) <= reach2 ||
         o.distanceSquaredTo(x0, y0) <= reach2 || o.distanceSquaredTo(endX(), endY()) <= reach2) {
@@ -161,15 +174,21 @@ class FastTrial {
 
   void run() {
     int pass = 0;
+    // Exact passes to run before the next look ahead; it grows while looks
+    // ahead keep failing, as in a jam where disks touch in every pass.
+    int exactPasses = 1;
     while (pass < kMostStepsOfAShot) {
       survey();
       if (finishFreeMovers(pass)) return;
       // Passes in which no contact can happen need no contact tests.
       const int free = std::min(contactFreePasses(), kMostStepsOfAShot - pass);
       if (free == 0) {
-        if (runPass()) return;
-        ++pass;
+        for (int k = 0; k < exactPasses && pass < kMostStepsOfAShot; ++k, ++pass) {
+          if (runPass()) return;
+        }
+        exactPasses = std::min(2 * exactPasses, kMostExactPasses);
       } else {
+        exactPasses = 1;
         if (runFreePasses(free)) return;
         pass += free;
       }
@@ -179,6 +198,8 @@ class FastTrial {
   std::int32_t lost[2] = {0, 0};
 
  private:
+  static constexpr int kMostExactPasses = 8;
+
   // Sorts the disks in play into moving and resting ones, with the moving
   // ones' slides.
   void survey() {
@@ -201,6 +222,7 @@ class FastTrial {
   // Passes in which no two disks can touch: only the disks that move, or have
   // just stopped, are visited, and none is tested for contact.
   bool runFreePasses(int passes) {
+    if (moverCount_ == 1 && !restingUnchecked_ && staysOnBoard(0, passes)) return slideAlone(movers_[0], passes);
     int visit[16];
     int count = 0;
     for (int i = 1; i <= 16; ++i) {
@@ -223,6 +245,30 @@ class FastTrial {
         }
       }
       if (allrest) return true;
+    }
+    return false;
+  }
+
+  // Whether the m-th moving disk surely stays on the board through its next
+  // `passes` places: its slide is straight and the board convex.
+  bool staysOnBoard(int m, int passes) const {
+    const Slide& slide = slides_[m];
+    if (!slide.known()) return false;
+    const long double last = static_cast<long double>(std::min<long long>(passes, slide.stepCount));
+    return sideOfLimits(slide.xAfter(0), slide.yAfter(0)) == kInside &&
+           sideOfLimits(slide.xAfter(last), slide.yAfter(last)) == kInside;
+  }
+
+  // The free passes of a lone moving disk that stays on the board: its steps
+  // alone. True when it has come to rest.
+  bool slideAlone(int i, int passes) {
+    TShar& a = d_[i];
+    keepDirection(i);
+    const long double cosine = cos_[i], sine = sin_[i];
+    unchecked_[i] = true;
+    for (int pass = 0; pass < passes; ++pass) {
+      a.movequiet(cosine, sine);
+      if (!(a.speed > 0.0L)) return true;
     }
     return false;
   }
@@ -281,15 +327,19 @@ class FastTrial {
         if (slide.known() && slides_[k].known() && slide.keepsApartFrom(slides_[k])) continue;
         if (!limit(a, b, a.speed + b.speed)) return 0;
       }
+      long double nearest = Slide::kNever;  // the shortest slide before a resting disk's reach
       for (int k = 0; k < restingCount_; ++k) {
         const TShar& b = d_[resting_[k]];
         if (!slide.known()) {
           if (!limit(a, b, a.speed)) return 0;
           continue;
         }
-        const long double free = slide.passesBeforeReaching(b.x, b.y, passes);
-        if (free < 1) return 0;
-        passes = free;
+        nearest = std::min(nearest, slide.distanceBeforeReaching(b.x, b.y));
+        if (!(nearest > 0.0L)) return 0;
+      }
+      if (nearest < Slide::kNever) {
+        passes = std::min(passes, slide.passesBefore(nearest));
+        if (passes < 1) return 0;
       }
     }
     return static_cast<int>(passes);
