@@ -53,6 +53,20 @@ constexpr long double kMargin = 1e-6L;
 // Beyond this distance two centres cannot be in contact.
 constexpr long double kReach = TShar::kContactDistance + kMargin;
 
+// Where a point lies against the bounds of play, told apart only beyond a margin.
+enum class Side { kInside, kOutside, kUndecided };
+Side sideOfLimits(long double x, long double y) {
+  auto axis = [](long double v) {
+    if (v > kBoardLow + kMargin && v < kBoardHigh - kMargin) return Side::kInside;
+    if (v < kBoardLow - kMargin || v > kBoardHigh + kMargin) return Side::kOutside;
+    return Side::kUndecided;
+  };
+  const Side ax = axis(x), ay = axis(y);
+  if (ax == Side::kOutside || ay == Side::kOutside) return Side::kOutside;
+  if (ax == Side::kUndecided || ay == Side::kUndecided) return Side::kUndecided;
+  return Side::kInside;
+}
+
 // The straight slide of a moving disk that nothing touches: steps of s, s - f,
 // s - 2f, ... while the speed stays above 0.
 class Slide {
@@ -67,7 +81,18 @@ class Slide {
     if (fraction < kMargin || fraction > 1 - kMargin) return;
     stepCount = whole + 1;
     full = travelled(static_cast<long double>(stepCount));
+    pathLength = full;
+    findFate();
   }
+
+  // What becomes of the disk if nothing touches it.
+  enum class Fate {
+    kUndecided,     // too close to call
+    kStays,         // it stops on the board
+    kLeaves,        // a place it is checked at lies off the board
+    kStopsOverEdge  // only the place after its last step lies off the board
+  };
+  Fate fate = Fate::kUndecided;
 
   bool known() const { return stepCount > 0; }
 
@@ -92,7 +117,7 @@ class Slide {
   // How many passes from now surely keep the disk short of `distance`
   // along its slide; each pass tests for contact before its step.
   long double passesBefore(long double distance) const {
-    if (full < distance) return kNever;  // stops short of it
+    if (pathLength < distance) return kNever;  // stops or leaves short of it
     // The first m with travelled(m) >= distance: from the quadratic, then checked.
     const long double b = speed + TShar::kFriction / 2;
     const long double root = std::sqrt(std::max(0.0L, b * b - 2 * TShar::kFriction * distance));
@@ -107,7 +132,7 @@ class Slide {
   // Square of the least distance from the path to (bx, by).
   long double distanceSquaredTo(long double bx, long double by) const {
     const long double wx = bx - x0, wy = by - y0;
-    const long double along = std::clamp(wx * c + wy * s, 0.0L, full);
+    const long double along = std::clamp(wx * c + wy * s, 0.0L, pathLength);
     const long double px = wx - along * c, py = wy - along * s;
     return px * px + py * py;
   }
@@ -130,8 +155,10 @@ class Slide {
     return !(separates(o.x0, o.y0, o.endX(), o.endY()) && o.separates(x0, y0, endX(), endY()));
   }
 
-  long double endX() const { return x0 + full * c; }
-  long double endY() const { return y0 + full * s; }
+  // The end of the path along which the disk can touch another: where it
+  // stops, or its first place off the board, where it is taken out.
+  long double endX() const { return x0 + pathLength * c; }
+  long double endY() const { return y0 + pathLength * s; }
   long double xAfter(long double m) const { return x0 + travelled(m) * c; }
   long double yAfter(long double m) const { return y0 + travelled(m) * s; }
 
@@ -146,7 +173,37 @@ class Slide {
   long double x0 = 0, y0 = 0;
   long double c = 0, s = 0;  // the unit step on the screen
   long double speed = 0;
-  long double full = 0;  // the whole slide, pixels
+  long double full = 0;        // the whole slide, pixels
+  long double pathLength = 0;  // the part of it on which the disk can touch another
+
+  // A straight slide from a place on the board crosses its edge once; the
+  // first place checked beyond the edge takes the disk out.
+  void findFate() {
+    const long double last = static_cast<long double>(stepCount);
+    const Side start = sideOfLimits(x0, y0);
+    const Side end = sideOfLimits(xAfter(last), yAfter(last));
+    const Side beforeEnd = sideOfLimits(xAfter(last - 1), yAfter(last - 1));
+    if (start != Side::kInside || end == Side::kUndecided || beforeEnd == Side::kUndecided) return;
+    if (end == Side::kInside) {
+      fate = Fate::kStays;
+    } else if (beforeEnd == Side::kInside) {
+      fate = Fate::kStopsOverEdge;
+    } else {
+      // The distance to the edge along the slide, then the first step beyond it.
+      long double edge = kNever;
+      if (c > 0) edge = std::min(edge, (kBoardHigh - x0) / c);
+      if (c < 0) edge = std::min(edge, (kBoardLow - x0) / c);
+      if (s > 0) edge = std::min(edge, (kBoardHigh - y0) / s);
+      if (s < 0) edge = std::min(edge, (kBoardLow - y0) / s);
+      const long double out = passesBefore(edge);
+      if (!(out >= 1 && out < last) || sideOfLimits(xAfter(out), yAfter(out)) != Side::kOutside ||
+          sideOfLimits(xAfter(out - 1), yAfter(out - 1)) != Side::kInside) {
+        return;
+      }
+      fate = Fate::kLeaves;
+      pathLength = travelled(out);
+    }
+  }
 };
 
 // The fast trial takes the same passes as the literal one and gives the same
@@ -214,6 +271,8 @@ class FastTrial {
         movers_[moverCount_++] = i;
       } else {
         resting_[restingCount_++] = i;
+        // A resting disk on the board passes its check without a trace.
+        if (unchecked_[i] && inPlay(a)) unchecked_[i] = false;
         restingUnchecked_ = restingUnchecked_ || unchecked_[i];
       }
     }
@@ -255,8 +314,8 @@ class FastTrial {
     const Slide& slide = slides_[m];
     if (!slide.known()) return false;
     const long double last = static_cast<long double>(std::min<long long>(passes, slide.stepCount));
-    return sideOfLimits(slide.xAfter(0), slide.yAfter(0)) == kInside &&
-           sideOfLimits(slide.xAfter(last), slide.yAfter(last)) == kInside;
+    return sideOfLimits(slide.xAfter(0), slide.yAfter(0)) == Side::kInside &&
+           sideOfLimits(slide.xAfter(last), slide.yAfter(last)) == Side::kInside;
   }
 
   // The free passes of a lone moving disk that stays on the board: its steps
@@ -362,22 +421,22 @@ class FastTrial {
         if (!slide.keepsApartFrom(slides_[k])) return false;
       }
     }
-    // A disk is lost when a place it is checked at lies off the board; along
-    // a straight slide that starts on the board, the place before its last
-    // step decides. The place after its last step is checked only while
-    // another disk still moves, so with several moving disks a slide that
-    // ends off the board from a last-but-one place on it is stepped out.
+    // The place after a disk's last step is checked only while another disk
+    // still moves: with several moving disks, a slide that stops just over
+    // the edge is stepped out.
     int lostNow[2] = {0, 0};
     for (int m = 0; m < moverCount_; ++m) {
-      const Slide& slide = slides_[m];
-      const long double last = static_cast<long double>(slide.stepCount);
-      const int before = sideOfLimits(slide.xAfter(last - 1), slide.yAfter(last - 1));
-      const int after = sideOfLimits(slide.endX(), slide.endY());
-      if (before == kUndecided || after == kUndecided) return false;
-      if (before == kOutside) {
-        ++lostNow[sideOf(movers_[m])];
-      } else if (after == kOutside && moverCount_ > 1) {
-        return false;
+      switch (slides_[m].fate) {
+        case Slide::Fate::kLeaves:
+          ++lostNow[sideOf(movers_[m])];
+          break;
+        case Slide::Fate::kStays:
+          break;
+        case Slide::Fate::kStopsOverEdge:
+          if (moverCount_ > 1) return false;
+          break;
+        case Slide::Fate::kUndecided:
+          return false;
       }
     }
     lost[0] += lostNow[0];
@@ -403,19 +462,6 @@ class FastTrial {
     const CosSin t = cosSin(angle);
     cos_[i] = t.cos;
     sin_[i] = t.sin;
-  }
-
-  static constexpr int kInside = 0, kOutside = 1, kUndecided = 2;
-  static int sideOfLimits(long double x, long double y) {
-    auto axis = [](long double v) {
-      if (v > kBoardLow + kMargin && v < kBoardHigh - kMargin) return kInside;
-      if (v < kBoardLow - kMargin || v > kBoardHigh + kMargin) return kOutside;
-      return kUndecided;
-    };
-    const int ax = axis(x), ay = axis(y);
-    if (ax == kOutside || ay == kOutside) return kOutside;
-    if (ax == kUndecided || ay == kUndecided) return kUndecided;
-    return kInside;
   }
 
   DiskSet& d_;

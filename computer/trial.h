@@ -12,12 +12,14 @@ using DiskSet = std::array<TShar, 17>;
 
 // Plays the shot of disk n from release point (X, Y) on `disks` to rest and
 // returns the opponent's losses minus those of `turn`'s side. `disks` is the
-// trial's own copy and is left as the trial ends.
+// trial's own copy; the trial may stop moving its disks once the score is
+// sure, so it is left in no particular state.
 std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y);
 
 // The same, step by step as the game's tick does it: every disk in play is
-// visited in every pass and tested against all fifteen others. The reference
-// that the fast form must match bit for bit.
+// visited in every pass and tested against all fifteen others, and `disks` is
+// left as the trial ends. The reference that the fast form must match bit for
+// bit.
 std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y);
 
 // Copies the five fields a trial needs from the game's disks into `trial`.

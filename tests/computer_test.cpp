@@ -1,6 +1,7 @@
 // The computer players and their silent trials.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -285,7 +286,10 @@ TEST_F(Computer, ATrialIsStrongerThanTheShotBeyondTheCap) {
   // 100 px back: tried at strength 10, where the shot operation would fire it at 7.2.
   DiskSet disks;
   copyForTrial(form.shars, disks);
-  playTrial(disks, 0, 1, 200, 300);
+  DiskSet fast = disks;
+  EXPECT_EQ(playTrial(fast, 0, 1, 200, 300), -1);
+  // The literal trial steps every disk to its end, where it can be looked at.
+  EXPECT_EQ(playTrialLiteral(disks, 0, 1, 200, 300), -1);
   EXPECT_FALSE(disks[1].alive);
   EXPECT_NEAR(static_cast<double>(disks[1].speed), 10 - 0.03 * 14, 1e-12);  // 14 steps to pass y = 65
 }
@@ -384,6 +388,79 @@ TEST(FastTurns, ChooseTheShotOfTheLiteralTrials) {
       }
       EXPECT_NE(fired[0].n, 0) << s.name << " level " << level;
       EXPECT_EQ(fired[0], fired[1]) << s.name << " level " << level;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a computer turn shows to the rest of the game.
+struct TurnRecord {
+  std::vector<Candidate> tried;
+  Candidate fired{};
+  std::uint64_t draws = 0;
+  int nextRandom = 0;  // the generator's next number after the turn
+};
+
+TurnRecord playTurn(const Scenario& s, int level, std::uint64_t seed, bool literal) {
+  TForm1 form;
+  form.useFiles = false;
+  form.FormCreate();
+  form.literalTrials = literal;
+  form.rndfactor = 0;
+  form.Timer1.setEnabled(false);
+  applyPosition(form, s.position);
+  // The opponent lost a disk in its own last shot: levels 1 to 3 may fire early.
+  form.shotlost[form.turn] = 0;
+  form.shotlost[1 - form.turn] = 1;
+  form.skill[form.turn] = static_cast<std::int8_t>(level);
+  form.comp[form.turn] = true;
+  TurnRecord turn;
+  form.onTrial = [&](int n, int X, int Y) { turn.tried.push_back({n, X, Y}); };
+  form.onShot = [&](int n, int X, int Y) { turn.fired = {n, X, Y}; };
+  RandSeed(seed);
+  const std::uint64_t before = randomDrawCount();
+  form.compturn();
+  turn.draws = randomDrawCount() - before;
+  turn.nextRandom = Random(1 << 30);
+  return turn;
+}
+
+// A seed whose draws of 0..299 first give 0 at the given draw, counted from 0.
+std::uint64_t seedStoppingAtDraw(int draw) {
+  for (std::uint64_t seed = 0;; ++seed) {
+    RandSeed(seed);
+    int first = 0;
+    while (Random(300) != 0) ++first;
+    if (first == draw) return seed;
+  }
+}
+
+// The fast turns score candidates side by side, yet their early stops draw the
+// same random numbers after the same candidates as the literal turns do, so a
+// seeded game stays the same game.
+TEST(FastTurns, DrawTheRandomNumbersOfTheLiteralTrials) {
+  const std::vector<std::uint64_t> seeds{1, 2, 3, seedStoppingAtDraw(1), seedStoppingAtDraw(5)};
+  for (const char* name : {"few disks", "moving"}) {
+    const Scenario& s =
+        *std::find_if(scenarios().begin(), scenarios().end(), [&](const Scenario& c) { return c.name == name; });
+    for (int level : {-3, 1, 2, 3}) {
+      const std::size_t everyCandidate = playTurn(s, level < 0 ? -4 : 4, 0, false).tried.size();
+      int stoppedEarly = 0;
+      for (std::uint64_t seed : seeds) {
+        const TurnRecord fast = playTurn(s, level, seed, false);
+        const TurnRecord literal = playTurn(s, level, seed, true);
+        const std::string where =
+            std::string(name) + " level " + std::to_string(level) + " seed " + std::to_string(seed);
+        EXPECT_TRUE(fast.tried == literal.tried) << where;
+        EXPECT_EQ(fast.fired, literal.fired) << where;
+        EXPECT_EQ(fast.draws, literal.draws) << where;
+        EXPECT_EQ(fast.nextRandom, literal.nextRandom) << where;
+        if (fast.tried.size() < everyCandidate) ++stoppedEarly;
+      }
+      EXPECT_GT(stoppedEarly, 0) << name << " level " << level;
     }
   }
 }
