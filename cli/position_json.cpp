@@ -137,6 +137,10 @@ Position readPositionFile(const std::string& path) {
   } catch (const std::ios_base::failure&) {  // a directory opens, and fails at the first read
     throw InputError(path + ": cannot read: " + std::strerror(errno));
   }
+  return parsePosition(text, path);
+}
+
+Position parsePosition(const std::string& text, const std::string& where) {
   Json json;
   try {
     json = Json::parse(text);
@@ -144,11 +148,11 @@ Position readPositionFile(const std::string& path) {
     // The library's message starts with its own tag in brackets.
     std::string message = e.what();
     if (const auto end = message.find("] "); end != std::string::npos) message.erase(0, end + 2);
-    throw InputError(path + ": invalid JSON: " + message);
+    throw InputError(where + ": invalid JSON: " + message);
   }
   try {
     return positionFromJson(json);
   } catch (const InputError& e) {
-    throw InputError(path + ": " + e.what());
+    throw InputError(where + ": " + e.what());
   }
 }

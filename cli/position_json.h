@@ -38,3 +38,5 @@ Json disksToJson(const Position& position);
 Position positionFromJson(const Json& json);
 // Reads and checks a position file; every InputError starts with the file's name.
 Position readPositionFile(const std::string& path);
+// Reads and checks the text of a position; every InputError starts with `where`.
+Position parsePosition(const std::string& text, const std::string& where);

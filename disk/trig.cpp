@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr std::size_t kEntries = std::size_t{1} << kIndexBits;  // direct-mapped
 }  // namespace
 
 CosSin cosSin(long double angle) {
-  thread_local auto* table = new Entry[kEntries];  // lives as long as its thread
+  thread_local std::vector<Entry> table(kEntries);
   const AngleBits key = bitsOf(angle);
   const std::uint64_t hash = (key.significand ^ (std::uint64_t{key.exponent} << 48)) * 0x9E3779B97F4A7C15ULL;
   Entry& e = table[hash >> (64 - kIndexBits)];
