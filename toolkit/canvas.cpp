@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -26,32 +28,57 @@ TColor TCanvas::pixel(int x, int y) const {
 
 void TCanvas::rectangle(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const bool edge = x == left || x == right - 1 || y == top || y == bottom - 1;
-      setPixel(x, y, edge ? penColor_ : brushColor_);
-    }
+  const QRgb pen = toQRgb(penColor_), brush = toQRgb(brushColor_);
+  const int x0 = std::max(left, 0), x1 = std::min(right, width());
+  for (int y = std::max(top, 0); y < std::min(bottom, height()); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    const bool edgeRow = y == top || y == bottom - 1;
+    for (int x = x0; x < x1; ++x) row[x] = edgeRow || x == left || x == right - 1 ? pen : brush;
   }
 }
 
-void TCanvas::ellipse(int left, int top, int right, int bottom) {
-  if (right <= left || bottom <= top) return;
-  // A pixel belongs to the ellipse when its centre lies inside it.
-  const double cx = (left + right) / 2.0;
-  const double cy = (top + bottom) / 2.0;
-  const double rx = (right - left) / 2.0;
-  const double ry = (bottom - top) / 2.0;
+namespace {
+
+// Which pixels of a w x h box an inscribed ellipse covers: 0 outside, 1 fill,
+// 2 outline (a covered pixel with an uncovered neighbour). A pixel is covered
+// when its centre lies inside the ellipse. Disks are always the same size, so
+// the last shape is kept.
+const std::vector<std::uint8_t>& ellipseShape(int w, int h) {
+  thread_local int shapeW = -1, shapeH = -1;
+  thread_local std::vector<std::uint8_t> shape;
+  if (w == shapeW && h == shapeH) return shape;
   auto inside = [&](int x, int y) {
-    if (x < left || x >= right || y < top || y >= bottom) return false;
-    const double u = (x + 0.5 - cx) / rx;
-    const double v = (y + 0.5 - cy) / ry;
+    if (x < 0 || x >= w || y < 0 || y >= h) return false;
+    const double u = (x + 0.5 - w / 2.0) / (w / 2.0);
+    const double v = (y + 0.5 - h / 2.0) / (h / 2.0);
     return u * u + v * v <= 1.0;
   };
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
+  shape.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
       if (!inside(x, y)) continue;
       const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      setPixel(x, y, edge ? penColor_ : brushColor_);
+      shape[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = edge ? 2 : 1;
+    }
+  }
+  shapeW = w;
+  shapeH = h;
+  return shape;
+}
+
+}  // namespace
+
+void TCanvas::ellipse(int left, int top, int right, int bottom) {
+  if (right <= left || bottom <= top) return;
+  const int w = right - left, h = bottom - top;
+  const std::vector<std::uint8_t>& shape = ellipseShape(w, h);
+  const QRgb pen = toQRgb(penColor_), brush = toQRgb(brushColor_);
+  for (int y = std::max(top, 0); y < std::min(bottom, height()); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    const std::uint8_t* cells = shape.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w);
+    for (int x = std::max(left, 0); x < std::min(right, width()); ++x) {
+      const std::uint8_t cell = cells[x - left];
+      if (cell != 0) row[x] = cell == 2 ? pen : brush;
     }
   }
 }
