@@ -1,5 +1,7 @@
 #include "computer/candidate_scores.h"
 
+#include <algorithm>
+
 #include "computer/trial.h"
 #include "computer/trial_pool.h"
 #include "window/Unit1.h"
@@ -12,17 +14,73 @@ std::int32_t trialScore(const TForm1& form, std::int32_t n, std::int32_t X, std:
   return form.literalTrials ? playTrialLiteral(trial, form.turn, n, X, Y) : playTrial(trial, form.turn, n, X, Y);
 }
 
+namespace {
+
+// The distinct candidates of a batch: a search may try one release point of a
+// disk again (the grid search, for another target), and a trial on the same
+// board always gives the same score.
+class DistinctCandidates {
+ public:
+  // Fills `distinct` with the first appearance of every candidate and
+  // `firstOf` with the place of each candidate's first appearance there.
+  void sort(const std::vector<TrialCandidate>& candidates) {
+    std::size_t size = 64;
+    while (size < 2 * candidates.size()) size *= 2;
+    slots_.assign(size, -1);
+    distinct.clear();
+    firstOf.clear();
+    for (const TrialCandidate& c : candidates) {
+      std::size_t slot = hash(c) & (size - 1);
+      while (slots_[slot] >= 0 && !same(distinct[static_cast<std::size_t>(slots_[slot])], c)) {
+        slot = (slot + 1) & (size - 1);
+      }
+      if (slots_[slot] < 0) {
+        slots_[slot] = static_cast<std::int32_t>(distinct.size());
+        distinct.push_back(c);
+      }
+      firstOf.push_back(slots_[slot]);
+    }
+  }
+
+  std::vector<TrialCandidate> distinct;
+  std::vector<std::int32_t> firstOf;
+
+ private:
+  static std::size_t hash(const TrialCandidate& c) {
+    const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.X)) << 32) ^
+                     static_cast<std::uint32_t>(c.Y) ^ (static_cast<std::uint64_t>(c.n) << 20);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 40);
+  }
+  static bool same(const TrialCandidate& a, const TrialCandidate& b) { return a.n == b.n && a.X == b.X && a.Y == b.Y; }
+
+  std::vector<std::int32_t> slots_;
+};
+
+}  // namespace
+
 void scoreCandidates(const TForm1& form, const std::vector<TrialCandidate>& candidates,
                      std::vector<std::int32_t>& scores) {
   scores.resize(candidates.size());
-  auto score = [&](int k) {
-    const TrialCandidate& c = candidates[static_cast<std::size_t>(k)];
-    scores[static_cast<std::size_t>(k)] = trialScore(form, c.n, c.X, c.Y);
-  };
-  const int count = static_cast<int>(candidates.size());
   if (form.literalTrials) {
-    for (int k = 0; k < count; ++k) score(k);
-  } else {
-    TrialPool::shared().forEach(count, score);
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      scores[k] = trialScore(form, candidates[k].n, candidates[k].X, candidates[k].Y);
+    }
+    return;
+  }
+  // Named through references: inside the work below, which also runs on the
+  // pool's threads, a thread_local's own name would mean that thread's copy.
+  thread_local DistinctCandidates ownBatch;
+  thread_local std::vector<std::int32_t> ownScores;
+  DistinctCandidates& batch = ownBatch;
+  std::vector<std::int32_t>& distinctScores = ownScores;
+  batch.sort(candidates);
+  distinctScores.resize(batch.distinct.size());
+  auto score = [&](int k) {
+    const TrialCandidate& c = batch.distinct[static_cast<std::size_t>(k)];
+    distinctScores[static_cast<std::size_t>(k)] = trialScore(form, c.n, c.X, c.Y);
+  };
+  TrialPool::shared().forEach(static_cast<int>(batch.distinct.size()), score);
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    scores[k] = distinctScores[static_cast<std::size_t>(batch.firstOf[k])];
   }
 }

@@ -15,7 +15,8 @@ struct TrialCandidate {
 std::int32_t trialScore(const TForm1& form, std::int32_t n, std::int32_t X, std::int32_t Y);
 
 // scores[k] := trialScore of candidates[k] for every k. The trials are
-// independent, so they run on all cores; the literal trials, the reference
-// the fast ones are measured against, stay on the caller's thread.
+// independent, so they run on all cores, and a candidate that comes again is
+// scored once; the literal trials, the reference the fast ones are measured
+// against, run one after another on the caller's thread.
 void scoreCandidates(const TForm1& form, const std::vector<TrialCandidate>& candidates,
                      std::vector<std::int32_t>& scores);
