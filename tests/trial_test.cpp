@@ -3,10 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include "computer/random_positions.h"
 #include "computer/scenarios.h"
+
+// Every allocation of this test program, counted.
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -59,6 +75,26 @@ TEST(FastTrial, ScoresAsTheLiteralTrialOnEveryCandidateOfTheScenarios) {
       }
     }
   }
+}
+
+// The trial runs thousands of times a turn: after a thread's first trial has
+// set up its table of directions, trials allocate nothing.
+TEST(FastTrial, AllocatesNothing) {
+  std::mt19937_64 gen(99);
+  DiskSet start;
+  randomPosition(gen, start);
+  DiskSet warm = start;
+  playTrial(warm, 0, 1, 100, 100);
+  const long before = allocations;
+  for (int position = 0; position < 100; ++position) {
+    randomPosition(gen, start);
+    for (int shot = 0; shot < 3; ++shot) {
+      const RandomCandidate c = randomCandidate(gen, start);
+      DiskSet fast = start;
+      playTrial(fast, c.turn, c.n, c.X, c.Y);
+    }
+  }
+  EXPECT_EQ(allocations - before, 0);
 }
 
 }  // namespace
