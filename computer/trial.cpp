@@ -48,7 +48,8 @@ std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n,
 namespace {
 
 // Past this offset a point surely lies on one side of a limit, whatever the
-// rounding of a few hundred steps (which stays below 1e-13 px).
+// rounding of a few hundred steps and of a direction taken in double precision
+// (together below 1e-11 px).
 constexpr long double kMargin = 1e-6L;
 // Beyond this distance two centres cannot be in contact.
 constexpr long double kReach = TShar::kContactDistance + kMargin;
@@ -102,6 +103,10 @@ class Slide {
   // How far the disk can slide before it may be within reach of a resting
   // disk at (bx, by): 0 when it may be already, infinity when never.
   long double distanceBeforeReaching(long double bx, long double by) const {
+    if (bx < std::min(x0, endX()) - kReach || bx > std::max(x0, endX()) + kReach ||
+        by < std::min(y0, endY()) - kReach || by > std::max(y0, endY()) + kReach) {
+      return kNever;  // beyond the reach of the whole path
+    }
     const long double wx = bx - x0, wy = by - y0;
     const long double along = wx * c + wy * s;
     const long double px = wx - along * c, py = wy - along * s;
@@ -162,7 +167,8 @@ class Slide {
   long double xAfter(long double m) const { return x0 + travelled(m) * c; }
   long double yAfter(long double m) const { return y0 + travelled(m) * s; }
 
-  long long stepCount = 0;  // 0 when the count is too close to call
+  long long stepCount = 0;     // 0 when the count is too close to call
+  long double pathLength = 0;  // the part of the slide on which the disk can touch another
 
  private:
   // Whether the two points lie on opposite sides of this slide's line.
@@ -173,20 +179,21 @@ class Slide {
   long double x0 = 0, y0 = 0;
   long double c = 0, s = 0;  // the unit step on the screen
   long double speed = 0;
-  long double full = 0;        // the whole slide, pixels
-  long double pathLength = 0;  // the part of it on which the disk can touch another
+  long double full = 0;  // the whole slide, pixels
 
   // A straight slide from a place on the board crosses its edge once; the
   // first place checked beyond the edge takes the disk out.
   void findFate() {
     const long double last = static_cast<long double>(stepCount);
-    const Side start = sideOfLimits(x0, y0);
+    if (sideOfLimits(x0, y0) != Side::kInside) return;
     const Side end = sideOfLimits(xAfter(last), yAfter(last));
-    const Side beforeEnd = sideOfLimits(xAfter(last - 1), yAfter(last - 1));
-    if (start != Side::kInside || end == Side::kUndecided || beforeEnd == Side::kUndecided) return;
     if (end == Side::kInside) {
       fate = Fate::kStays;
-    } else if (beforeEnd == Side::kInside) {
+      return;
+    }
+    const Side beforeEnd = sideOfLimits(xAfter(last - 1), yAfter(last - 1));
+    if (end == Side::kUndecided || beforeEnd == Side::kUndecided) return;
+    if (beforeEnd == Side::kInside) {
       fate = Fate::kStopsOverEdge;
     } else {
       // The distance to the edge along the slide, then the first step beyond it.
@@ -236,9 +243,10 @@ class FastTrial {
     int exactPasses = 1;
     while (pass < kMostStepsOfAShot) {
       survey();
-      if (finishFreeMovers(pass)) return;
+      bool finished = false;
       // Passes in which no contact can happen need no contact tests.
-      const int free = std::min(contactFreePasses(), kMostStepsOfAShot - pass);
+      const int free = std::min(lookAhead(pass, finished), kMostStepsOfAShot - pass);
+      if (finished) return;
       if (free == 0) {
         for (int k = 0; k < exactPasses && pass < kMostStepsOfAShot; ++k, ++pass) {
           if (runPass()) return;
@@ -266,8 +274,16 @@ class FastTrial {
       const TShar& a = d_[i];
       if (!a.alive) continue;
       if (a.speed > 0.0L) {
-        keepDirection(i);
-        slides_[moverCount_] = Slide(a, cos_[i], sin_[i]);
+        // Looking ahead needs the direction only to well within the margins,
+        // so a fresh one is taken in double precision: the exact cosine and
+        // sine cost a slow range reduction, and a disk whose slide is
+        // finished in closed form never needs them.
+        if (a.angle == cachedAngle_[i]) {
+          slides_[moverCount_] = Slide(a, cos_[i], sin_[i]);
+        } else {
+          const double angle = static_cast<double>(a.angle);
+          slides_[moverCount_] = Slide(a, std::cos(angle), std::sin(angle));
+        }
         movers_[moverCount_++] = i;
       } else {
         resting_[restingCount_++] = i;
@@ -366,7 +382,13 @@ class FastTrial {
   // moving disks whose slides keep apart never meet, and otherwise close in by
   // at most the sum of their speeds in a pass, since speeds only fall while
   // nothing touches.
-  int contactFreePasses() const {
+  //
+  // When every slide keeps clear of the others and of every resting disk
+  // (each of which has been checked where it lies), nothing touches any more:
+  // each disk's fate follows from its own slide, the losses are counted and
+  // `finished` is set.
+  int lookAhead(int pass, bool& finished) {
+    bool free = moverCount_ > 0 && !restingUnchecked_;  // of every contact to come
     long double passes = kMostStepsOfAShot;
     auto limit = [&](const TShar& a, const TShar& b, long double closing) {
       // Only a pair nearer than what the current bound allows needs its square root.
@@ -381,49 +403,40 @@ class FastTrial {
     for (int m = 0; m < moverCount_; ++m) {
       const TShar& a = d_[movers_[m]];
       const Slide& slide = slides_[m];
+      if (!slide.known()) {
+        free = false;
+        for (int k = 0; k < restingCount_; ++k) {
+          if (!limit(a, d_[resting_[k]], a.speed)) return 0;
+        }
+      } else {
+        free = free && slide.fate != Slide::Fate::kUndecided && inPlay(a) &&
+               pass + slide.stepCount + 2 < kMostStepsOfAShot;
+        long double nearest = Slide::kNever;  // the shortest slide before a resting disk's reach
+        for (int k = 0; k < restingCount_ && nearest > 0.0L; ++k) {
+          const TShar& b = d_[resting_[k]];
+          nearest = std::min(nearest, slide.distanceBeforeReaching(b.x, b.y));
+        }
+        if (!(nearest > 0.0L)) return 0;
+        free = free && nearest > slide.pathLength;
+        if (nearest < Slide::kNever) passes = std::min(passes, slide.passesBefore(nearest));
+        if (!free && passes < 1) return 0;
+      }
       for (int k = m + 1; k < moverCount_; ++k) {
-        const TShar& b = d_[movers_[k]];
         if (slide.known() && slides_[k].known() && slide.keepsApartFrom(slides_[k])) continue;
+        free = false;
+        const TShar& b = d_[movers_[k]];
         if (!limit(a, b, a.speed + b.speed)) return 0;
       }
-      long double nearest = Slide::kNever;  // the shortest slide before a resting disk's reach
-      for (int k = 0; k < restingCount_; ++k) {
-        const TShar& b = d_[resting_[k]];
-        if (!slide.known()) {
-          if (!limit(a, b, a.speed)) return 0;
-          continue;
-        }
-        nearest = std::min(nearest, slide.distanceBeforeReaching(b.x, b.y));
-        if (!(nearest > 0.0L)) return 0;
-      }
-      if (nearest < Slide::kNever) {
-        passes = std::min(passes, slide.passesBefore(nearest));
-        if (passes < 1) return 0;
-      }
     }
+    if (free) finished = countLosses();
     return static_cast<int>(passes);
   }
 
-  // When the moving disks' slides keep clear of one another and of every
-  // resting disk (each of which has been checked where it lies), nothing
-  // touches any more: each disk's fate follows from its own slide.
-  bool finishFreeMovers(int pass) {
-    if (moverCount_ == 0 || restingUnchecked_) return false;
-    for (int m = 0; m < moverCount_; ++m) {
-      const Slide& slide = slides_[m];
-      if (!inPlay(d_[movers_[m]])) return false;  // leaves in this pass: step it out exactly
-      if (!slide.known() || pass + slide.stepCount + 2 >= kMostStepsOfAShot) return false;
-      for (int k = 0; k < restingCount_; ++k) {
-        const TShar& b = d_[resting_[k]];
-        if (slide.distanceSquaredTo(b.x, b.y) <= kReach * kReach) return false;
-      }
-      for (int k = m + 1; k < moverCount_; ++k) {
-        if (!slide.keepsApartFrom(slides_[k])) return false;
-      }
-    }
-    // The place after a disk's last step is checked only while another disk
-    // still moves: with several moving disks, a slide that stops just over
-    // the edge is stepped out.
+  // The losses of slides that nothing touches any more; false, counting
+  // nothing, when they must be stepped out. The place after a disk's last
+  // step is checked only while another disk still moves, so with several
+  // moving disks a slide that stops just over the edge is stepped out.
+  bool countLosses() {
     int lostNow[2] = {0, 0};
     for (int m = 0; m < moverCount_; ++m) {
       switch (slides_[m].fate) {
