@@ -139,7 +139,7 @@ class TForm1 {
   std::int32_t comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const;
   // Trials step by step as the tick does; the reference the fast trials are measured against.
   bool literalTrials = false;
-  // Sees every candidate a computer player tries, before its trial (tests, bench).
+  // Sees every candidate a computer player tries, in the order it takes them (tests, bench).
   std::function<void(std::int32_t n, std::int32_t X, std::int32_t Y)> onTrial;
   // Sees the release point of every shot fired, before its random deviation.
   std::function<void(std::int32_t n, std::int32_t X, std::int32_t Y)> onShot;
