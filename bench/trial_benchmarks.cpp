@@ -12,24 +12,12 @@
 
 namespace {
 
-void loadDisks(const Position& p, DiskSet& disks) {
-  for (int i = 1; i <= 16; ++i) {
-    const DiskState& s = p.disks[i];
-    disks[i].x = s.x;
-    disks[i].y = s.y;
-    disks[i].speed = s.speed;
-    disks[i].angle = s.angle;
-    disks[i].alive = s.alive;
-  }
-}
-
 // A 45 px shot of side 1's disk 12 straight up the opening board, into disk 4.
 template <std::int32_t (*Trial)(DiskSet&, std::uint8_t, std::int32_t, std::int32_t, std::int32_t)>
 void BM_OpeningTrial(benchmark::State& state) {
   const Position opening = openingPosition();
   for (auto _ : state) {
-    DiskSet disks;
-    loadDisks(opening, disks);
+    DiskSet disks = disksOf(opening);
     benchmark::DoNotOptimize(Trial(disks, 1, 12, 210, 415));
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "computer/trial.h"
 #include "match/position.h"
 
 struct Scenario {
@@ -17,3 +18,6 @@ const std::vector<Scenario>& scenarios();
 
 // Both lines on their first rows, side 1 to move.
 Position openingPosition();
+
+// The disks of a position, as a trial takes them.
+DiskSet disksOf(const Position& position);

@@ -16,12 +16,18 @@ TEST_F(Board, PaintsTableLightAreaFrameAndDarkSquares) {
     TColor color;
   };
   const Case cases[] = {
-      {"table corner", 0, 0, clGreen},          {"table far corner of the background", 499, 499, clGreen},
-      {"light area outline", 65, 65, clGreen},  {"light area outline, far", 394, 200, clGreen},
-      {"light margin", 66, 66, clOlive},        {"light margin, far", 393, 393, clOlive},
-      {"frame", 70, 200, clBlack},              {"frame, far", 389, 200, clBlack},
-      {"top-left square is dark", 80, 80, clBlack}, {"next square is light", 120, 80, clOlive},
-      {"second row starts light", 80, 120, clOlive}, {"bottom-right square is dark", 380, 380, clBlack},
+      {"table corner", 0, 0, clGreen},
+      {"table far corner of the background", 499, 499, clGreen},
+      {"light area outline", 65, 65, clGreen},
+      {"light area outline, far", 394, 200, clGreen},
+      {"light margin", 66, 66, clOlive},
+      {"light margin, far", 393, 393, clOlive},
+      {"frame", 70, 200, clBlack},
+      {"frame, far", 389, 200, clBlack},
+      {"top-left square is dark", 80, 80, clBlack},
+      {"next square is light", 120, 80, clOlive},
+      {"second row starts light", 80, 120, clOlive},
+      {"bottom-right square is dark", 380, 380, clBlack},
       {"table beyond the light area", 395, 395, clGreen},
   };
   for (const Case& c : cases) EXPECT_EQ(form.Image2.Canvas.pixel(c.x, c.y), c.color) << c.what;

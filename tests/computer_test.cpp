@@ -25,9 +25,7 @@ class Computer : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    form.CheckBox4.checked = false;
-    start(form);
-    runUntilStopped(form);
+    startAtRest(form);
     form.turn = 0;
     form.onTrial = [this](int n, int X, int Y) { tried.push_back({n, X, Y}); };
   }
@@ -368,34 +366,6 @@ TEST_F(Computer, ComputerSidesPlayAWholeMatch) {
 
 namespace {
 
-// The fast trials choose exactly the shot that the literal ones choose.
-TEST(FastTurns, ChooseTheShotOfTheLiteralTrials) {
-  for (const Scenario& s : scenarios()) {
-    for (int level : {4, -4, -2}) {
-      Candidate fired[2] = {};
-      for (bool literal : {false, true}) {
-        TForm1 form;
-        form.useFiles = false;
-        form.FormCreate();
-        form.literalTrials = literal;
-        form.rndfactor = 0;
-        form.Timer1.setEnabled(false);
-        applyPosition(form, s.position);
-        form.skill[form.turn] = static_cast<std::int8_t>(level);
-        form.comp[form.turn] = true;
-        form.onShot = [&](int n, int X, int Y) { fired[literal] = {n, X, Y}; };
-        form.compturn();
-      }
-      EXPECT_NE(fired[0].n, 0) << s.name << " level " << level;
-      EXPECT_EQ(fired[0], fired[1]) << s.name << " level " << level;
-    }
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // What a computer turn shows to the rest of the game.
 struct TurnRecord {
   std::vector<Candidate> tried;
@@ -426,6 +396,17 @@ TurnRecord playTurn(const Scenario& s, int level, std::uint64_t seed, bool liter
   turn.draws = randomDrawCount() - before;
   turn.nextRandom = Random(1 << 30);
   return turn;
+}
+
+// The fast trials choose exactly the shot that the literal ones choose.
+TEST(FastTurns, ChooseTheShotOfTheLiteralTrials) {
+  for (const Scenario& s : scenarios()) {
+    for (int level : {4, -4, -2}) {
+      const Candidate fast = playTurn(s, level, 1, false).fired;
+      EXPECT_NE(fast.n, 0) << s.name << " level " << level;
+      EXPECT_EQ(fast, playTurn(s, level, 1, true).fired) << s.name << " level " << level;
+    }
+  }
 }
 
 // A seed whose draws of 0..299 first give 0 at the given draw, counted from 0.

@@ -43,8 +43,12 @@ TEST(Geometry, TopolarGivesLengthAndScreenAngle) {
     long double dx, dy, length, angle;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},          {-5, 0, 5, kPi},         {0, 5, 5, -kPi / 2},
-      {0, -5, 5, kPi / 2},   {5, 0, 5, 0},            {3, -4, 5, std::atan2(4.0L, 3.0L)},
+      {0, 0, 0, 0},
+      {-5, 0, 5, kPi},
+      {0, 5, 5, -kPi / 2},
+      {0, -5, 5, kPi / 2},
+      {5, 0, 5, 0},
+      {3, -4, 5, std::atan2(4.0L, 3.0L)},
       {-3, 4, 5, -kPi + std::atan2(4.0L, 3.0L)},
   };
   for (const Case& c : cases) {
@@ -173,7 +177,7 @@ TEST(BoardEdge, BoundsAreInclusive) {
     long double x, y;
     bool falls;
   };
-  const Case cases[] = {{395, 395, false}, {65, 65, false},     {395.01L, 200, true}, {200, 395.01L, true},
+  const Case cases[] = {{395, 395, false},   {65, 65, false},     {395.01L, 200, true}, {200, 395.01L, true},
                         {64.99L, 200, true}, {200, 64.99L, true}, {230, 230, false}};
   for (const Case& c : cases) {
     TShar d = diskAt(nullptr, c.x, c.y, 1.5L, 2);

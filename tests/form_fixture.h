@@ -35,6 +35,13 @@ class FormTest : public testing::Test {
     form.FormCreate();
   }
 
+  // Starts the form with side 0 to begin, and lets the first tick pass the turn to side 1.
+  void startAtRest(TForm1& form) {
+    form.CheckBox4.checked = false;
+    start(form);
+    runUntilStopped(form);
+  }
+
   static std::string readFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream s;

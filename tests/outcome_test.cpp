@@ -12,9 +12,7 @@ class Outcome : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    form.CheckBox4.checked = false;
-    start(form);
-    runUntilStopped(form);
+    startAtRest(form);
   }
 
   // Sends the listed disks over the edge: the next tick takes them out and counts them.

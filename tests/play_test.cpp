@@ -16,9 +16,7 @@ class Play : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    form.CheckBox4.checked = false;
-    start(form);
-    runUntilStopped(form);  // the first tick passes the turn to side 1
+    startAtRest(form);  // the first tick passes the turn to side 1
     form.turn = 0;
   }
   TForm1 form;

@@ -26,19 +26,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-DiskSet disksOf(const Position& p) {
-  DiskSet disks;
-  for (int i = 1; i <= 16; ++i) {
-    const DiskState& s = p.disks[i];
-    disks[i].x = s.x;
-    disks[i].y = s.y;
-    disks[i].speed = s.speed;
-    disks[i].angle = s.angle;
-    disks[i].alive = s.alive;
-  }
-  return disks;
-}
-
 TEST(FastTrial, ScoresAsTheLiteralTrialOnRandomPositions) {
   std::mt19937_64 gen(2026);
   int decided[17] = {};  // scores seen, shifted by 8
