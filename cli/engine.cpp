@@ -49,7 +49,7 @@ ChosenShot chooseShot(const Position& position, int level, std::optional<std::ui
   return chosen;
 }
 
-Simulation simulate(const Position& position, std::optional<ShotSpec> shot, int rnd,
+Simulation simulate(const Position& position, std::optional<ShotRequest> shot, int rnd,
                     std::optional<std::uint64_t> seed) {
   const auto form = startToolForm();
   applyPosition(*form, position);

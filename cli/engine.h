@@ -29,7 +29,7 @@ struct ChosenShot {
 // InputError when a side has no disk on the board, since no level has a shot then.
 ChosenShot chooseShot(const Position& position, int level, std::optional<std::uint64_t> seed);
 
-struct ShotSpec {
+struct ShotRequest {
   std::int32_t disk = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -43,7 +43,8 @@ struct Simulation {
 
 // Fires `shot` through the shot operation (or nothing) with random factor
 // `rnd` (0..8) and runs the tick until every disk rests.
-Simulation simulate(const Position& position, std::optional<ShotSpec> shot, int rnd, std::optional<std::uint64_t> seed);
+Simulation simulate(const Position& position, std::optional<ShotRequest> shot, int rnd,
+                    std::optional<std::uint64_t> seed);
 
 // Every side on the board: the check the computer players need.
 void requireBothSides(const Position& position);

@@ -145,7 +145,7 @@ TEST_F(Cli, SimulateAgreesWithTheTrialAndReadsBack) {
     int disk, x, y;
   };
   for (const Shot& s : {Shot{9, 190, 290}, Shot{10, 270, 270}, Shot{12, 214, 320}, Shot{15, 380, 400}}) {
-    const Simulation sim = simulate(cluster, ShotSpec{s.disk, s.x, s.y}, 0, std::nullopt);
+    const Simulation sim = simulate(cluster, ShotRequest{s.disk, s.x, s.y}, 0, std::nullopt);
     EXPECT_EQ(sim.lost[0] - sim.lost[1], trialScore(cluster, s.disk, s.x, s.y)) << s.disk;
     EXPECT_EQ(sim.rest.turn, 0);
     EXPECT_GT(sim.ticks, 0);
