@@ -140,14 +140,14 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       result << Json{{"disk", c.disk}, {"x", c.x}, {"y", c.y}, {"trials", c.trials}}.dump() << "\n";
     } else if (simulate->parsed()) {
       const Position position = readPositionFile(positionFile);
-      std::optional<ShotRequest> shot;
+      std::optional<ShotRequest> request;
       if (!shotArgs.empty()) {
         if (shotArgs[0] < 1 || shotArgs[0] > 16) {
           throw InputError("--shot: disk " + std::to_string(shotArgs[0]) + " is out of range 1..16");
         }
-        shot = ShotRequest{shotArgs[0], shotArgs[1], shotArgs[2]};
+        request = ShotRequest{shotArgs[0], shotArgs[1], shotArgs[2]};
       }
-      const Simulation s = ::simulate(position, shot, rnd, seedOf(simulateSeed, seed));
+      const Simulation s = ::simulate(position, request, rnd, seedOf(simulateSeed, seed));
       result << Json{{"lost", {s.lost[0], s.lost[1]}},
                      {"ticks", s.ticks},
                      {"turn", s.rest.turn},
