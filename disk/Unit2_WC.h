@@ -149,7 +149,9 @@ class TShar {
     angle = angle - phi;
     other.angle = other.angle - phi;
     const Delta a = todelta(speed, angle);  // dx along the line of centres, dy across it
-    const Delta b = todelta(other.speed, other.angle);
+    // A disk at rest has no components; their zeros' signs change neither
+    // result below, so its direction's cosine and sine are not needed.
+    const Delta b = other.speed == 0.0L ? Delta{0.0L, 0.0L} : todelta(other.speed, other.angle);
     const Polar mine = topolar(b.dx, a.dy);
     const Polar theirs = topolar(a.dx, b.dy);
     speed = mine.length;
