@@ -17,7 +17,7 @@ void fireCandidate(TShar& shot, std::int32_t X, std::int32_t Y) {
 
 int sideOf(int i) { return i <= 8 ? 0 : 1; }
 
-bool inPlay(const TShar& d) { return kBoardLow <= d.x && d.x <= kBoardHigh && kBoardLow <= d.y && d.y <= kBoardHigh; }
+bool inPlay(const TShar& d) { return d.within(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh); }
 
 }  // namespace
 

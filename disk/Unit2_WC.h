@@ -95,6 +95,11 @@ class TShar {
 
   long double distto(long double px, long double py) const { return distance(x, y, px, py); }
 
+  // The centre lies in the box, bounds included (exact comparisons with the integers).
+  bool within(int left, int right, int top, int bottom) const {
+    return left <= x && x <= right && top <= y && y <= bottom;
+  }
+
   void draw();
   void erase();
 
@@ -163,7 +168,7 @@ class TShar {
 
   template <bool Drawn>
   bool leave(int left, int right, int top, int bottom) {
-    if (left <= x && x <= right && top <= y && y <= bottom) return false;
+    if (within(left, right, top, bottom)) return false;
     alive = false;
     if constexpr (Drawn) erase();
     return true;

@@ -20,6 +20,14 @@ struct Candidate {
 
 bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
+// The first seed whose first draw of 0..range-1 satisfies `wanted`.
+std::uint64_t seedWhoseFirstDraw(int range, bool (*wanted)(int)) {
+  for (std::uint64_t seed = 0;; ++seed) {
+    RandSeed(seed);
+    if (wanted(Random(range))) return seed;
+  }
+}
+
 // A started form at rest with the timer stopped, no random deviation, side 0 to move.
 class Computer : public FormTest {
  protected:
@@ -213,13 +221,7 @@ TEST_F(Computer, LevelThreeGridStopsAtTheFirstCandidateWhenTheDrawSaysSo) {
   place(form, 3, 250, 150);
   place(form, 11, 150, 300);
   place(form, 12, 250, 300);
-  // Find a seed whose first draw of 0..299 is 0.
-  std::uint64_t seed = 0;
-  for (;; ++seed) {
-    RandSeed(seed);
-    if (Random(300) == 0) break;
-  }
-  RandSeed(seed);
+  RandSeed(seedWhoseFirstDraw(300, [](int r) { return r == 0; }));
   form.coolcomp3(-3);
   ASSERT_EQ(tried.size(), 1u);
   EXPECT_EQ(tried[0], (Candidate{2, 150, 120}));  // disk 2 straight at disk 11 from 30 px
@@ -231,12 +233,8 @@ TEST_F(Computer, EarlyShotFiresTheCandidateJustTried) {
   place(form, 1, 150, 150);
   place(form, 12, 300, 250);
   form.shotlost[1] = 1;  // the opponent lost a disk in its own shot
-  std::uint64_t seed = 0;
-  for (;; ++seed) {  // the draw after the second candidate breaks off at level 1
-    RandSeed(seed);
-    if (Random(1000) < 8) break;
-  }
-  RandSeed(seed);
+  // The draw after the second candidate breaks off at level 1.
+  RandSeed(seedWhoseFirstDraw(1000, [](int r) { return r < 8; }));
   form.fuckingcoolcomp(1);
   // The second candidate scored no better than the first, so the draw came after it.
   ASSERT_EQ(tried.size(), 2u);
