@@ -11,6 +11,24 @@ namespace {
 
 constexpr int kEarlyShotOdds = 1000;
 
+// The offsets of the release points from a disk's centre, in the order they
+// are tried: ring j released 15j px from the centre, 60j directions a full
+// turn round. They are the same for every disk and every turn.
+const std::vector<Delta>& releaseOffsets() {
+  static const std::vector<Delta> offsets = [] {
+    std::vector<Delta> all;
+    for (int j = 2; j <= 4; ++j) {
+      const long double release = 15 * j;
+      for (int f = 1; f <= 60 * j; ++f) {
+        const long double a = f * std::numbers::pi_v<long double> / j / 15 / 2;
+        all.push_back(todelta(release, a));
+      }
+    }
+    return all;
+  }();
+  return offsets;
+}
+
 }  // namespace
 
 void TForm1::fuckingcoolcomp(std::int8_t level) {
@@ -25,16 +43,10 @@ void TForm1::fuckingcoolcomp(std::int8_t level) {
   for (int i = own + 1; i <= own + 8; ++i) {
     const TShar& s = *shars[i];
     if (s.alive) {
-      // Ring j: released 15j px from the centre, 60j directions a full turn round.
       candidates.clear();
-      for (int j = 2; j <= 4; ++j) {
-        const long double release = 15 * j;
-        for (int f = 1; f <= 60 * j; ++f) {
-          const long double a = f * std::numbers::pi_v<long double> / j / 15 / 2;
-          const Delta off = todelta(release, a);
-          candidates.push_back(
-              {i, static_cast<int>(std::lrint(s.x - off.dx)), static_cast<int>(std::lrint(s.y - off.dy))});
-        }
+      for (const Delta& off : releaseOffsets()) {
+        candidates.push_back(
+            {i, static_cast<int>(std::lrint(s.x - off.dx)), static_cast<int>(std::lrint(s.y - off.dy))});
       }
       // The disk's trials all run at once; their outcomes are then taken in order.
       scoreCandidates(*this, candidates, scores);

@@ -47,17 +47,22 @@ std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n,
 
 namespace {
 
-// Past this offset a point surely lies on one side of a limit, whatever the
-// rounding of a few hundred steps and of a direction taken in double precision
-// (together below 1e-11 px).
-constexpr long double kMargin = 1e-6L;
+// The look ahead below works in double precision on rounded copies of the
+// disks' places, speeds and directions, and takes an answer only where it
+// holds by more than this margin: far wider than that rounding and than the
+// drift of thousands of exact steps from their closed form. That holds near
+// the board, where every disk that can touch another lies: a disk off the
+// board leaves at its first check, before any contact test, and a slide is
+// worked out only below 600 px a step (one that ends within 20,000 steps).
+constexpr double kMargin = 1e-6;
 // Beyond this distance two centres cannot be in contact.
-constexpr long double kReach = TShar::kContactDistance + kMargin;
+constexpr double kReach = static_cast<double>(TShar::kContactDistance) + kMargin;
+constexpr double kFriction = static_cast<double>(TShar::kFriction);
 
 // Where a point lies against the bounds of play, told apart only beyond a margin.
 enum class Side { kInside, kOutside, kUndecided };
-Side sideOfLimits(long double x, long double y) {
-  auto axis = [](long double v) {
+Side sideOfLimits(double x, double y) {
+  auto axis = [](double v) {
     if (v > kBoardLow + kMargin && v < kBoardHigh - kMargin) return Side::kInside;
     if (v < kBoardLow - kMargin || v > kBoardHigh + kMargin) return Side::kOutside;
     return Side::kUndecided;
@@ -73,17 +78,19 @@ Side sideOfLimits(long double x, long double y) {
 class Slide {
  public:
   Slide() = default;
-  Slide(const TShar& a, long double cosine, long double sine) : x0(a.x), y0(a.y), c(cosine), s(-sine), speed(a.speed) {
-    const long double steps = speed / TShar::kFriction;
+  Slide(const TShar& a, double cosine, double sine)
+      : x0(static_cast<double>(a.x)), y0(static_cast<double>(a.y)), c(cosine), s(-sine),
+        speed(static_cast<double>(a.speed)) {
+    const double steps = speed / kFriction;
     if (!(steps < kMostStepsOfAShot)) return;
-    const auto whole = static_cast<long long>(steps);
-    const long double fraction = steps - static_cast<long double>(whole);
+    const double whole = std::floor(steps);
     // Too near a whole number to tell how many steps the rounding of the speeds gives.
-    if (fraction < kMargin || fraction > 1 - kMargin) return;
-    stepCount = whole + 1;
-    full = travelled(static_cast<long double>(stepCount));
-    pathLength = full;
+    if (steps - whole < kMargin || steps - whole > 1 - kMargin) return;
+    stepCount = static_cast<int>(whole) + 1;
+    pathLength = travelled(stepCount);
     findFate();
+    low = {std::min(x0, endX()), std::min(y0, endY())};
+    high = {std::max(x0, endX()), std::max(y0, endY())};
   }
 
   // What becomes of the disk if nothing touches it.
@@ -98,60 +105,57 @@ class Slide {
   bool known() const { return stepCount > 0; }
 
   // Distance covered in the first m steps, m <= stepCount.
-  long double travelled(long double m) const { return m * speed - TShar::kFriction * m * (m - 1) / 2; }
+  double travelled(double m) const { return m * speed - kFriction * m * (m - 1) / 2; }
 
   // How far the disk can slide before it may be within reach of a resting
   // disk at (bx, by): 0 when it may be already, infinity when never.
-  long double distanceBeforeReaching(long double bx, long double by) const {
-    if (bx < std::min(x0, endX()) - kReach || bx > std::max(x0, endX()) + kReach ||
-        by < std::min(y0, endY()) - kReach || by > std::max(y0, endY()) + kReach) {
+  double distanceBeforeReaching(double bx, double by) const {
+    if (bx < low.x - kReach || bx > high.x + kReach || by < low.y - kReach || by > high.y + kReach) {
       return kNever;  // beyond the reach of the whole path
     }
-    const long double wx = bx - x0, wy = by - y0;
-    const long double along = wx * c + wy * s;
-    const long double px = wx - along * c, py = wy - along * s;
-    const long double aside = px * px + py * py;
+    const double wx = bx - x0, wy = by - y0;
+    const double along = wx * c + wy * s;
+    const double px = wx - along * c, py = wy - along * s;
+    const double aside = px * px + py * py;
     if (aside > kReach * kReach) return kNever;  // the line passes it by
-    const long double half = std::sqrt(kReach * kReach - aside);
+    const double half = std::sqrt(kReach * kReach - aside);
     if (along + half < -kMargin) return kNever;  // behind the disk
-    const long double entry = along - half - kMargin;
-    if (!(entry > 0.0L)) return 0;
+    const double entry = along - half - kMargin;
+    if (!(entry > 0.0)) return 0;
     return entry;
   }
 
   // How many passes from now surely keep the disk short of `distance`
   // along its slide; each pass tests for contact before its step.
-  long double passesBefore(long double distance) const {
+  double passesBefore(double distance) const {
     if (pathLength < distance) return kNever;  // stops or leaves short of it
     // The first m with travelled(m) >= distance: from the quadratic, then checked.
-    const long double b = speed + TShar::kFriction / 2;
-    const long double root = std::sqrt(std::max(0.0L, b * b - 2 * TShar::kFriction * distance));
-    long double m = std::max(0.0L, std::floor((b - root) / TShar::kFriction) - 1);
+    const double b = speed + kFriction / 2;
+    const double root = std::sqrt(std::max(0.0, b * b - 2 * kFriction * distance));
+    double m = std::max(0.0, std::floor((b - root) / kFriction) - 1);
     while (m > 0 && travelled(m - 1) >= distance) m -= 1;
     while (travelled(m) < distance) m += 1;
     return m;
   }
 
-  static constexpr long double kNever = std::numeric_limits<long double>::infinity();
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
 
   // Square of the least distance from the path to (bx, by).
-  long double distanceSquaredTo(long double bx, long double by) const {
-    const long double wx = bx - x0, wy = by - y0;
-    const long double along = std::clamp(wx * c + wy * s, 0.0L, pathLength);
-    const long double px = wx - along * c, py = wy - along * s;
+  double distanceSquaredTo(double bx, double by) const {
+    const double wx = bx - x0, wy = by - y0;
+    const double along = std::clamp(wx * c + wy * s, 0.0, pathLength);
+    const double px = wx - along * c, py = wy - along * s;
     return px * px + py * py;
   }
 
   // Whether two slides surely never bring their disks within contact
   // distance: their whole paths stay farther apart than that.
   bool keepsApartFrom(const Slide& o) const {
-    if (std::min(x0, endX()) - kReach > std::max(o.x0, o.endX()) ||
-        std::min(o.x0, o.endX()) - kReach > std::max(x0, endX()) ||
-        std::min(y0, endY()) - kReach > std::max(o.y0, o.endY()) ||
-        std::min(o.y0, o.endY()) - kReach > std::max(y0, endY())) {
+    if (low.x - kReach > o.high.x || o.low.x - kReach > high.x || low.y - kReach > o.high.y ||
+        o.low.y - kReach > high.y) {
       return true;  // boxes apart by more than the reach
     }
-    const long double reach2 = kReach * kReach;
+    const double reach2 = kReach * kReach;
     if (distanceSquaredTo(o.x0, o.y0) <= reach2 || distanceSquaredTo(o.endX(), o.endY()) <= reach2 ||
         o.distanceSquaredTo(x0, y0) <= reach2 || o.distanceSquaredTo(endX(), endY()) <= reach2) {
       return false;
@@ -162,29 +166,32 @@ class Slide {
 
   // The end of the path along which the disk can touch another: where it
   // stops, or its first place off the board, where it is taken out.
-  long double endX() const { return x0 + pathLength * c; }
-  long double endY() const { return y0 + pathLength * s; }
-  long double xAfter(long double m) const { return x0 + travelled(m) * c; }
-  long double yAfter(long double m) const { return y0 + travelled(m) * s; }
+  double endX() const { return x0 + pathLength * c; }
+  double endY() const { return y0 + pathLength * s; }
+  double xAfter(double m) const { return x0 + travelled(m) * c; }
+  double yAfter(double m) const { return y0 + travelled(m) * s; }
 
-  long long stepCount = 0;     // 0 when the count is too close to call
-  long double pathLength = 0;  // the part of the slide on which the disk can touch another
+  int stepCount = 0;      // 0 when the count is too close to call
+  double pathLength = 0;  // the part of the slide on which the disk can touch another
 
  private:
   // Whether the two points lie on opposite sides of this slide's line.
-  bool separates(long double ax, long double ay, long double bx, long double by) const {
-    return (c * (ay - y0) - s * (ax - x0) > 0.0L) != (c * (by - y0) - s * (bx - x0) > 0.0L);
+  bool separates(double ax, double ay, double bx, double by) const {
+    return (c * (ay - y0) - s * (ax - x0) > 0.0) != (c * (by - y0) - s * (bx - x0) > 0.0);
   }
 
-  long double x0 = 0, y0 = 0;
-  long double c = 0, s = 0;  // the unit step on the screen
-  long double speed = 0;
-  long double full = 0;  // the whole slide, pixels
+  struct Point {
+    double x = 0, y = 0;
+  };
+  double x0 = 0, y0 = 0;
+  double c = 0, s = 0;  // the unit step on the screen
+  double speed = 0;
+  Point low, high;  // the corners of the box around the path
 
   // A straight slide from a place on the board crosses its edge once; the
   // first place checked beyond the edge takes the disk out.
   void findFate() {
-    const long double last = static_cast<long double>(stepCount);
+    const double last = stepCount;
     if (sideOfLimits(x0, y0) != Side::kInside) return;
     const Side end = sideOfLimits(xAfter(last), yAfter(last));
     if (end == Side::kInside) {
@@ -197,12 +204,12 @@ class Slide {
       fate = Fate::kStopsOverEdge;
     } else {
       // The distance to the edge along the slide, then the first step beyond it.
-      long double edge = kNever;
+      double edge = kNever;
       if (c > 0) edge = std::min(edge, (kBoardHigh - x0) / c);
       if (c < 0) edge = std::min(edge, (kBoardLow - x0) / c);
       if (s > 0) edge = std::min(edge, (kBoardHigh - y0) / s);
       if (s < 0) edge = std::min(edge, (kBoardLow - y0) / s);
-      const long double out = passesBefore(edge);
+      const double out = passesBefore(edge);
       if (!(out >= 1 && out < last) || sideOfLimits(xAfter(out), yAfter(out)) != Side::kOutside ||
           sideOfLimits(xAfter(out - 1), yAfter(out - 1)) != Side::kInside) {
         return;
@@ -273,13 +280,16 @@ class FastTrial {
     for (int i = 1; i <= 16; ++i) {
       const TShar& a = d_[i];
       if (!a.alive) continue;
+      x_[i] = static_cast<double>(a.x);
+      y_[i] = static_cast<double>(a.y);
+      speed_[i] = static_cast<double>(a.speed);
       if (a.speed > 0.0L) {
         // Looking ahead needs the direction only to well within the margins,
         // so a fresh one is taken in double precision: the exact cosine and
         // sine cost a slow range reduction, and a disk whose slide is
         // finished in closed form never needs them.
         if (a.angle == cachedAngle_[i]) {
-          slides_[moverCount_] = Slide(a, cos_[i], sin_[i]);
+          slides_[moverCount_] = Slide(a, static_cast<double>(cos_[i]), static_cast<double>(sin_[i]));
         } else {
           const double angle = static_cast<double>(a.angle);
           slides_[moverCount_] = Slide(a, std::cos(angle), std::sin(angle));
@@ -329,7 +339,7 @@ class FastTrial {
   bool staysOnBoard(int m, int passes) const {
     const Slide& slide = slides_[m];
     if (!slide.known()) return false;
-    const long double last = static_cast<long double>(std::min<long long>(passes, slide.stepCount));
+    const double last = std::min(passes, slide.stepCount);
     return sideOfLimits(slide.xAfter(0), slide.yAfter(0)) == Side::kInside &&
            sideOfLimits(slide.xAfter(last), slide.yAfter(last)) == Side::kInside;
   }
@@ -389,34 +399,35 @@ class FastTrial {
   // `finished` is set.
   int lookAhead(int pass, bool& finished) {
     bool free = moverCount_ > 0 && !restingUnchecked_;  // of every contact to come
-    long double passes = kMostStepsOfAShot;
-    auto limit = [&](const TShar& a, const TShar& b, long double closing) {
+    double passes = kMostStepsOfAShot;
+    // Bounds the passes by how soon disks i and j can close in to contact.
+    auto limit = [&](int i, int j, double closing) {
       // Only a pair nearer than what the current bound allows needs its square root.
-      const long double dx = a.x - b.x, dy = a.y - b.y;
-      const long double reach = kReach + closing * passes;
+      const double dx = x_[i] - x_[j], dy = y_[i] - y_[j];
+      const double reach = kReach + closing * passes;
       if (dx * dx + dy * dy > reach * reach) return true;
-      const long double gap = std::sqrt(dx * dx + dy * dy) - kReach;
-      if (!(gap > 0.0L)) return false;
+      const double gap = std::sqrt(dx * dx + dy * dy) - kReach;
+      if (!(gap > 0.0)) return false;
       passes = std::min(passes, gap / closing);
       return true;
     };
     for (int m = 0; m < moverCount_; ++m) {
-      const TShar& a = d_[movers_[m]];
+      const int i = movers_[m];
       const Slide& slide = slides_[m];
       if (!slide.known()) {
         free = false;
         for (int k = 0; k < restingCount_; ++k) {
-          if (!limit(a, d_[resting_[k]], a.speed)) return 0;
+          if (!limit(i, resting_[k], speed_[i])) return 0;
         }
       } else {
-        free = free && slide.fate != Slide::Fate::kUndecided && inPlay(a) &&
+        free = free && slide.fate != Slide::Fate::kUndecided && inPlay(d_[i]) &&
                pass + slide.stepCount + 2 < kMostStepsOfAShot;
-        long double nearest = Slide::kNever;  // the shortest slide before a resting disk's reach
-        for (int k = 0; k < restingCount_ && nearest > 0.0L; ++k) {
-          const TShar& b = d_[resting_[k]];
-          nearest = std::min(nearest, slide.distanceBeforeReaching(b.x, b.y));
+        double nearest = Slide::kNever;  // the shortest slide before a resting disk's reach
+        for (int k = 0; k < restingCount_ && nearest > 0.0; ++k) {
+          const int j = resting_[k];
+          nearest = std::min(nearest, slide.distanceBeforeReaching(x_[j], y_[j]));
         }
-        if (!(nearest > 0.0L)) return 0;
+        if (!(nearest > 0.0)) return 0;
         free = free && nearest > slide.pathLength;
         if (nearest < Slide::kNever) passes = std::min(passes, slide.passesBefore(nearest));
         if (!free && passes < 1) return 0;
@@ -424,8 +435,8 @@ class FastTrial {
       for (int k = m + 1; k < moverCount_; ++k) {
         if (slide.known() && slides_[k].known() && slide.keepsApartFrom(slides_[k])) continue;
         free = false;
-        const TShar& b = d_[movers_[k]];
-        if (!limit(a, b, a.speed + b.speed)) return 0;
+        const int j = movers_[k];
+        if (!limit(i, j, speed_[i] + speed_[j])) return 0;
       }
     }
     if (free) finished = countLosses();
@@ -472,9 +483,8 @@ class FastTrial {
     const long double angle = d_[i].angle;
     if (angle == cachedAngle_[i]) return;
     cachedAngle_[i] = angle;
-    const CosSin t = cosSin(angle);
-    cos_[i] = t.cos;
-    sin_[i] = t.sin;
+    cos_[i] = std::cos(angle);
+    sin_[i] = std::sin(angle);
   }
 
   DiskSet& d_;
@@ -487,6 +497,7 @@ class FastTrial {
   int moverCount_ = 0, restingCount_ = 0;
   bool restingUnchecked_ = false;
   Slide slides_[16];
+  double x_[17] = {}, y_[17] = {}, speed_[17] = {};  // the disks in play, rounded
 };
 
 }  // namespace

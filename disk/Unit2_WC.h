@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "disk/surface.h"
-#include "disk/trig.h"
 
 // Euclidean distance between two points, pixels.
 inline long double distance(long double x1, long double y1, long double x2, long double y2) {
@@ -36,19 +35,31 @@ inline Delta scaledStep(long double length, long double cosine, long double sine
 
 // Screen offsets of a step of `length` pixels in direction `angle`.
 inline Delta todelta(long double length, long double angle) {
-  const CosSin t = cosSin(angle);
-  return scaledStep(length, t.cos, t.sin);
+  return scaledStep(length, std::cos(angle), std::sin(angle));
+}
+
+// arccos(c) as atan2(sqrt(1 - c^2), c), so that |c| = 1 needs no special case.
+// The directions along the axes, which every contact with a disk at rest
+// gives, are the values atan2 itself returns for them, taken once.
+inline long double arccos(long double c) {
+  static const long double kQuarterTurn = std::atan2(1.0L, 0.0L);
+  static const long double kHalfTurn = std::atan2(0.0L, -1.0L);
+  if (c == 0.0L) return kQuarterTurn;
+  if (c == 1.0L) return 0.0L;
+  if (c == -1.0L) return kHalfTurn;
+  return std::atan2(std::sqrt(1.0L - c * c), c);
 }
 
 // Inverse of todelta. A zero offset gives length 0 and angle 0.
 inline Polar topolar(long double dx, long double dy) {
   const long double length = distance(0.0L, 0.0L, dx, dy);
   if (length == 0.0L) return {0.0L, 0.0L};
-  // arccos and arcsin through atan2, so that |v| = 1 needs no special case.
   const long double c = dx / length;
-  long double angle = std::atan2(std::sqrt(1.0L - c * c), c);
+  long double angle = arccos(c);
+  // The angle is negative where arcsin(s) = atan2(s, sqrt(1 - s^2)) is: for
+  // s below 0, as long as the root is a number.
   const long double s = -dy / length;
-  if (std::atan2(s, std::sqrt(1.0L - s * s)) < 0.0L) angle = -angle;
+  if (s < 0.0L && 1.0L - s * s >= 0.0L) angle = -angle;
   return {length, angle};
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "disk/Unit2_WC.h"
 
@@ -58,6 +60,39 @@ TEST(Geometry, TopolarGivesLengthAndScreenAngle) {
   }
   // A point straight to the left is pi, never -pi.
   EXPECT_GT(topolar(-5, 0).angle, 0.0L);
+}
+
+// topolar written out with the two arctangents its shortcuts stand for.
+Polar topolarByFormula(long double dx, long double dy) {
+  const long double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0.0L) return {0.0L, 0.0L};
+  volatile long double c = dx / length;  // volatile: computed at run time, as the game does
+  volatile long double s = -dy / length;
+  long double angle = std::atan2(std::sqrt(1.0L - c * c), c);
+  if (std::atan2(s, std::sqrt(1.0L - s * s)) < 0.0L) angle = -angle;
+  return {length, angle};
+}
+
+TEST(Geometry, TopolarIsItsFormulaBitForBit) {
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<long double> coord(-500, 500);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  std::vector<std::pair<long double, long double>> offsets = {{0, 0}, {-0.0L, 0}, {0, -0.0L}, {1e-4000L, 0}};
+  for (int i = 0; i < 20000; ++i) {
+    const long double a = coord(gen), b = coord(gen);
+    const long double tiny = std::ldexp(a, exponent(gen));
+    // Along the axes, where contacts with disks at rest land, and anywhere.
+    offsets.insert(offsets.end(), {{a, 0}, {0, a}, {tiny, 0}, {0, tiny}, {a, b}, {tiny, b}, {a, a}});
+  }
+  // Squares that lose their low bits below the normal range can make a
+  // component's share of the length exceed 1, a few times in 100,000.
+  for (int i = 0; i < 300000; ++i) {
+    offsets.emplace_back(std::ldexp(coord(gen), -8218), std::ldexp(coord(gen), -8215));
+  }
+  for (const auto& [dx, dy] : offsets) {
+    const Polar fast = topolar(dx, dy), plain = topolarByFormula(dx, dy);
+    ASSERT_TRUE(sameBits(fast.length, plain.length) && sameBits(fast.angle, plain.angle)) << dx << "," << dy;
+  }
 }
 
 TEST(Geometry, TodeltaStepsUpForAQuarterTurnAndInvertsTopolar) {

@@ -69,14 +69,39 @@ TEST(FastTrial, ScoresAsTheLiteralTrialOnEveryCandidateOfTheScenarios) {
   }
 }
 
-// The trial runs thousands of times a turn: after a thread's first trial has
-// set up its table of directions, trials allocate nothing.
+// Positions that only a position file can give: places and speeds so large
+// that rounding them to double precision would blur contacts and edges.
+TEST(FastTrial, ScoresAsTheLiteralTrialFarFromTheBoard) {
+  struct Case {
+    const char* what;
+    long double x, y, speed;  // of disk 2, which moves towards disk 1 at (200, 200)
+    std::int32_t X, Y;        // release point of disk 9 at (200, 330)
+  };
+  const Case cases[] = {
+      {"a disk far out of play", 1e15L, 1e15L, 0, 200, 400},
+      {"a fast disk far out of play", 1e12L + 0.5L, 200, 1e9L, 200, 400},
+      {"a release point at the end of the integers", 250, 200, 0, 2147483647, 330},
+      {"a strong shot up the board", 250, 200, 0, 200, 1000000},
+  };
+  for (const Case& c : cases) {
+    DiskSet start;
+    start[1].x = start[1].y = 200;
+    start[2].x = c.x;
+    start[2].y = c.y;
+    start[2].speed = c.speed;
+    start[2].angle = 3.0L;
+    start[9].x = 200;
+    start[9].y = 330;
+    start[1].alive = start[2].alive = start[9].alive = true;
+    DiskSet literal = start, fast = start;
+    EXPECT_EQ(playTrial(fast, 1, 9, c.X, c.Y), playTrialLiteral(literal, 1, 9, c.X, c.Y)) << c.what;
+  }
+}
+
+// The trial runs thousands of times a turn and allocates nothing.
 TEST(FastTrial, AllocatesNothing) {
   std::mt19937_64 gen(99);
   DiskSet start;
-  randomPosition(gen, start);
-  DiskSet warm = start;
-  playTrial(warm, 0, 1, 100, 100);
   const long before = allocations;
   for (int position = 0; position < 100; ++position) {
     randomPosition(gen, start);
