@@ -106,7 +106,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "bench",
       "Runs the computer players of every level on a fixed set of positions and prints the time per level and a "
       "signature: the trials run and a checksum of the chosen shots, which changes only when the players' "
-      "behaviour does. Levels that draw random numbers start each turn from a fixed seed.");
+      "behaviour does. Levels that draw random numbers start each turn from a fixed seed. Then times whole "
+      "turns of levels 4 and -4 on every position with the fast trials and with the literal reference trials, "
+      "side by side, and prints the ratios.");
+  int rounds = 3;
+  bench->add_option("--rounds", rounds, "rounds of the fast/literal timing, of which the median counts; 0 skips it")
+      ->check(CLI::Range(0, 100));
 
   const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
   const bool known = std::any_of(commands.begin(), commands.end(),
@@ -168,6 +173,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       }
     } else if (bench->parsed()) {
       printBench(result, runBench(benchLevels()));
+      if (rounds > 0) printTurnRatios(result, runTurnRatios(rounds), rounds);
     }
   } catch (const InputError& e) {
     err << "diskbattle-cli: " << oneLine(e.what()) << "\n";

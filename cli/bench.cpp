@@ -1,5 +1,6 @@
 #include "cli/bench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -18,6 +19,31 @@ void mixInto(std::uint64_t& hash, std::int32_t value) {
     hash ^= (bits >> (8 * byte)) & 0xFF;
     hash *= 0x100000001B3ULL;
   }
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// Seconds of wall-clock time per turn of the side to move of `position` at
+// `level`, over as many turns as fill a twentieth of a second.
+double timeTurn(TForm1& form, const Position& position, int level, bool literal) {
+  form.literalTrials = literal;
+  const auto start = std::chrono::steady_clock::now();
+  double seconds = 0;
+  int turns = 0;
+  do {
+    applyPosition(form, position);
+    form.Timer1.setEnabled(false);
+    form.comp[position.turn] = true;
+    form.skill[position.turn] = static_cast<std::int8_t>(level);
+    form.compturn();
+    ++turns;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } while (seconds < 0.05);
+  return seconds / turns;
 }
 
 }  // namespace
@@ -72,5 +98,57 @@ void printBench(std::ostream& out, const BenchResult& result) {
   out << line;
   std::snprintf(line, sizeof line, "signature: %ld trials, checksum %016llx\n", result.trials,
                 static_cast<unsigned long long>(result.checksum));
+  out << line;
+}
+
+std::vector<TurnRatio> runTurnRatios(int rounds) {
+  const auto form = startToolForm(kBenchSeed);
+  long trials = 0;
+  form->onTrial = [&](std::int32_t, std::int32_t, std::int32_t) { ++trials; };
+  std::vector<TurnRatio> ratios;
+  std::vector<std::vector<double>> fast, literal;
+  for (int round = 0; round < rounds; ++round) {
+    std::size_t k = 0;
+    for (int level : {4, -4}) {
+      for (const Scenario& scenario : scenarios()) {
+        if (round == 0) {
+          trials = 0;
+          applyPosition(*form, scenario.position);
+          form->comp[scenario.position.turn] = true;
+          form->skill[scenario.position.turn] = static_cast<std::int8_t>(level);
+          form->compturn();
+          ratios.push_back({level, scenario.name, trials, 0, 0});
+          fast.emplace_back();
+          literal.emplace_back();
+        }
+        fast[k].push_back(timeTurn(*form, scenario.position, level, false));
+        literal[k].push_back(timeTurn(*form, scenario.position, level, true));
+        ++k;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < ratios.size(); ++k) {
+    ratios[k].fastSeconds = median(fast[k]);
+    ratios[k].literalSeconds = median(literal[k]);
+  }
+  return ratios;
+}
+
+void printTurnRatios(std::ostream& out, const std::vector<TurnRatio>& ratios, int rounds) {
+  char line[128];
+  std::snprintf(line, sizeof line, "whole turns, fast against literal trials (medians of %d rounds)\n", rounds);
+  out << line << "level  position    trials    fast ms  literal ms     ratio  fast trials/s\n";
+  std::vector<double> each;
+  for (const TurnRatio& r : ratios) {
+    const double ratio = r.literalSeconds / r.fastSeconds;
+    each.push_back(ratio);
+    std::snprintf(line, sizeof line, "%5d  %-10s %7ld %10.3f %11.1f %8.1fx %14.0f\n", r.level, r.position.c_str(),
+                  r.trials, 1000 * r.fastSeconds, 1000 * r.literalSeconds, ratio,
+                  static_cast<double>(r.trials) / r.fastSeconds);
+    out << line;
+  }
+  if (each.empty()) return;
+  std::snprintf(line, sizeof line, "median ratio %.1fx, least %.1fx\n", median(each),
+                *std::min_element(each.begin(), each.end()));
   out << line;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 struct BenchLevel {
@@ -23,3 +24,19 @@ const std::vector<int>& benchLevels();
 
 BenchResult runBench(const std::vector<int>& levels);
 void printBench(std::ostream& out, const BenchResult& result);
+
+// A whole computer turn timed with the fast trials and with the literal
+// reference trials (one after another on one thread, fresh trial disks for
+// every trial, every disk tested against every other in every pass).
+struct TurnRatio {
+  int level = 0;
+  std::string position;
+  long trials = 0;
+  double fastSeconds = 0;     // per turn, the median over the rounds
+  double literalSeconds = 0;  // likewise
+};
+
+// Levels 4 and -4 on every shared position, the two forms timed side by side
+// in each of `rounds` rounds, so the load of the machine weighs on both alike.
+std::vector<TurnRatio> runTurnRatios(int rounds);
+void printTurnRatios(std::ostream& out, const std::vector<TurnRatio>& ratios, int rounds);

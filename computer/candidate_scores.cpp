@@ -1,17 +1,24 @@
 #include "computer/candidate_scores.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "computer/trial.h"
 #include "computer/trial_pool.h"
 #include "window/Unit1.h"
 
 std::int32_t trialScore(const TForm1& form, std::int32_t n, std::int32_t X, std::int32_t Y) {
+  if (form.literalTrials) {
+    // The reference makes its trial disks for this trial alone.
+    const auto trial = std::make_unique<DiskSet>();
+    copyForTrial(form.shars, *trial);
+    return playTrialLiteral(*trial, form.turn, n, X, Y);
+  }
   // Scratch trial disks with no surface, kept by each thread and overwritten
   // with everything a trial reads: a trial never draws.
   thread_local DiskSet trial;
   copyForTrial(form.shars, trial);
-  return form.literalTrials ? playTrialLiteral(trial, form.turn, n, X, Y) : playTrial(trial, form.turn, n, X, Y);
+  return playTrial(trial, form.turn, n, X, Y);
 }
 
 namespace {
