@@ -171,8 +171,8 @@ class Slide {
   double xAfter(double m) const { return x0 + travelled(m) * c; }
   double yAfter(double m) const { return y0 + travelled(m) * s; }
 
-  int stepCount = 0;      // 0 when the count is too close to call
-  double pathLength = 0;  // the part of the slide on which the disk can touch another
+  int stepCount = 0;   // 0 when the count is too close to call
+  double pathLength;  // the part of the slide on which the disk can touch another; set with the step count
 
  private:
   // Whether the two points lie on opposite sides of this slide's line.
@@ -181,12 +181,12 @@ class Slide {
   }
 
   struct Point {
-    double x = 0, y = 0;
+    double x, y;
   };
-  double x0 = 0, y0 = 0;
-  double c = 0, s = 0;  // the unit step on the screen
-  double speed = 0;
-  Point low, high;  // the corners of the box around the path
+  double x0, y0;
+  double c, s;  // the unit step on the screen
+  double speed;
+  Point low, high;  // the corners of the box around the path; set when the step count is known
 
   // A straight slide from a place on the board crosses its edge once; the
   // first place checked beyond the edge takes the disk out.
@@ -239,6 +239,7 @@ class FastTrial {
   explicit FastTrial(DiskSet& disks) : d_(disks) {
     for (int i = 1; i <= 16; ++i) {
       unchecked_[i] = disks[i].alive;
+      moved_[i] = true;
       cachedAngle_[i] = std::numeric_limits<long double>::quiet_NaN();
     }
   }
@@ -280,10 +281,13 @@ class FastTrial {
     for (int i = 1; i <= 16; ++i) {
       const TShar& a = d_[i];
       if (!a.alive) continue;
-      x_[i] = static_cast<double>(a.x);
-      y_[i] = static_cast<double>(a.y);
-      speed_[i] = static_cast<double>(a.speed);
+      if (moved_[i]) {
+        x_[i] = static_cast<double>(a.x);
+        y_[i] = static_cast<double>(a.y);
+        moved_[i] = false;
+      }
       if (a.speed > 0.0L) {
+        speed_[i] = static_cast<double>(a.speed);
         // Looking ahead needs the direction only to well within the margins,
         // so a fresh one is taken in double precision: the exact cosine and
         // sine cost a slow range reduction, and a disk whose slide is
@@ -350,7 +354,7 @@ class FastTrial {
     TShar& a = d_[i];
     keepDirection(i);
     const long double cosine = cos_[i], sine = sin_[i];
-    unchecked_[i] = true;
+    unchecked_[i] = moved_[i] = true;
     for (int pass = 0; pass < passes; ++pass) {
       a.movequiet(cosine, sine);
       if (!(a.speed > 0.0L)) return true;
@@ -377,7 +381,7 @@ class FastTrial {
         }
       }
       if (touching) {
-        unchecked_[i] = true;  // placed beside the other disk
+        unchecked_[i] = moved_[i] = true;  // placed beside the other disk
       } else if (a.speed > 0.0L) {
         step(i);
       }
@@ -476,7 +480,7 @@ class FastTrial {
     TShar& a = d_[i];
     keepDirection(i);
     a.movequiet(cos_[i], sin_[i]);
-    unchecked_[i] = true;
+    unchecked_[i] = moved_[i] = true;
   }
 
   void keepDirection(int i) {
@@ -488,16 +492,20 @@ class FastTrial {
   }
 
   DiskSet& d_;
-  bool unchecked_[17] = {};      // the place has changed since the last board-edge test
+  // Set up for every trial, so only what is read before it is written is
+  // initialised.
+  bool unchecked_[17];           // the place has changed since the last board-edge test
+  bool moved_[17];               // the place has changed since survey() last rounded it
   long double cachedAngle_[17];  // the angle whose cosine and sine are kept
-  long double cos_[17] = {};
-  long double sin_[17] = {};
-  // Filled by survey(): the disks in play, moving and resting.
-  int movers_[16] = {}, resting_[16] = {};
+  long double cos_[17];
+  long double sin_[17];
+  // Filled by survey(): the disks in play, moving and resting, the moving
+  // ones' slides and speeds, and every place, rounded.
+  int movers_[16], resting_[16];
   int moverCount_ = 0, restingCount_ = 0;
   bool restingUnchecked_ = false;
   Slide slides_[16];
-  double x_[17] = {}, y_[17] = {}, speed_[17] = {};  // the disks in play, rounded
+  double x_[17], y_[17], speed_[17];
 };
 
 }  // namespace
