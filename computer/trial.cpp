@@ -79,7 +79,10 @@ class Slide {
  public:
   Slide() = default;
   Slide(const TShar& a, double cosine, double sine)
-      : x0(static_cast<double>(a.x)), y0(static_cast<double>(a.y)), c(cosine), s(-sine),
+      : x0(static_cast<double>(a.x)),
+        y0(static_cast<double>(a.y)),
+        c(cosine),
+        s(-sine),
         speed(static_cast<double>(a.speed)) {
     const double steps = speed / kFriction;
     if (!(steps < kMostStepsOfAShot)) return;
@@ -171,7 +174,7 @@ class Slide {
   double xAfter(double m) const { return x0 + travelled(m) * c; }
   double yAfter(double m) const { return y0 + travelled(m) * s; }
 
-  int stepCount = 0;   // 0 when the count is too close to call
+  int stepCount = 0;  // 0 when the count is too close to call
   double pathLength;  // the part of the slide on which the disk can touch another; set with the step count
 
  private:
