@@ -27,6 +27,14 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
+// Sets up `position` with its side to move played by the computer at `level`.
+void setUpTurn(TForm1& form, const Position& position, int level) {
+  applyPosition(form, position);
+  form.Timer1.setEnabled(false);
+  form.comp[position.turn] = true;
+  form.skill[position.turn] = static_cast<std::int8_t>(level);
+}
+
 // Seconds of wall-clock time per turn of the side to move of `position` at
 // `level`, over as many turns as fill a twentieth of a second.
 double timeTurn(TForm1& form, const Position& position, int level, bool literal) {
@@ -35,10 +43,7 @@ double timeTurn(TForm1& form, const Position& position, int level, bool literal)
   double seconds = 0;
   int turns = 0;
   do {
-    applyPosition(form, position);
-    form.Timer1.setEnabled(false);
-    form.comp[position.turn] = true;
-    form.skill[position.turn] = static_cast<std::int8_t>(level);
+    setUpTurn(form, position, level);
     form.compturn();
     ++turns;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -67,10 +72,7 @@ BenchResult runBench(const std::vector<int>& levels) {
   for (int level : levels) {
     BenchLevel entry{level, 0, 0};
     for (const Scenario& scenario : scenarios()) {
-      applyPosition(*form, scenario.position);
-      form->Timer1.setEnabled(false);
-      form->comp[scenario.position.turn] = true;
-      form->skill[scenario.position.turn] = static_cast<std::int8_t>(level);
+      setUpTurn(*form, scenario.position, level);
       RandSeed(kBenchSeed);
       trials = 0;
       const auto start = std::chrono::steady_clock::now();
@@ -113,9 +115,8 @@ std::vector<TurnRatio> runTurnRatios(int rounds) {
       for (const Scenario& scenario : scenarios()) {
         if (round == 0) {
           trials = 0;
-          applyPosition(*form, scenario.position);
-          form->comp[scenario.position.turn] = true;
-          form->skill[scenario.position.turn] = static_cast<std::int8_t>(level);
+          form->literalTrials = false;
+          setUpTurn(*form, scenario.position, level);
           form->compturn();
           ratios.push_back({level, scenario.name, trials, 0, 0});
           fast.emplace_back();
@@ -136,7 +137,8 @@ std::vector<TurnRatio> runTurnRatios(int rounds) {
 
 void printTurnRatios(std::ostream& out, const std::vector<TurnRatio>& ratios, int rounds) {
   char line[128];
-  std::snprintf(line, sizeof line, "whole turns, fast against literal trials (medians of %d rounds)\n", rounds);
+  std::snprintf(line, sizeof line, "whole turns, fast against literal trials (times: the median of %d round%s)\n",
+                rounds, rounds == 1 ? "" : "s");
   out << line << "level  position    trials    fast ms  literal ms     ratio  fast trials/s\n";
   std::vector<double> each;
   for (const TurnRatio& r : ratios) {

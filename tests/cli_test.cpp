@@ -12,6 +12,7 @@
 
 #include "cli/app.h"
 #include "cli/arena.h"
+#include "cli/bench.h"
 #include "cli/engine.h"
 #include "cli/position_json.h"
 #include "computer/scenarios.h"
@@ -239,6 +240,21 @@ TEST_F(Cli, ArenaTextShowsTheResultsAndTheTable) {
   const CliRun robin = cli({"arena", "--levels=-2,-1,0", "--matches", "1", "--seed", "3"});  // three pairs
   ASSERT_EQ(robin.status, 0) << robin.err;
   EXPECT_NE(robin.out.find("level       -2      -1       0     won   rate"), std::string::npos) << robin.out;
+}
+
+TEST_F(Cli, BenchRatiosTakeTheMedianAndTheLeast) {
+  const std::vector<TurnRatio> rows = {
+      {4, "opening", 4320, 0.010, 0.500},  // 50x
+      {4, "cluster", 2700, 0.020, 0.400},  // 20x
+      {-4, "opening", 740, 0.002, 0.080},  // 40x
+      {-4, "cluster", 1427, 0.010, 0.300}  // 30x
+  };
+  std::ostringstream out;
+  printTurnRatios(out, rows, 3);
+  EXPECT_NE(out.str().find("   -4  opening        740      2.000        80.0     40.0x         370000"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("median ratio 35.0x, least 20.0x"), std::string::npos) << out.str();
 }
 
 // Settings and history stay untouched when the form is told not to use files.
