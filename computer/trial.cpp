@@ -78,12 +78,9 @@ Side sideOfLimits(double x, double y) {
 class Slide {
  public:
   Slide() = default;
-  Slide(const TShar& a, double cosine, double sine)
-      : x0(static_cast<double>(a.x)),
-        y0(static_cast<double>(a.y)),
-        c(cosine),
-        s(-sine),
-        speed(static_cast<double>(a.speed)) {
+  // A slide from (x, y) whose first step is `stepLength` px, in the direction of the given cosine and sine.
+  Slide(double x, double y, double stepLength, double cosine, double sine)
+      : x0(x), y0(y), c(cosine), s(-sine), speed(stepLength) {
     const double steps = speed / kFriction;
     if (!(steps < kMostStepsOfAShot)) return;
     const double whole = std::floor(steps);
@@ -296,10 +293,11 @@ class FastTrial {
         // sine cost a slow range reduction, and a disk whose slide is
         // finished in closed form never needs them.
         if (a.angle == cachedAngle_[i]) {
-          slides_[moverCount_] = Slide(a, static_cast<double>(cos_[i]), static_cast<double>(sin_[i]));
+          slides_[moverCount_] =
+              Slide(x_[i], y_[i], speed_[i], static_cast<double>(cos_[i]), static_cast<double>(sin_[i]));
         } else {
           const double angle = static_cast<double>(a.angle);
-          slides_[moverCount_] = Slide(a, std::cos(angle), std::sin(angle));
+          slides_[moverCount_] = Slide(x_[i], y_[i], speed_[i], std::cos(angle), std::sin(angle));
         }
         movers_[moverCount_++] = i;
       } else {
