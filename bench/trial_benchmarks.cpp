@@ -8,7 +8,7 @@
 #include "computer/scenarios.h"
 #include "computer/trial.h"
 #include "match/position.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

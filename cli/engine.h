@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "match/position.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 // A started form whose settings and history files stay untouched. Seeds the
 // random generator from `seed` and every later match start from the sequence

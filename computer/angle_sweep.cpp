@@ -5,7 +5,7 @@
 
 #include "computer/candidate_scores.h"
 #include "match/random.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "computer/trial.h"
 #include "computer/trial_pool.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 std::int32_t trialScore(const TForm1& form, std::int32_t n, std::int32_t X, std::int32_t Y) {
   if (form.literalTrials) {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "match/random.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 void TForm1::compturn() {
   const int level = skill[turn];

@@ -1,7 +1,7 @@
 // Levels -1 and -2: aim at the opponent disk nearest to one of the own disks.
 #include <cmath>
 
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

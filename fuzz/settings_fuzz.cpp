@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TForm1 form;

@@ -1,5 +1,5 @@
 // Board painting, battle set-up and the name bands.
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

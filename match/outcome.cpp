@@ -1,5 +1,5 @@
 // The end of a battle and of a match.
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 bool TForm1::endtest() {
   battlelost[0] += shotlost[0];

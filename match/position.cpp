@@ -1,6 +1,6 @@
 #include "match/position.h"
 
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 void applyPosition(TForm1& form, const Position& position) {
   form.turn = position.turn;

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "match/random.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

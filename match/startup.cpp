@@ -1,7 +1,7 @@
 // Program start, match start, display names and the side to move.
 #include "match/random.h"
 #include "toolkit/clock_text.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 void TForm1::FormCreate() {
   Randomize();

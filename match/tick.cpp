@@ -1,5 +1,5 @@
 // The 5 ms tick: one step of every disk in play, and the end of a shot.
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 void TForm1::Timer1Timer() {
   if (GroupBox1.visible || Pause1.checked) return;

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "toolkit/clock_text.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // of a track bar's position on the bar.
 #include <cstdlib>
 
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 void TForm1::Showoptions1Click() {
   GroupBox1.visible = true;

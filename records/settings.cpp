@@ -6,7 +6,7 @@
 
 #include "records/settings_reader.h"
 #include "records/whole_file.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

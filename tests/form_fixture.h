@@ -10,7 +10,7 @@
 #include <string>
 
 #include "match/random.h"
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 class FormTest : public testing::Test {
  protected:

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 class BoardView;
 class OptionsView;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 #include "window/widget_helpers.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The commands of the main menu, the last-message item and saving the board picture.
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/Unit1.h"
+#include "form/Unit1.h"
 
 TForm1::TForm1() {
   Pause1.shortCut = 16464;  // Ctrl+P
