@@ -4,11 +4,10 @@
 #include <ctime>
 #include <random>
 
-#include "computer/random_positions.h"
-#include "computer/scenarios.h"
-#include "computer/trial.h"
-#include "match/position.h"
-#include "form/Unit1.h"
+#include "random_positions.h"
+#include "engine/scenarios.h"
+#include "engine/shot_search.h"
+#include "engine/trial.h"
 
 namespace {
 
@@ -25,25 +24,19 @@ BENCHMARK_TEMPLATE(BM_OpeningTrial, playTrialLiteral)->Name("trial/opening/liter
 BENCHMARK_TEMPLATE(BM_OpeningTrial, playTrial)->Name("trial/opening/fast");
 
 // A whole turn at a level from a scenario, with the fast or the literal trial.
-void BM_Turn(benchmark::State& state, int level, const Scenario* scenario, bool literal) {
-  TForm1 form;
-  form.FormCreate();
-  form.literalTrials = literal;
-  form.rndfactor = 0;
-  long trials = 0;
-  form.onTrial = [&](int, int, int) { ++trials; };
+void BM_Turn(benchmark::State& state, int level, const Scenario* scenario, TrialForm trials) {
+  SearchOptions options;
+  options.trials = trials;
+  long tried = 0;
   const std::clock_t cpuStart = std::clock();  // the process's processor time, all threads
   for (auto _ : state) {
-    form.Timer1.setEnabled(false);
-    applyPosition(form, scenario->position);
-    form.skill[form.turn] = static_cast<std::int8_t>(level);
-    form.comp[form.turn] = true;
-    form.compturn();
+    Generator random;
+    tried += chooseShot(scenario->position, level, random, options).trials;
   }
   const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   state.counters["cpu ms/turn"] = benchmark::Counter(1000 * cpuSeconds / static_cast<double>(state.iterations()));
-  state.counters["trials/turn"] = benchmark::Counter(static_cast<double>(trials) / state.iterations());
-  state.counters["trials/s"] = benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
+  state.counters["trials/turn"] = benchmark::Counter(static_cast<double>(tried) / state.iterations());
+  state.counters["trials/s"] = benchmark::Counter(static_cast<double>(tried), benchmark::Counter::kIsRate);
 }
 
 const bool registered = [] {
@@ -53,7 +46,8 @@ const bool registered = [] {
         const std::string name =
             "turn/level " + std::to_string(level) + "/" + s.name + (literal ? "/literal" : "/fast");
         // Wall-clock time: the fast turn spreads its trials over the cores.
-        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s, literal)
+        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s,
+                                     literal ? TrialForm::kLiteral : TrialForm::kFast)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
       }

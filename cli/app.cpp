@@ -9,7 +9,7 @@
 
 #include "cli/arena.h"
 #include "cli/bench.h"
-#include "cli/engine.h"
+#include "cli/analyses.h"
 #include "cli/position_json.h"
 
 namespace {
@@ -133,12 +133,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   std::ostringstream result;
   try {
     if (trial->parsed()) {
-      result << trialScore(readPositionFile(positionFile), disk, x, y) << "\n";
+      result << trialScoreAt(readPositionFile(positionFile), disk, x, y) << "\n";
     } else if (shot->parsed()) {
       const Position position = readPositionFile(positionFile);
-      ChosenShot c;
+      ShotChoice c;
       try {
-        c = chooseShot(position, level, seedOf(shotSeed, seed));
+        c = computerShot(position, level, seedOf(shotSeed, seed));
       } catch (const InputError& e) {
         throw InputError(positionFile + ": " + e.what());
       }

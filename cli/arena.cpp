@@ -7,14 +7,12 @@
 #include <string>
 #include <tuple>
 
-#include "cli/engine.h"
+#include "cli/analyses.h"
+#include "engine/shot_search.h"
 
 namespace {
 
 constexpr long double kZ95 = 1.959963984540054L;  // two-sided 95 % quantile of the normal distribution
-
-// Levels whose choice of shot depends on the position alone.
-bool deterministic(int level) { return level == -4 || level == -2 || level == -1 || level == 4; }
 
 std::string percent(long double p) {
   char text[32];
@@ -56,19 +54,14 @@ PairResult playPair(int levelA, int levelB, int matches, int rnd, std::uint64_t 
   PairResult result;
   result.levels[0] = levelA;
   result.levels[1] = levelB;
-  const bool repeatable = rnd == 0 && deterministic(levelA) && deterministic(levelB);
+  const bool repeatable = rnd == 0 && choosesByPositionAlone(levelA) && choosesByPositionAlone(levelB);
   const auto form = startToolForm(seed);
   int sideOfA = 0;
   auto levelIndex = [&](int side) { return side == sideOfA ? 0 : 1; };
-  // Every tick that finds the disks at rest stops the timer; when the battle
-  // goes on the computer to move fires at once, otherwise the battle is over.
+  // Every tick that finds the disks at rest stops the timer and asks the
+  // battle rules; while the battle goes on the computer to move fires at once.
   bool rested = false;
-  bool fired = false;
   form->Timer1.onEnabledChanged = [&](bool on) { rested = rested || !on; };
-  form->onShot = [&](std::int32_t n, std::int32_t, std::int32_t) {
-    ++result.shots[levelIndex(TForm1::sideOf(n))];
-    fired = true;
-  };
   for (int match = 0; match < matches; ++match) {
     sideOfA = match % 2;
     form->CheckBox1.checked = form->CheckBox2.checked = true;
@@ -77,29 +70,26 @@ PairResult playPair(int levelA, int levelB, int matches, int rnd, std::uint64_t 
     form->TBRnd1.setPosition(rnd);
     form->newgame();
     ++result.matches;
-    // The end of a match starts the next one with new disks.
-    const TShar* const firstDisk = form->shars[1].get();
     std::set<std::tuple<int, int, int>> battleStarts{{form->row[0], form->row[1], form->turn}};
     int battles = 0;
     for (;;) {
-      const int rows[2] = {form->row[0], form->row[1]};
-      rested = fired = false;
+      rested = false;
       form->Timer1Timer();
-      if (!rested || fired) continue;
-      ++battles;
-      if (form->shars[1].get() != firstDisk) {
-        // Only a win from rows 7 and 8 pushes side 1 off, only one from rows 1 and 2 side 0.
-        const int winner = levelIndex(rows[0] == 7 ? 0 : 1);
-        ++result.battles[winner];
-        ++result.wins[winner];
-        break;
+      if (!rested) continue;
+      const TForm1::TOutcome outcome = form->outcome;
+      if (outcome.kind == TForm1::TOutcome::kGoesOn) {
+        ++result.shots[levelIndex(form->turn)];
+        continue;
       }
-      if (form->row[1] < rows[1]) {
-        ++result.battles[levelIndex(1)];
-      } else if (form->row[0] > rows[0]) {
-        ++result.battles[levelIndex(0)];
-      } else {
+      ++battles;
+      if (outcome.kind == TForm1::TOutcome::kDrawnBattle) {
         ++result.draws;
+      } else {
+        ++result.battles[levelIndex(outcome.winner)];
+      }
+      if (outcome.kind == TForm1::TOutcome::kMatchWon) {
+        ++result.wins[levelIndex(outcome.winner)];
+        break;
       }
       // Without chance a battle that starts as an earlier one did plays the same
       // again, and the match would never end.

@@ -4,9 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cli/engine.h"
-#include "computer/scenarios.h"
-#include "match/random.h"
+#include "engine/scenarios.h"
+#include "engine/shot_search.h"
 
 namespace {
 
@@ -27,24 +26,18 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
-// Sets up `position` with its side to move played by the computer at `level`.
-void setUpTurn(TForm1& form, const Position& position, int level) {
-  applyPosition(form, position);
-  form.Timer1.setEnabled(false);
-  form.comp[position.turn] = true;
-  form.skill[position.turn] = static_cast<std::int8_t>(level);
-}
-
 // Seconds of wall-clock time per turn of the side to move of `position` at
 // `level`, over as many turns as fill a twentieth of a second.
-double timeTurn(TForm1& form, const Position& position, int level, bool literal) {
-  form.literalTrials = literal;
+double timeTurn(const Position& position, int level, TrialForm trials) {
+  SearchOptions options;
+  options.trials = trials;
   const auto start = std::chrono::steady_clock::now();
   double seconds = 0;
   int turns = 0;
   do {
-    setUpTurn(form, position, level);
-    form.compturn();
+    Generator random;
+    random.seed(kBenchSeed);
+    chooseShot(position, level, random, options);
     ++turns;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   } while (seconds < 0.05);
@@ -61,24 +54,18 @@ const std::vector<int>& benchLevels() {
 BenchResult runBench(const std::vector<int>& levels) {
   BenchResult result;
   result.checksum = 0xCBF29CE484222325ULL;
-  const auto form = startToolForm(kBenchSeed);
-  long trials = 0;
-  form->onTrial = [&](std::int32_t, std::int32_t, std::int32_t) { ++trials; };
-  form->onShot = [&](std::int32_t n, std::int32_t X, std::int32_t Y) {
-    mixInto(result.checksum, n);
-    mixInto(result.checksum, X);
-    mixInto(result.checksum, Y);
-  };
   for (int level : levels) {
     BenchLevel entry{level, 0, 0};
     for (const Scenario& scenario : scenarios()) {
-      setUpTurn(*form, scenario.position, level);
-      RandSeed(kBenchSeed);
-      trials = 0;
+      Generator random;
+      random.seed(kBenchSeed);
       const auto start = std::chrono::steady_clock::now();
-      form->compturn();
+      const ShotChoice choice = chooseShot(scenario.position, level, random);
       entry.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      entry.trials += trials;
+      entry.trials += choice.trials;
+      mixInto(result.checksum, choice.disk);
+      mixInto(result.checksum, choice.x);
+      mixInto(result.checksum, choice.y);
     }
     result.trials += entry.trials;
     result.levels.push_back(entry);
@@ -104,9 +91,6 @@ void printBench(std::ostream& out, const BenchResult& result) {
 }
 
 std::vector<TurnRatio> runTurnRatios(int rounds) {
-  const auto form = startToolForm(kBenchSeed);
-  long trials = 0;
-  form->onTrial = [&](std::int32_t, std::int32_t, std::int32_t) { ++trials; };
   std::vector<TurnRatio> ratios;
   std::vector<std::vector<double>> fast, literal;
   for (int round = 0; round < rounds; ++round) {
@@ -114,16 +98,14 @@ std::vector<TurnRatio> runTurnRatios(int rounds) {
     for (int level : {4, -4}) {
       for (const Scenario& scenario : scenarios()) {
         if (round == 0) {
-          trials = 0;
-          form->literalTrials = false;
-          setUpTurn(*form, scenario.position, level);
-          form->compturn();
-          ratios.push_back({level, scenario.name, trials, 0, 0});
+          Generator random;
+          random.seed(kBenchSeed);
+          ratios.push_back({level, scenario.name, chooseShot(scenario.position, level, random).trials, 0, 0});
           fast.emplace_back();
           literal.emplace_back();
         }
-        fast[k].push_back(timeTurn(*form, scenario.position, level, false));
-        literal[k].push_back(timeTurn(*form, scenario.position, level, true));
+        fast[k].push_back(timeTurn(scenario.position, level, TrialForm::kFast));
+        literal[k].push_back(timeTurn(scenario.position, level, TrialForm::kLiteral));
         ++k;
       }
     }

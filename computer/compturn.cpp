@@ -1,8 +1,28 @@
-// The computer's turn: the level chooses how the shot is found.
-#include <cmath>
-
-#include "match/random.h"
+// The computer's turn: the engine chooses the shot for the level, the form
+// steps the bar while it searches and fires the shot through the shot operation.
+#include "engine/shot_search.h"
 #include "form/Unit1.h"
+#include "match/position.h"
+
+namespace {
+
+// Search options that step the bar as each own disk is done.
+SearchOptions steppingBar(TForm1& form) {
+  SearchOptions options;
+  options.progress = [&form](int ownDisk) {
+    form.ProgressBar1.setPosition(ownDisk);
+    form.ProgressBar1.repaint();
+  };
+  return options;
+}
+
+void fire(TForm1& form, const ShotChoice& choice) {
+  form.selected = choice.disk;
+  form.Image1MouseUp(choice.x, choice.y);
+  form.ProgressBar1.setPosition(0);
+}
+
+}  // namespace
 
 void TForm1::compturn() {
   const int level = skill[turn];
@@ -18,23 +38,32 @@ void TForm1::compturn() {
       coolcomp1();
       return;
     case 0:
-      break;
+      fire(*this, randomShot(capturePosition(*this), generator));
+      return;
     default:
       fuckingcoolcomp(static_cast<std::int8_t>(level));
       return;
   }
-  // Level 0, the random shooter: a random own disk shot straight at a random opponent disk.
-  do {
-    selected = 8 * turn + Random(8) + 1;
-  } while (!shars[selected]->alive);
-  int target = 0;
-  do {
-    target = 8 * (1 - turn) + Random(8) + 1;
-  } while (!shars[target]->alive);
-  const TShar& own = *shars[selected];
-  const TShar& aim = *shars[target];
-  // The release point lies beyond the own disk, a fifth of the distance between the two.
-  const int X = static_cast<int>(std::lrint(own.x - (aim.x - own.x) / 5.0L));
-  const int Y = static_cast<int>(std::lrint(own.y - (aim.y - own.y) / 5.0L));
-  Image1MouseUp(X, Y);
+}
+
+void TForm1::coolcomp1() {
+  ProgressBar1.setPosition(0);
+  fire(*this, nearestAim(capturePosition(*this), steppingBar(*this)));
+}
+
+void TForm1::coolcomp2() {
+  ProgressBar1.setPosition(0);
+  fire(*this, nearestFan(capturePosition(*this), steppingBar(*this)));
+}
+
+void TForm1::coolcomp3(std::int8_t level) {
+  ProgressBar1.setPosition(0);
+  fire(*this, gridSearch(capturePosition(*this), level, generator, steppingBar(*this)));
+}
+
+void TForm1::fuckingcoolcomp(std::int8_t level) {
+  ProgressBar1.visible = true;
+  ProgressBar1.setPosition(0);
+  ProgressBar1.repaint();
+  fire(*this, angleSweep(capturePosition(*this), level, generator, steppingBar(*this)));
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "disk/Unit2_WC.h"
+#include "engine/random.h"
 #include "toolkit/controls.h"
 
 // What the game asks of the desktop; the front end provides real dialogs,
@@ -129,20 +130,23 @@ class TForm1 {
 
   // ---- battle and match outcome ---------------------------------------
   bool endtest();
+  // What the last endtest() found.
+  struct TOutcome {
+    enum Kind { kGoesOn, kDrawnBattle, kBattleWon, kMatchWon } kind = kGoesOn;
+    std::uint8_t winner = 0;  // the side that won the battle or the match
+  } outcome;
 
-  // ---- computer players -------------------------------------------------
+  // ---- computer players: adapters that fire what the engine chooses ------
   void compturn();
   void coolcomp1();
   void coolcomp2();
   void coolcomp3(std::int8_t level);
   void fuckingcoolcomp(std::int8_t level);
   std::int32_t comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const;
-  // Trials step by step as the tick does; the reference the fast trials are measured against.
-  bool literalTrials = false;
-  // Sees every candidate a computer player tries, in the order it takes them (tests, bench).
-  std::function<void(std::int32_t n, std::int32_t X, std::int32_t Y)> onTrial;
-  // Sees the release point of every shot fired, before its random deviation.
-  std::function<void(std::int32_t n, std::int32_t X, std::int32_t Y)> onShot;
+
+  // ---- the game's own random generator ----------------------------------
+  Generator generator;
+  int Random(int n) { return generator.Random(n); }
 
   // ---- settings, history, options panel ---------------------------------
   void loadSettings();

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "match/random.h"
 #include "form/Unit1.h"
 
 namespace {
@@ -36,7 +35,6 @@ void TForm1::Image1MouseMove(int X, int Y) {
 void TForm1::Image1MouseUp(int X, int Y) {
   ProgressBar1.setPosition(0);
   if (selected == 0) return;
-  if (onShot) onShot(selected, X, Y);
   TShar& d = *shars[selected];
   const Polar shot = topolar(d.x - X, d.y - Y);
   d.speed = shot.length;

@@ -1,10 +1,9 @@
 // Program start, match start, display names and the side to move.
-#include "match/random.h"
 #include "toolkit/clock_text.h"
 #include "form/Unit1.h"
 
 void TForm1::FormCreate() {
-  Randomize();
+  generator.randomize();
   selected = 0;
   // New disks replace those of an ended match, which are released here.
   for (int i = 1; i <= kDisks; ++i) shars[i] = std::make_unique<TShar>(&Image1.Canvas, &Image2.Canvas);

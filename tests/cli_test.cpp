@@ -13,14 +13,13 @@
 #include "cli/app.h"
 #include "cli/arena.h"
 #include "cli/bench.h"
-#include "cli/engine.h"
+#include "cli/analyses.h"
 #include "cli/position_json.h"
-#include "computer/scenarios.h"
+#include "engine/scenarios.h"
 #include "form_fixture.h"
+#include "same_bits.h"
 
 namespace {
-
-bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 struct CliRun {
   int status;
@@ -76,12 +75,7 @@ TEST(PositionJson, RoundTripKeepsEveryBit) {
   EXPECT_EQ(back.turn, 1);
   EXPECT_EQ(back.shotlost[0], 2);
   EXPECT_EQ(back.shotlost[1], 5);
-  for (int i = 1; i <= 16; ++i) {
-    const DiskState &a = p.disks[i], &b = back.disks[i];
-    EXPECT_TRUE(sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.speed, b.speed) && sameBits(a.angle, b.angle) &&
-                a.alive == b.alive)
-        << "disk " << i;
-  }
+  for (int i = 1; i <= 16; ++i) EXPECT_TRUE(sameDisk(p.disks[i], back.disks[i])) << "disk " << i;
   // The shortest text that reads back, so that plain values stay plain.
   EXPECT_EQ(formatReal(200), "200");
   EXPECT_EQ(formatReal(0.1L), "0.1");
@@ -129,11 +123,11 @@ TEST_F(Cli, ShotAgreesWithTheAimersWorkedExamples) {
 // A lone disk at (90, 90): the sweep tries 540 shots and fires the first with the top trial score.
 TEST_F(Cli, SweepFiresItsBestCandidate) {
   const Position p = twoDisks(0, 1, 90, 90, 12, 380, 380);
-  const ChosenShot shot = chooseShot(p, 4, std::nullopt);
+  const ShotChoice shot = computerShot(p, 4, std::nullopt);
   EXPECT_EQ(shot.disk, 1);
   EXPECT_EQ(shot.trials, 540);
-  const int chosen = trialScore(p, 1, shot.x, shot.y);
-  EXPECT_GE(chosen, trialScore(p, 1, 60, 92));  // the first candidate: ring 2, 3 degrees
+  const int chosen = trialScoreAt(p, 1, shot.x, shot.y);
+  EXPECT_GE(chosen, trialScoreAt(p, 1, 60, 92));  // the first candidate: ring 2, 3 degrees
   EXPECT_GT(chosen, 0);
   const long double ring = std::hypot(shot.x - 90.0L, shot.y - 90.0L);
   EXPECT_TRUE(std::fabs(ring - 30) < 1 || std::fabs(ring - 45) < 1 || std::fabs(ring - 60) < 1) << ring;
@@ -147,7 +141,7 @@ TEST_F(Cli, SimulateAgreesWithTheTrialAndReadsBack) {
   };
   for (const Shot& s : {Shot{9, 190, 290}, Shot{10, 270, 270}, Shot{12, 214, 320}, Shot{15, 380, 400}}) {
     const Simulation sim = simulate(cluster, ShotRequest{s.disk, s.x, s.y}, 0, std::nullopt);
-    EXPECT_EQ(sim.lost[0] - sim.lost[1], trialScore(cluster, s.disk, s.x, s.y)) << s.disk;
+    EXPECT_EQ(sim.lost[0] - sim.lost[1], trialScoreAt(cluster, s.disk, s.x, s.y)) << s.disk;
     EXPECT_EQ(sim.rest.turn, 0);
     EXPECT_GT(sim.ticks, 0);
     for (int i = 1; i <= 16; ++i) EXPECT_TRUE(!sim.rest.disks[i].alive || sim.rest.disks[i].speed == 0) << i;

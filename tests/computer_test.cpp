@@ -1,32 +1,18 @@
-// The computer players and their silent trials.
+// The computer's turn in the game: the form fires what the engine chooses,
+// steps the bar meanwhile, and its trials leave the board alone.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <set>
 #include <vector>
 
-#include "computer/scenarios.h"
-#include "computer/trial.h"
+#include "engine/scenarios.h"
+#include "engine/shot_search.h"
+#include "engine/trial.h"
 #include "form_fixture.h"
+#include "match/position.h"
+#include "same_bits.h"
 
 namespace {
-
-struct Candidate {
-  int n, X, Y;
-  bool operator==(const Candidate&) const = default;
-};
-
-bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
-
-// The first seed whose first draw of 0..range-1 satisfies `wanted`.
-std::uint64_t seedWhoseFirstDraw(int range, bool (*wanted)(int)) {
-  for (std::uint64_t seed = 0;; ++seed) {
-    RandSeed(seed);
-    if (wanted(Random(range))) return seed;
-  }
-}
 
 // A started form at rest with the timer stopped, no random deviation, side 0 to move.
 class Computer : public FormTest {
@@ -35,210 +21,51 @@ class Computer : public FormTest {
     FormTest::SetUp();
     startAtRest(form);
     form.turn = 0;
-    form.onTrial = [this](int n, int X, int Y) { tried.push_back({n, X, Y}); };
   }
 
-  // The release point that the last shot of disk i was fired from, when it lay `length` px away.
+  // Whether disk d was last shot from (X, Y), with no deviation.
   static bool firedFrom(const TShar& d, int X, int Y) {
     const Polar p = topolar(d.x - X, d.y - Y);
     return sameBits(d.angle, p.angle) && sameBits(d.speed, (p.length > 72 ? 72 : p.length) / 10);
   }
 
-  int randomDrawsOf(const std::function<void()>& turn) {
-    const auto before = randomDrawCount();
-    turn();
-    return static_cast<int>(randomDrawCount() - before);
-  }
-
   TForm1 form;
-  std::vector<Candidate> tried;
 };
 
-TEST_F(Computer, RandomShooterAimsAFifthBeyondItsDisk) {
-  keepOnly(form, {2, 12});
-  place(form, 2, 130, 90);
-  place(form, 12, 170, 370);
-  form.skill[0] = 0;
-  form.compturn();
-  EXPECT_TRUE(firedFrom(*form.shars[2], 122, 34));
-  EXPECT_TRUE(tried.empty());
-  EXPECT_TRUE(form.Timer1.enabled());
-  EXPECT_EQ(form.selected, 0);
-  EXPECT_EQ(form.ProgressBar1.position(), 0);
-}
+// Every level on every shared position: the shot fired is the engine's
+// choice from the game's generator, the bar steps through the own disks the
+// search reports and ends at 0, and the shot's deviation draws once more.
+TEST_F(Computer, EveryLevelFiresTheEnginesChoice) {
+  for (const Scenario& s : scenarios()) {
+    for (int level = -4; level <= 4; ++level) {
+      const std::string where = s.name + " level " + std::to_string(level);
+      Position p = s.position;
+      p.shotlost[1 - p.turn] = 1;  // levels 1 to 3 may fire early
+      applyPosition(form, p);
+      form.Timer1.setEnabled(false);
+      form.comp[p.turn] = true;
+      form.skill[p.turn] = static_cast<std::int8_t>(level);
+      form.rndfactor = 0;
+      form.generator.seed(11);
+      Generator engine = form.generator;
+      std::vector<int> expectedBar;
+      SearchOptions options;
+      options.progress = [&](int ownDisk) { expectedBar.push_back(ownDisk); };
+      const ShotChoice choice = chooseShot(p, level, engine, options);
+      if (level >= 1) expectedBar.insert(expectedBar.begin(), 0);  // the sweep shows its empty bar first
 
-TEST_F(Computer, NearestTargetStraightShotFiftyPixelsBack) {
-  struct Case {
-    long double sx, sy, tx, ty;
-    int X, Y;
-  };
-  for (const Case& c : {Case{200, 200, 240, 230, 160, 170}, Case{120, 100, 120, 180, 120, 50}}) {
-    keepOnly(form, {3, 11});
-    place(form, 3, c.sx, c.sy);
-    place(form, 11, c.tx, c.ty);
-    form.Timer1.setEnabled(false);
-    form.coolcomp1();
-    EXPECT_TRUE(firedFrom(*form.shars[3], c.X, c.Y)) << c.X << "," << c.Y;
-  }
-  EXPECT_TRUE(tried.empty());
-}
-
-TEST_F(Computer, NearestPairTiesGoToTheLowerNumbers) {
-  // Own disks 2 and 4 are both 80 px from a target; disk 4 is also 80 px from two targets.
-  keepOnly(form, {2, 4, 10, 12, 13});
-  place(form, 2, 100, 300);
-  place(form, 10, 180, 300);
-  place(form, 4, 300, 100);
-  place(form, 12, 300, 180);
-  place(form, 13, 220, 100);
-  form.coolcomp1();
-  EXPECT_EQ(form.shars[2]->speed, 5.0L);  // disk 2 shot at disk 10 from 50 px
-  EXPECT_EQ(form.shars[4]->speed, 0.0L);
-
-  form.Timer1.setEnabled(false);
-  keepOnly(form, {4, 12, 13});
-  form.shars[2]->speed = 0;
-  form.coolcomp1();
-  EXPECT_TRUE(firedFrom(*form.shars[4], 300, 50));  // at disk 12 below, not disk 13 to the left
-}
-
-TEST_F(Computer, FanOfTwentyTwoFiresTheFirstBestCandidate) {
-  keepOnly(form, {1, 2, 3, 9, 10, 14});
-  place(form, 1, 200, 200);
-  place(form, 9, 240, 230);
-  place(form, 2, 100, 380);
-  place(form, 3, 330, 90);
-  place(form, 10, 385, 260);
-  place(form, 14, 300, 330);
-  TForm1 copy;
-  start(copy);
-  for (int i = 1; i <= 16; ++i) *copy.shars[i] = *form.shars[i];
-  copy.turn = 0;
-  form.coolcomp2();
-  ASSERT_EQ(tried.size(), 22u);
-  EXPECT_EQ(tried[0], (Candidate{1, 144, 158}));  // straight at the target from 70 px
-  int best = -16;
-  Candidate chosen{};
-  std::set<int> scores;
-  for (const Candidate& c : tried) {
-    const int score = copy.comptest(c.n, c.X, c.Y);
-    scores.insert(score);
-    if (score > best) {
-      best = score;
-      chosen = c;
+      std::vector<int> bar;
+      form.ProgressBar1.onRepaint = [&] { bar.push_back(form.ProgressBar1.position()); };
+      form.compturn();
+      form.ProgressBar1.onRepaint = nullptr;
+      EXPECT_TRUE(firedFrom(*form.shars[choice.disk], choice.x, choice.y)) << where;
+      EXPECT_EQ(bar, expectedBar) << where;
+      EXPECT_EQ(form.ProgressBar1.position(), 0) << where;
+      EXPECT_EQ(form.selected, 0) << where;
+      EXPECT_TRUE(form.Timer1.enabled()) << where;
+      EXPECT_EQ(form.generator.draws(), engine.draws() + 1) << where;
     }
   }
-  EXPECT_GT(scores.size(), 1u);  // the choice is not just the first candidate
-  EXPECT_TRUE(firedFrom(*form.shars[1], chosen.X, chosen.Y));
-  EXPECT_EQ(form.ProgressBar1.position(), 0);
-}
-
-TEST_F(Computer, SweepTriesFiveHundredFortyShotsPerDiskInOrder) {
-  keepOnly(form, {1, 4, 12});
-  place(form, 1, 90, 90);
-  place(form, 4, 250, 250);
-  place(form, 12, 380, 380);
-  std::vector<int> bar;
-  form.ProgressBar1.onRepaint = [&] { bar.push_back(form.ProgressBar1.position()); };
-  form.fuckingcoolcomp(4);
-  ASSERT_EQ(tried.size(), 1080u);
-  EXPECT_EQ(tried[0], (Candidate{1, 60, 92}));    // ring 2, 3 degrees
-  EXPECT_EQ(tried[29], (Candidate{1, 90, 120}));  // straight up
-  EXPECT_EQ(tried[119], (Candidate{1, 60, 90}));  // a full turn: to the right
-  EXPECT_EQ(tried[120], (Candidate{1, 45, 92}));  // ring 3 starts 45 px out
-  EXPECT_EQ(tried[540].n, 4);
-  EXPECT_EQ(bar, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(form.ProgressBar1.position(), 0);
-  EXPECT_TRUE(form.Timer1.enabled());
-}
-
-TEST_F(Computer, GridSearchSkipsRepeatedPointsOfAPair) {
-  keepOnly(form, {5, 13});
-  place(form, 5, 200, 200);
-  place(form, 13, 300, 200);  // 100 px: offsets 0..6 at 30 px and 0..12 at 60 px, 38 candidates
-  form.coolcomp3(-4);
-  std::set<std::pair<int, int>> points;
-  for (const Candidate& c : tried) {
-    EXPECT_EQ(c.n, 5);
-    points.insert({c.X, c.Y});
-  }
-  EXPECT_EQ(points.size(), tried.size());
-  EXPECT_LE(tried.size(), 38u);
-  EXPECT_GE(tried.size(), 30u);
-  EXPECT_EQ(tried[0], (Candidate{5, 170, 200}));  // the straight shot from 30 px
-}
-
-TEST_F(Computer, GridSearchCoversPointsNearTheFarEdges) {
-  // An own disk at the bottom edge aiming up gives release points beyond 442.
-  keepOnly(form, {8, 9});
-  place(form, 8, 394, 394);
-  place(form, 9, 394, 300);
-  form.coolcomp3(-4);
-  bool beyond = false;
-  std::set<std::pair<int, int>> points;
-  for (const Candidate& c : tried) {
-    beyond = beyond || c.X > 442 || c.Y > 442;
-    points.insert({c.X, c.Y});
-  }
-  EXPECT_TRUE(beyond);
-  EXPECT_EQ(points.size(), tried.size());
-}
-
-TEST_F(Computer, RandomDrawsPerLevel) {
-  keepOnly(form, {1, 12});
-  place(form, 1, 150, 150);
-  place(form, 12, 300, 250);
-  int lostByMe = 0, lostByOpponent = 0;
-  auto turnAt = [&](int level) {
-    form.Timer1.setEnabled(false);
-    form.shotlost[0] = lostByMe;
-    form.shotlost[1] = lostByOpponent;
-    form.shars[1]->speed = 0;
-    form.skill[0] = static_cast<std::int8_t>(level);
-    form.comp[0] = true;
-    return randomDrawsOf([&] { form.compturn(); });
-  };
-  // A computer shot always draws once for its deviation.
-  EXPECT_EQ(turnAt(-4), 1);
-  EXPECT_EQ(turnAt(-2), 1);
-  EXPECT_EQ(turnAt(-1), 1);
-  // Level -3 draws after the straight candidate of each ring, unless the first draw stops it.
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(turnAt(-3) == 3 || turnAt(-3) == 2);
-  // Levels 1 to 4 draw only after a shot that cost the opponent more.
-  lostByMe = lostByOpponent = 1;
-  EXPECT_EQ(turnAt(1), 1);
-  lostByMe = 0;
-  tried.clear();
-  const int draws = turnAt(4);
-  EXPECT_EQ(tried.size(), 540u);  // level 4 draws but never breaks off
-  EXPECT_GT(draws, 100);
-  EXPECT_LT(draws, 541);
-}
-
-TEST_F(Computer, LevelThreeGridStopsAtTheFirstCandidateWhenTheDrawSaysSo) {
-  keepOnly(form, {2, 3, 11, 12});
-  place(form, 2, 150, 150);
-  place(form, 3, 250, 150);
-  place(form, 11, 150, 300);
-  place(form, 12, 250, 300);
-  RandSeed(seedWhoseFirstDraw(300, [](int r) { return r == 0; }));
-  form.coolcomp3(-3);
-  ASSERT_EQ(tried.size(), 1u);
-  EXPECT_EQ(tried[0], (Candidate{2, 150, 120}));  // disk 2 straight at disk 11 from 30 px
-  EXPECT_TRUE(firedFrom(*form.shars[2], 150, 120) || form.rndfactor > 0);
-}
-
-TEST_F(Computer, EarlyShotFiresTheCandidateJustTried) {
-  keepOnly(form, {1, 12});
-  place(form, 1, 150, 150);
-  place(form, 12, 300, 250);
-  form.shotlost[1] = 1;  // the opponent lost a disk in its own shot
-  // The draw after the second candidate breaks off at level 1.
-  RandSeed(seedWhoseFirstDraw(1000, [](int r) { return r < 8; }));
-  form.fuckingcoolcomp(1);
-  // The second candidate scored no better than the first, so the draw came after it.
-  ASSERT_EQ(tried.size(), 2u);
-  EXPECT_TRUE(firedFrom(*form.shars[1], tried[1].X, tried[1].Y));
 }
 
 TEST_F(Computer, TrialScoresFollowTheSideToMoveAndLeaveTheBoardAlone) {
@@ -249,7 +76,7 @@ TEST_F(Computer, TrialScoresFollowTheSideToMoveAndLeaveTheBoardAlone) {
   place(form, 12, 100, 300);
   std::vector<TShar> before;
   for (int i = 1; i <= 16; ++i) before.push_back(*form.shars[i]);
-  const auto draws = randomDrawCount();
+  const auto draws = form.generator.draws();
   // Disk 1 shot off the right edge alone.
   EXPECT_EQ(form.comptest(1, 340, 200), -1);
   // Disk 2 glances off disk 3 and both leave: two first-side disks.
@@ -264,13 +91,8 @@ TEST_F(Computer, TrialScoresFollowTheSideToMoveAndLeaveTheBoardAlone) {
   form.shars[1]->alive = false;
   EXPECT_EQ(form.comptest(1, 340, 200), 0);
   form.shars[1]->alive = true;
-  for (int i = 1; i <= 16; ++i) {
-    EXPECT_TRUE(sameBits(form.shars[i]->x, before[i - 1].x) && sameBits(form.shars[i]->y, before[i - 1].y) &&
-                sameBits(form.shars[i]->speed, before[i - 1].speed) &&
-                sameBits(form.shars[i]->angle, before[i - 1].angle) && form.shars[i]->alive == before[i - 1].alive)
-        << i;
-  }
-  EXPECT_EQ(randomDrawCount(), draws);
+  for (int i = 1; i <= 16; ++i) EXPECT_TRUE(sameDisk(*form.shars[i], before[i - 1])) << i;
+  EXPECT_EQ(form.generator.draws(), draws);
   EXPECT_FALSE(form.Timer1.enabled());
   EXPECT_EQ(form.selected, 0);
 }
@@ -280,8 +102,7 @@ TEST_F(Computer, ATrialIsStrongerThanTheShotBeyondTheCap) {
   place(form, 1, 200, 200);
   place(form, 12, 100, 380);
   // 100 px back: tried at strength 10, where the shot operation would fire it at 7.2.
-  DiskSet disks;
-  copyForTrial(form.shars, disks);
+  DiskSet disks = disksOf(capturePosition(form));
   DiskSet fast = disks;
   EXPECT_EQ(playTrial(fast, 0, 1, 200, 300), -1);
   // The literal trial steps every disk to its end, where it can be looked at.
@@ -338,7 +159,6 @@ TEST_F(Computer, AJamThatNeverSettlesEndsTheTrialAndTheShotAlike) {
 
 // Two computer sides play a whole match by themselves.
 TEST_F(Computer, ComputerSidesPlayAWholeMatch) {
-  form.onTrial = nullptr;
   form.CheckBox1.checked = true;
   form.CheckBox2.checked = true;
   form.TrackBar1.setPosition(-1);
@@ -358,90 +178,6 @@ TEST_F(Computer, ComputerSidesPlayAWholeMatch) {
   EXPECT_EQ(form.row[0], 1);
   EXPECT_EQ(form.row[1], 8);
   EXPECT_TRUE(form.Timer1.enabled());  // the next match goes on
-}
-
-}  // namespace
-
-namespace {
-
-// What a computer turn shows to the rest of the game.
-struct TurnRecord {
-  std::vector<Candidate> tried;
-  Candidate fired{};
-  std::uint64_t draws = 0;
-  int nextRandom = 0;  // the generator's next number after the turn
-};
-
-TurnRecord playTurn(const Scenario& s, int level, std::uint64_t seed, bool literal) {
-  TForm1 form;
-  form.useFiles = false;
-  form.FormCreate();
-  form.literalTrials = literal;
-  form.rndfactor = 0;
-  form.Timer1.setEnabled(false);
-  applyPosition(form, s.position);
-  // The opponent lost a disk in its own last shot: levels 1 to 3 may fire early.
-  form.shotlost[form.turn] = 0;
-  form.shotlost[1 - form.turn] = 1;
-  form.skill[form.turn] = static_cast<std::int8_t>(level);
-  form.comp[form.turn] = true;
-  TurnRecord turn;
-  form.onTrial = [&](int n, int X, int Y) { turn.tried.push_back({n, X, Y}); };
-  form.onShot = [&](int n, int X, int Y) { turn.fired = {n, X, Y}; };
-  RandSeed(seed);
-  const std::uint64_t before = randomDrawCount();
-  form.compturn();
-  turn.draws = randomDrawCount() - before;
-  turn.nextRandom = Random(1 << 30);
-  return turn;
-}
-
-// The fast trials choose exactly the shot that the literal ones choose.
-TEST(FastTurns, ChooseTheShotOfTheLiteralTrials) {
-  for (const Scenario& s : scenarios()) {
-    for (int level : {4, -4, -2}) {
-      const Candidate fast = playTurn(s, level, 1, false).fired;
-      EXPECT_NE(fast.n, 0) << s.name << " level " << level;
-      EXPECT_EQ(fast, playTurn(s, level, 1, true).fired) << s.name << " level " << level;
-    }
-  }
-}
-
-// A seed whose draws of 0..299 first give 0 at the given draw, counted from 0.
-std::uint64_t seedStoppingAtDraw(int draw) {
-  for (std::uint64_t seed = 0;; ++seed) {
-    RandSeed(seed);
-    int first = 0;
-    while (Random(300) != 0) ++first;
-    if (first == draw) return seed;
-  }
-}
-
-// The fast turns score candidates side by side, yet their early stops draw the
-// same random numbers after the same candidates as the literal turns do, so a
-// seeded game stays the same game.
-TEST(FastTurns, DrawTheRandomNumbersOfTheLiteralTrials) {
-  const std::vector<std::uint64_t> seeds{1, 2, 3, seedStoppingAtDraw(1), seedStoppingAtDraw(5)};
-  for (const char* name : {"few disks", "moving"}) {
-    const Scenario& s =
-        *std::find_if(scenarios().begin(), scenarios().end(), [&](const Scenario& c) { return c.name == name; });
-    for (int level : {-3, 1, 2, 3}) {
-      const std::size_t everyCandidate = playTurn(s, level < 0 ? -4 : 4, 0, false).tried.size();
-      int stoppedEarly = 0;
-      for (std::uint64_t seed : seeds) {
-        const TurnRecord fast = playTurn(s, level, seed, false);
-        const TurnRecord literal = playTurn(s, level, seed, true);
-        const std::string where =
-            std::string(name) + " level " + std::to_string(level) + " seed " + std::to_string(seed);
-        EXPECT_TRUE(fast.tried == literal.tried) << where;
-        EXPECT_EQ(fast.fired, literal.fired) << where;
-        EXPECT_EQ(fast.draws, literal.draws) << where;
-        EXPECT_EQ(fast.nextRandom, literal.nextRandom) << where;
-        if (fast.tried.size() < everyCandidate) ++stoppedEarly;
-      }
-      EXPECT_GT(stoppedEarly, 0) << name << " level " << level;
-    }
-  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/Unit2_WC.h"
+#include "same_bits.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ TShar diskAt(DiskSurface* s, long double x, long double y, long double speed = 0
   return d;
 }
 
-bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
-
-bool sameState(const TShar& a, const TShar& b) {
-  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.speed, b.speed) && sameBits(a.angle, b.angle) &&
-         a.alive == b.alive;
-}
 
 TEST(Geometry, TopolarGivesLengthAndScreenAngle) {
   struct Case {
@@ -194,7 +189,7 @@ TEST(Contact, WhoCanMakeContact) {
     const TShar before = a;
     EXPECT_EQ(a.hitquiet(b), c.contact) << c.what;
     if (!c.contact) {
-      EXPECT_TRUE(sameState(a, before)) << c.what;
+      EXPECT_TRUE(sameDisk(a, before)) << c.what;
     }
   }
 }
@@ -243,8 +238,8 @@ TEST(DrawnAndQuiet, GiveBitIdenticalStates) {
         qa.movequiet();
       }
       ASSERT_EQ(a.fell(65, 395, 65, 395), qa.fellquiet(65, 395, 65, 395));
-      ASSERT_TRUE(sameState(a, qa));
-      ASSERT_TRUE(sameState(b, qb));
+      ASSERT_TRUE(sameDisk(a, qa));
+      ASSERT_TRUE(sameDisk(b, qb));
     }
   }
   EXPECT_GT(contacts, 100);

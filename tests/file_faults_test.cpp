@@ -76,7 +76,7 @@ TEST_F(FileFaults, AFolderThatTakesNoFiles) {
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(readOnly);
   TForm1 form;
-  replayRandomize(1);
+  form.generator.replayFrom(1);
   form.FormCreate();
   form.FormClose();
   form.row[0] = 7;

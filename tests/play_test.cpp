@@ -107,9 +107,9 @@ TEST_F(Play, DeviationTakesOneDrawAndStaysInItsRange) {
       form.Timer1.setEnabled(false);
       place(form, 1, 200, 200);
       form.selected = 1;
-      const auto before = randomDrawCount();
+      const auto before = form.generator.draws();
       form.Image1MouseUp(200 - c.length, 200);
-      EXPECT_EQ(randomDrawCount(), before + 1);
+      EXPECT_EQ(form.generator.draws(), before + 1);
       const long double deviation = form.shars[1]->angle;  // the undeviated shot has angle 0
       const long double k = deviation * 300 / (kPi * 8) + c.length / 20.0L;
       EXPECT_NEAR(static_cast<double>(k), std::round(static_cast<double>(k)), 1e-9);
@@ -126,20 +126,20 @@ TEST_F(Play, NoDeviationWithoutRandomFactorOrForAPersonWhenOnlyComputersDeviate)
   form.rndfactor = 0;
   place(form, 1, 200, 200);
   form.selected = 1;
-  auto before = randomDrawCount();
+  auto before = form.generator.draws();
   form.Image1MouseUp(150, 200);
   EXPECT_EQ(form.shars[1]->angle, 0.0L);
-  EXPECT_EQ(randomDrawCount(), before + 1);  // a draw all the same
+  EXPECT_EQ(form.generator.draws(), before + 1);  // a draw all the same
 
   form.Timer1.setEnabled(false);
   form.rndfactor = 8;
   form.rndcomponly = true;
   place(form, 1, 200, 200);
   form.selected = 1;
-  before = randomDrawCount();
+  before = form.generator.draws();
   form.Image1MouseUp(150, 200);
   EXPECT_EQ(form.shars[1]->angle, 0.0L);
-  EXPECT_EQ(randomDrawCount(), before);
+  EXPECT_EQ(form.generator.draws(), before);
 }
 
 TEST_F(Play, PressDragReleaseShootsAndTheTurnPassesAtRest) {

@@ -1,5 +1,5 @@
 // The fast trial against the literal one.
-#include "computer/trial.h"
+#include "engine/trial.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <new>
 #include <random>
 
-#include "computer/random_positions.h"
-#include "computer/scenarios.h"
+#include "engine/scenarios.h"
+#include "random_positions.h"
 
 // Every allocation of this test program, counted.
 namespace {

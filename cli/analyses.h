@@ -1,33 +1,28 @@
-// The game's own form, run without a window and without touching any file,
-// and the one-position analyses built on it: a trial, a computer's shot, a
-// shot played to rest.
+// One-position analyses: a trial and a computer's choice from the engine, a
+// shot played to rest by the game's own rules, without a window and without
+// touching any file.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-#include "match/position.h"
+#include "engine/shot_search.h"
 #include "form/Unit1.h"
+#include "match/position.h"
 
-// A started form whose settings and history files stay untouched. Seeds the
-// random generator from `seed` and every later match start from the sequence
-// it begins; from the clock without one.
+// A started form whose settings and history files stay untouched. Seeds its
+// generator, and every later match start, from the replay sequence of `seed`;
+// from the clock without one.
 std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed = std::nullopt);
 
 // The trial score of shooting disk n (1..16) from release point (X, Y).
-std::int32_t trialScore(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y);
+std::int32_t trialScoreAt(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y);
 
-struct ChosenShot {
-  std::int32_t disk = 0;
-  std::int32_t x = 0;  // release point, before the shot's random deviation
-  std::int32_t y = 0;
-  long trials = 0;
-};
-
-// The shot a computer of `level` (-4..4) fires for the side to move. Throws
-// InputError when a side has no disk on the board, since no level has a shot then.
-ChosenShot chooseShot(const Position& position, int level, std::optional<std::uint64_t> seed);
+// The shot a computer of `level` (-4..4) fires for the side to move, from a
+// generator seeded with `seed` (or the clock). Throws InputError when a side
+// has no disk on the board, since no level has a shot then.
+ShotChoice computerShot(const Position& position, int level, std::optional<std::uint64_t> seed);
 
 struct ShotRequest {
   std::int32_t disk = 0;

@@ -1,239 +1,40 @@
-#include "computer/trial.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// The candidate shot, as the shot operation fires it but without the random
-// deviation and without the cap on the length.
-void fireCandidate(TShar& shot, std::int32_t X, std::int32_t Y) {
-  const Polar p = topolar(shot.x - X, shot.y - Y);
-  shot.speed = p.length;
-  shot.angle = p.angle;
-  shot.speed = shot.speed / 10.0L;
-}
-
-int sideOf(int i) { return i <= 8 ? 0 : 1; }
-
-bool inPlay(const TShar& d) { return d.within(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh); }
-
-}  // namespace
-
-std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y) {
-  std::int32_t lost[2] = {0, 0};
-  fireCandidate(disks[n], X, Y);
-  bool allrest = false;
-  for (int pass = 0; !allrest && pass < kMostStepsOfAShot; ++pass) {
-    allrest = true;
-    for (int i = 1; i <= 16; ++i) {
-      TShar& d = disks[i];
-      if (!d.alive) continue;
-      if (d.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh)) {
-        ++lost[sideOf(i)];
-        continue;
-      }
-      bool touching = false;
-      for (int j = 1; j <= 16; ++j) {
-        if (j != i && d.hitquiet(disks[j])) touching = true;
-      }
-      if (!touching) d.movequiet();
-      if (d.speed > 0.0L) allrest = false;
-    }
-  }
-  return lost[1 - turn] - lost[turn];
-}
-
-namespace {
-
-// The look ahead below works in double precision on rounded copies of the
-// disks' places, speeds and directions, and takes an answer only where it
-// holds by more than this margin: far wider than that rounding and than the
-// drift of thousands of exact steps from their closed form. That holds near
-// the board, where every disk that can touch another lies: a disk off the
-// board leaves at its first check, before any contact test, and a slide is
-// worked out only below 600 px a step (one that ends within 20,000 steps).
-constexpr double kMargin = 1e-6;
-// Beyond this distance two centres cannot be in contact.
-constexpr double kReach = static_cast<double>(TShar::kContactDistance) + kMargin;
-constexpr double kFriction = static_cast<double>(TShar::kFriction);
-
-// Where a point lies against the bounds of play, told apart only beyond a margin.
-enum class Side { kInside, kOutside, kUndecided };
-Side sideOfLimits(double x, double y) {
-  auto axis = [](double v) {
-    if (v > kBoardLow + kMargin && v < kBoardHigh - kMargin) return Side::kInside;
-    if (v < kBoardLow - kMargin || v > kBoardHigh + kMargin) return Side::kOutside;
-    return Side::kUndecided;
-  };
-  const Side ax = axis(x), ay = axis(y);
-  if (ax == Side::kOutside || ay == Side::kOutside) return Side::kOutside;
-  if (ax == Side::kUndecided || ay == Side::kUndecided) return Side::kUndecided;
-  return Side::kInside;
-}
-
-// The straight slide of a moving disk that nothing touches: steps of s, s - f,
-// s - 2f, ... while the speed stays above 0.
-class Slide {
- public:
-  Slide() = default;
-  // A slide from (x, y) whose first step is `stepLength` px, in the direction of the given cosine and sine.
-  Slide(double x, double y, double stepLength, double cosine, double sine)
-      : x0(x), y0(y), c(cosine), s(-sine), speed(stepLength) {
-    const double steps = speed / kFriction;
-    if (!(steps < kMostStepsOfAShot)) return;
-    const double whole = std::floor(steps);
-    // Too near a whole number to tell how many steps the rounding of the speeds gives.
-    if (steps - whole < kMargin || steps - whole > 1 - kMargin) return;
-    stepCount = static_cast<int>(whole) + 1;
-    pathLength = travelled(stepCount);
-    findFate();
-    low = {std::min(x0, endX()), std::min(y0, endY())};
-    high = {std::max(x0, endX()), std::max(y0, endY())};
-  }
-
-  // What becomes of the disk if nothing touches it.
-  enum class Fate {
-    kUndecided,     // too close to call
-    kStays,         // it stops on the board
-    kLeaves,        // a place it is checked at lies off the board
-    kStopsOverEdge  // only the place after its last step lies off the board
-  };
-  Fate fate = Fate::kUndecided;
-
-  bool known() const { return stepCount > 0; }
-
-  // Distance covered in the first m steps, m <= stepCount.
-  double travelled(double m) const { return m * speed - kFriction * m * (m - 1) / 2; }
-
-  // How far the disk can slide before it may be within reach of a resting
-  // disk at (bx, by): 0 when it may be already, infinity when never.
-  double distanceBeforeReaching(double bx, double by) const {
-    if (bx < low.x - kReach || bx > high.x + kReach || by < low.y - kReach || by > high.y + kReach) {
-      return kNever;  // beyond the reach of the whole path
-    }
-    const double wx = bx - x0, wy = by - y0;
-    const double along = wx * c + wy * s;
-    const double px = wx - along * c, py = wy - along * s;
-    const double aside = px * px + py * py;
-    if (aside > kReach * kReach) return kNever;  // the line passes it by
-    const double half = std::sqrt(kReach * kReach - aside);
-    if (along + half < -kMargin) return kNever;  // behind the disk
-    const double entry = along - half - kMargin;
-    if (!(entry > 0.0)) return 0;
-    return entry;
-  }
-
-  // How many passes from now surely keep the disk short of `distance`
-  // along its slide; each pass tests for contact before its step.
-  double passesBefore(double distance) const {
-    if (pathLength < distance) return kNever;  // stops or leaves short of it
-    // The first m with travelled(m) >= distance: from the quadratic, then checked.
-    const double b = speed + kFriction / 2;
-    const double root = std::sqrt(std::max(0.0, b * b - 2 * kFriction * distance));
-    double m = std::max(0.0, std::floor((b - root) / kFriction) - 1);
-    while (m > 0 && travelled(m - 1) >= distance) m -= 1;
-    while (travelled(m) < distance) m += 1;
-    return m;
-  }
-
-  static constexpr double kNever = std::numeric_limits<double>::infinity();
-
-  // Square of the least distance from the path to (bx, by).
-  double distanceSquaredTo(double bx, double by) const {
-    const double wx = bx - x0, wy = by - y0;
-    const double along = std::clamp(wx * c + wy * s, 0.0, pathLength);
-    const double px = wx - along * c, py = wy - along * s;
-    return px * px + py * py;
-  }
-
-  // Whether two slides surely never bring their disks within contact
-  // distance: their whole paths stay farther apart than that.
-  bool keepsApartFrom(const Slide& o) const {
-    if (low.x - kReach > o.high.x || o.low.x - kReach > high.x || low.y - kReach > o.high.y ||
-        o.low.y - kReach > high.y) {
-      return true;  // boxes apart by more than the reach
-    }
-    const double reach2 = kReach * kReach;
-    if (distanceSquaredTo(o.x0, o.y0) <= reach2 || distanceSquaredTo(o.endX(), o.endY()) <= reach2 ||
-        o.distanceSquaredTo(x0, y0) <= reach2 || o.distanceSquaredTo(endX(), endY()) <= reach2) {
-      return false;
-    }
-    // With every end far from the other path, the paths meet only by crossing.
-    return !(separates(o.x0, o.y0, o.endX(), o.endY()) && o.separates(x0, y0, endX(), endY()));
-  }
-
-  // The end of the path along which the disk can touch another: where it
-  // stops, or its first place off the board, where it is taken out.
-  double endX() const { return x0 + pathLength * c; }
-  double endY() const { return y0 + pathLength * s; }
-  double xAfter(double m) const { return x0 + travelled(m) * c; }
-  double yAfter(double m) const { return y0 + travelled(m) * s; }
-
-  int stepCount = 0;  // 0 when the count is too close to call
-  double pathLength;  // the part of the slide on which the disk can touch another; set with the step count
-
- private:
-  // Whether the two points lie on opposite sides of this slide's line.
-  bool separates(double ax, double ay, double bx, double by) const {
-    return (c * (ay - y0) - s * (ax - x0) > 0.0) != (c * (by - y0) - s * (bx - x0) > 0.0);
-  }
-
-  struct Point {
-    double x, y;
-  };
-  double x0, y0;
-  double c, s;  // the unit step on the screen
-  double speed;
-  Point low, high;  // the corners of the box around the path; set when the step count is known
-
-  // A straight slide from a place on the board crosses its edge once; the
-  // first place checked beyond the edge takes the disk out.
-  void findFate() {
-    const double last = stepCount;
-    if (sideOfLimits(x0, y0) != Side::kInside) return;
-    const Side end = sideOfLimits(xAfter(last), yAfter(last));
-    if (end == Side::kInside) {
-      fate = Fate::kStays;
-      return;
-    }
-    const Side beforeEnd = sideOfLimits(xAfter(last - 1), yAfter(last - 1));
-    if (end == Side::kUndecided || beforeEnd == Side::kUndecided) return;
-    if (beforeEnd == Side::kInside) {
-      fate = Fate::kStopsOverEdge;
-    } else {
-      // The distance to the edge along the slide, then the first step beyond it.
-      double edge = kNever;
-      if (c > 0) edge = std::min(edge, (kBoardHigh - x0) / c);
-      if (c < 0) edge = std::min(edge, (kBoardLow - x0) / c);
-      if (s > 0) edge = std::min(edge, (kBoardHigh - y0) / s);
-      if (s < 0) edge = std::min(edge, (kBoardLow - y0) / s);
-      const double out = passesBefore(edge);
-      if (!(out >= 1 && out < last) || sideOfLimits(xAfter(out), yAfter(out)) != Side::kOutside ||
-          sideOfLimits(xAfter(out - 1), yAfter(out - 1)) != Side::kInside) {
-        return;
-      }
-      fate = Fate::kLeaves;
-      pathLength = travelled(out);
-    }
-  }
-};
-
-// The fast trial takes the same passes as the literal one and gives the same
-// score, but skips the work whose outcome is already known:
+// The fast trial: the same passes as the literal one and the same score, bit
+// for bit, with the work whose outcome is already known skipped.
+//
+// Why it is exact:
 // - a disk at rest whose place has been checked does nothing in a pass: it
 //   cannot leave the board, a disk at rest never starts a contact, and it makes
 //   no step;
 // - a disk more than 20 px away on either axis cannot be touched, which needs
 //   no square root;
-// - a direction's cosine and sine are kept until a contact changes it;
+// - a direction's cosine and sine are kept until a contact changes it, and are
+//   the very values the literal step computes;
 // - until the next contact every moving disk slides along a straight line with
 //   known step lengths, so the passes before its path comes within reach of
 //   another disk need no contact tests, and when no path comes within reach of
 //   another, where each disk stops and whether it leaves the board follow in
-//   closed form; whenever an answer lies within a hair of a limit the passes
-//   are stepped out exactly.
+//   closed form;
+// - the look ahead works in double precision on rounded copies of the disks'
+//   places, speeds and directions, and takes an answer only where it holds by
+//   more than a margin of 1e-6 px: far wider than that rounding and than the
+//   drift of thousands of exact steps from their closed form. That holds near
+//   the board, where every disk that can touch another lies: a disk off the
+//   board leaves at its first check, before any contact test, and a slide is
+//   worked out only below 600 px a step (one that ends within 20,000 steps).
+//   Whenever an answer lies within the margin of a limit, the passes are
+//   stepped out exactly, as the literal trial steps them.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/slide.h"
+#include "engine/trial.h"
+#include "engine/trial_rules.h"
+
+namespace {
+
+using namespace fast_trial;
+
 class FastTrial {
  public:
   explicit FastTrial(DiskSet& disks) : d_(disks) {
@@ -325,7 +126,7 @@ class FastTrial {
         TShar& a = d_[i];
         if (!a.alive || !(unchecked_[i] || a.speed > 0.0L)) continue;
         if (a.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh)) {
-          ++lost[sideOf(i)];
+          ++lost[sideOfDisk(i)];
           continue;
         }
         unchecked_[i] = false;
@@ -370,7 +171,7 @@ class FastTrial {
       TShar& a = d_[i];
       if (!a.alive || !(a.speed > 0.0L || unchecked_[i])) continue;
       if (a.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh)) {
-        ++lost[sideOf(i)];
+        ++lost[sideOfDisk(i)];
         continue;
       }
       unchecked_[i] = false;
@@ -457,7 +258,7 @@ class FastTrial {
     for (int m = 0; m < moverCount_; ++m) {
       switch (slides_[m].fate) {
         case Slide::Fate::kLeaves:
-          ++lostNow[sideOf(movers_[m])];
+          ++lostNow[sideOfDisk(movers_[m])];
           break;
         case Slide::Fate::kStays:
           break;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "computer/trial.h"
+#include "engine/trial.h"
 
 struct RandomCandidate {
   std::uint8_t turn;

@@ -21,17 +21,3 @@ std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::i
 // left as the trial ends. The reference that the fast form must match bit for
 // bit.
 std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y);
-
-// Copies the five fields a trial needs from the game's disks into `trial`.
-template <class Table>
-void copyForTrial(const Table& shars, DiskSet& trial) {
-  for (int i = 1; i <= 16; ++i) {
-    const TShar& from = *shars[i];
-    TShar& to = trial[i];
-    to.x = from.x;
-    to.y = from.y;
-    to.angle = from.angle;
-    to.speed = from.speed;
-    to.alive = from.alive;
-  }
-}

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "computer/candidate_scores.h"
-#include "match/random.h"
-#include "form/Unit1.h"
+#include "engine/shot_search.h"
 
 namespace {
 
@@ -45,28 +43,28 @@ constexpr int kMostSteps = 1000000;  // offset steps; reached only by centres le
 
 }  // namespace
 
-void TForm1::coolcomp3(std::int8_t level) {
+ShotChoice gridSearch(const Position& position, int level, Generator& random, const SearchOptions& options) {
+  const DiskSet disks = disksOf(position);
   std::int32_t bestScore = -16;
   const bool earlyStop = level == -3;
-  ProgressBar1.setPosition(0);
-  int bestDisk = 0, bestX = 0, bestY = 0;
+  ShotChoice best;
   thread_local TriedPoints tried;
   // One own disk's candidates over all its targets, in the order they are
   // taken, and where among them the early-stop draws come.
   thread_local std::vector<TrialCandidate> candidates;
   thread_local std::vector<std::int32_t> scores;
   thread_local std::vector<std::size_t> drawsBefore;
-  const int own = 8 * turn;
-  const int other = 8 * (1 - turn);
+  const int own = 8 * position.turn;
+  const int other = 8 * (1 - position.turn);
   for (int i = own + 1; i <= own + 8; ++i) {
-    if (!shars[i]->alive) continue;
-    const TShar& s = *shars[i];
+    if (!disks[i].alive) continue;
+    const TShar& s = disks[i];
     candidates.clear();
     drawsBefore.clear();
     for (int j = other + 1; j <= other + 8; ++j) {
-      if (!shars[j]->alive) continue;
+      if (!disks[j].alive) continue;
       tried.clear();
-      const TShar& t = *shars[j];
+      const TShar& t = disks[j];
       const Polar towards = topolar(t.x - s.x, t.y - s.y);
       for (int k = 1; k <= 2; ++k) {
         const long double release = 30 * k;  // pixels
@@ -89,31 +87,23 @@ void TForm1::coolcomp3(std::int8_t level) {
       }
     }
     // The disk's trials all run at once; their outcomes and the draws are then taken in order.
-    scoreCandidates(*this, candidates, scores);
+    scoreCandidates(disks, position.turn, candidates, scores, options.trials, options.allCores);
     std::size_t draw = 0;
     for (std::size_t c = 0; c <= candidates.size(); ++c) {
       for (; draw < drawsBefore.size() && drawsBefore[draw] == c; ++draw) {
-        if (Random(kEarlyStopOdds) == 0) {
-          selected = bestDisk;
-          Image1MouseUp(bestX, bestY);
-          ProgressBar1.setPosition(0);
-          return;
-        }
+        if (random.Random(kEarlyStopOdds) == 0) return best;
       }
       if (c == candidates.size()) break;
-      const auto [n, X, Y] = candidates[c];
-      if (onTrial) onTrial(n, X, Y);
+      if (options.watch) options.watch(candidates[c]);
+      ++best.trials;
       if (scores[c] > bestScore) {
         bestScore = scores[c];
-        bestX = X;
-        bestY = Y;
-        bestDisk = i;
+        best.disk = i;
+        best.x = candidates[c].X;
+        best.y = candidates[c].Y;
       }
     }
-    ProgressBar1.setPosition(i - own);
-    ProgressBar1.repaint();
+    if (options.progress) options.progress(i - own);
   }
-  selected = bestDisk;
-  Image1MouseUp(bestX, bestY);
-  ProgressBar1.setPosition(0);
+  return best;
 }

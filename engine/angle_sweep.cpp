@@ -3,9 +3,7 @@
 #include <numbers>
 #include <vector>
 
-#include "computer/candidate_scores.h"
-#include "match/random.h"
-#include "form/Unit1.h"
+#include "engine/shot_search.h"
 
 namespace {
 
@@ -31,17 +29,18 @@ const std::vector<Delta>& releaseOffsets() {
 
 }  // namespace
 
-void TForm1::fuckingcoolcomp(std::int8_t level) {
-  ProgressBar1.visible = true;
-  ProgressBar1.setPosition(0);
-  ProgressBar1.repaint();
+ShotChoice angleSweep(const Position& position, int level, Generator& random, const SearchOptions& options) {
+  const DiskSet disks = disksOf(position);
   std::int32_t bestScore = -16;
-  int bestDisk = 0, bestX = 0, bestY = 0;
-  const int own = 8 * turn;
+  ShotChoice best;
+  long trials = 0;
+  const int own = 8 * position.turn;
+  // After a shot that cost the opponent more, lower levels may fire early.
+  const int d = position.shotlost[1 - position.turn] - position.shotlost[position.turn];
   thread_local std::vector<TrialCandidate> candidates;
   thread_local std::vector<std::int32_t> scores;
   for (int i = own + 1; i <= own + 8; ++i) {
-    const TShar& s = *shars[i];
+    const TShar& s = disks[i];
     if (s.alive) {
       candidates.clear();
       for (const Delta& off : releaseOffsets()) {
@@ -49,32 +48,22 @@ void TForm1::fuckingcoolcomp(std::int8_t level) {
             {i, static_cast<int>(std::lrint(s.x - off.dx)), static_cast<int>(std::lrint(s.y - off.dy))});
       }
       // The disk's trials all run at once; their outcomes are then taken in order.
-      scoreCandidates(*this, candidates, scores);
+      scoreCandidates(disks, position.turn, candidates, scores, options.trials, options.allCores);
       for (std::size_t k = 0; k < candidates.size(); ++k) {
-        const auto [n, X, Y] = candidates[k];
-        if (onTrial) onTrial(n, X, Y);
-        const std::int32_t score = scores[k];
-        if (score > bestScore) {
-          bestScore = score;
-          bestDisk = i;
-          bestX = X;
-          bestY = Y;
+        if (options.watch) options.watch(candidates[k]);
+        ++trials;
+        if (scores[k] > bestScore) {
+          bestScore = scores[k];
+          best = {i, candidates[k].X, candidates[k].Y, 0};
           continue;
         }
-        // After a shot that cost the opponent more, lower levels may fire early.
-        const int d = shotlost[1 - turn] - shotlost[turn];
-        if (d >= 1 && Random(kEarlyShotOdds) < 11 - 3 * level) {
-          selected = i;
-          Image1MouseUp(X, Y);
-          ProgressBar1.setPosition(0);
-          return;
+        if (d >= 1 && random.Random(kEarlyShotOdds) < 11 - 3 * level) {
+          return {i, candidates[k].X, candidates[k].Y, trials};
         }
       }
     }
-    ProgressBar1.setPosition(i - own);
-    ProgressBar1.repaint();
+    if (options.progress) options.progress(i - own);
   }
-  ProgressBar1.setPosition(0);
-  selected = bestDisk;
-  Image1MouseUp(bestX, bestY);
+  best.trials = trials;
+  return best;
 }

@@ -1,4 +1,4 @@
-#include "computer/trial_pool.h"
+#include "engine/trial_pool.h"
 
 TrialPool::TrialPool(int workers) {
   for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { serve(); });

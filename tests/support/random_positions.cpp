@@ -1,4 +1,4 @@
-#include "computer/random_positions.h"
+#include "random_positions.h"
 
 #include <algorithm>
 #include <cmath>

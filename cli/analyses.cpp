@@ -1,15 +1,10 @@
-#include "cli/engine.h"
+#include "cli/analyses.h"
 
 #include "cli/position_json.h"
-#include "match/random.h"
 
 std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed) {
-  if (seed) {
-    replayRandomize(*seed);
-  } else {
-    clockRandomize();
-  }
   auto form = std::make_unique<TForm1>();
+  if (seed) form->generator.replayFrom(*seed);
   form->useFiles = false;
   form->FormCreate();
   // Battle set-up switched the timer on; a position starts with the disks as given.
@@ -17,10 +12,8 @@ std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed) {
   return form;
 }
 
-std::int32_t trialScore(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y) {
-  const auto form = startToolForm();
-  applyPosition(*form, position);
-  return form->comptest(n, X, Y);
+std::int32_t trialScoreAt(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y) {
+  return trialScore(disksOf(position), position.turn, {n, X, Y});
 }
 
 void requireBothSides(const Position& position) {
@@ -31,22 +24,15 @@ void requireBothSides(const Position& position) {
   }
 }
 
-ChosenShot chooseShot(const Position& position, int level, std::optional<std::uint64_t> seed) {
+ShotChoice computerShot(const Position& position, int level, std::optional<std::uint64_t> seed) {
   requireBothSides(position);
-  const auto form = startToolForm();
-  applyPosition(*form, position);
-  form->comp[position.turn] = true;
-  form->skill[position.turn] = static_cast<std::int8_t>(level);
-  ChosenShot chosen;
-  form->onTrial = [&](std::int32_t, std::int32_t, std::int32_t) { ++chosen.trials; };
-  form->onShot = [&](std::int32_t n, std::int32_t X, std::int32_t Y) {
-    chosen.disk = n;
-    chosen.x = X;
-    chosen.y = Y;
-  };
-  if (seed) RandSeed(*seed);
-  form->compturn();
-  return chosen;
+  Generator random;
+  if (seed) {
+    random.seed(*seed);
+  } else {
+    random.randomize();
+  }
+  return chooseShot(position, level, random);
 }
 
 Simulation simulate(const Position& position, std::optional<ShotRequest> shot, int rnd,
@@ -68,7 +54,7 @@ Simulation simulate(const Position& position, std::optional<ShotRequest> shot, i
     result.lost[1] = form->shotlost[1];
     result.ticks = form->shotSteps;
   };
-  if (seed) RandSeed(*seed);
+  if (seed) form->generator.seed(*seed);
   if (shot) {
     form->selected = shot->disk;
     form->Image1MouseUp(shot->x, shot->y);

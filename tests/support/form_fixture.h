@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "match/random.h"
 #include "form/Unit1.h"
 
 class FormTest : public testing::Test {
@@ -31,7 +30,7 @@ class FormTest : public testing::Test {
 
   // Starts the form as the program does, with a known random sequence.
   void start(TForm1& form, std::uint64_t seed = 1) {
-    replayRandomize(seed);
+    form.generator.replayFrom(seed);
     form.FormCreate();
   }
 

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "computer/trial.h"
-#include "match/position.h"
+#include "engine/position.h"
 
 struct Scenario {
   std::string name;
@@ -18,6 +17,3 @@ const std::vector<Scenario>& scenarios();
 
 // Both lines on their first rows, side 1 to move.
 Position openingPosition();
-
-// The disks of a position, as a trial takes them.
-DiskSet disksOf(const Position& position);

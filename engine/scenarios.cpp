@@ -1,4 +1,4 @@
-#include "computer/scenarios.h"
+#include "engine/scenarios.h"
 
 namespace {
 
@@ -62,17 +62,4 @@ const std::vector<Scenario>& scenarios() {
     return s;
   }();
   return all;
-}
-
-DiskSet disksOf(const Position& position) {
-  DiskSet disks;
-  for (int i = 1; i <= 16; ++i) {
-    const DiskState& s = position.disks[i];
-    disks[i].x = s.x;
-    disks[i].y = s.y;
-    disks[i].speed = s.speed;
-    disks[i].angle = s.angle;
-    disks[i].alive = s.alive;
-  }
-  return disks;
 }

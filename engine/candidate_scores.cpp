@@ -1,24 +1,21 @@
-#include "computer/candidate_scores.h"
+#include "engine/candidate_scores.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "computer/trial.h"
-#include "computer/trial_pool.h"
-#include "form/Unit1.h"
+#include "engine/trial_pool.h"
 
-std::int32_t trialScore(const TForm1& form, std::int32_t n, std::int32_t X, std::int32_t Y) {
-  if (form.literalTrials) {
+std::int32_t trialScore(const DiskSet& disks, std::uint8_t turn, const TrialCandidate& c, TrialForm form) {
+  if (form == TrialForm::kLiteral) {
     // The reference makes its trial disks for this trial alone.
-    const auto trial = std::make_unique<DiskSet>();
-    copyForTrial(form.shars, *trial);
-    return playTrialLiteral(*trial, form.turn, n, X, Y);
+    const auto trial = std::make_unique<DiskSet>(disks);
+    return playTrialLiteral(*trial, turn, c.n, c.X, c.Y);
   }
   // Scratch trial disks with no surface, kept by each thread and overwritten
   // with everything a trial reads: a trial never draws.
   thread_local DiskSet trial;
-  copyForTrial(form.shars, trial);
-  return playTrial(trial, form.turn, n, X, Y);
+  trial = disks;
+  return playTrial(trial, turn, c.n, c.X, c.Y);
 }
 
 namespace {
@@ -65,13 +62,11 @@ class DistinctCandidates {
 
 }  // namespace
 
-void scoreCandidates(const TForm1& form, const std::vector<TrialCandidate>& candidates,
-                     std::vector<std::int32_t>& scores) {
+void scoreCandidates(const DiskSet& disks, std::uint8_t turn, const std::vector<TrialCandidate>& candidates,
+                     std::vector<std::int32_t>& scores, TrialForm form, bool allCores) {
   scores.resize(candidates.size());
-  if (form.literalTrials) {
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-      scores[k] = trialScore(form, candidates[k].n, candidates[k].X, candidates[k].Y);
-    }
+  if (form == TrialForm::kLiteral) {
+    for (std::size_t k = 0; k < candidates.size(); ++k) scores[k] = trialScore(disks, turn, candidates[k], form);
     return;
   }
   // Named through references: inside the work below, which also runs on the
@@ -83,10 +78,14 @@ void scoreCandidates(const TForm1& form, const std::vector<TrialCandidate>& cand
   batch.sort(candidates);
   distinctScores.resize(batch.distinct.size());
   auto score = [&](int k) {
-    const TrialCandidate& c = batch.distinct[static_cast<std::size_t>(k)];
-    distinctScores[static_cast<std::size_t>(k)] = trialScore(form, c.n, c.X, c.Y);
+    distinctScores[static_cast<std::size_t>(k)] = trialScore(disks, turn, batch.distinct[static_cast<std::size_t>(k)]);
   };
-  TrialPool::shared().forEach(static_cast<int>(batch.distinct.size()), score);
+  const int count = static_cast<int>(batch.distinct.size());
+  if (allCores) {
+    TrialPool::shared().forEach(count, score);
+  } else {
+    for (int k = 0; k < count; ++k) score(k);
+  }
   for (std::size_t k = 0; k < candidates.size(); ++k) {
     scores[k] = distinctScores[static_cast<std::size_t>(batch.firstOf[k])];
   }
