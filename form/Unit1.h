@@ -152,6 +152,8 @@ class TForm1 {
   void loadSettings();
   // Applies the text of a settings file to the controls and the window position.
   void applySettings(std::string_view text);
+  // The settings file's text for the controls and the window position as they stand.
+  std::string settingsText() const;
   void FormClose();
   void History(std::uint8_t side);
   void Edit1Exit(TEdit& sender);

@@ -1,16 +1,28 @@
-// Arbitrary bytes as the settings file: they load as the rules say or stop the load.
+// Arbitrary bytes as the settings file. Whatever they load as, the settings
+// written back load as the same controls and are written back as the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 #include "form/Unit1.h"
 
+namespace {
+
+auto controlsOf(const TForm1& f) {
+  return std::tuple(f.TBRnd1.position(), f.CheckBox3.checked, f.CheckBox4.checked, f.CheckBox1.checked,
+                    f.TrackBar1.position(), f.Edit1.text, f.CheckBox2.checked, f.TrackBar2.position(), f.Edit2.text,
+                    f.Panel2.color, f.Panel3.color, f.Panel4.color, f.Panel5.color, f.Panel6.color, f.Left, f.Top);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TForm1 form;
-  form.applySettings(std::string_view(reinterpret_cast<const char*>(data), size));
-  // Whatever the file held, the track bars stay within their ranges.
-  if (form.TBRnd1.position() < 0 || form.TBRnd1.position() > 8) __builtin_trap();
-  if (form.TrackBar1.position() < -4 || form.TrackBar1.position() > 4) __builtin_trap();
-  if (form.TrackBar2.position() < -4 || form.TrackBar2.position() > 4) __builtin_trap();
+  static TForm1 loaded, reloaded;
+  loaded.applySettings(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string written = loaded.settingsText();
+  reloaded.applySettings(written);
+  if (controlsOf(reloaded) != controlsOf(loaded)) __builtin_trap();
+  if (reloaded.settingsText() != written) __builtin_trap();
   return 0;
 }

@@ -60,8 +60,7 @@ void TForm1::applySettings(std::string_view text) {
   moveWindow();
 }
 
-void TForm1::FormClose() {
-  if (!useFiles) return;
+std::string TForm1::settingsText() const {
   auto flag = [](const TCheckBox& box) { return box.checked ? "1" : "0"; };
   std::ostringstream out;
   out << TBRnd1.position() << " Random\r\n"
@@ -80,7 +79,12 @@ void TForm1::FormClose() {
       << static_cast<std::int32_t>(Panel6.color) << "\r\n"
       << Left << " Position\r\n"
       << Top << "\r\n";
-  const std::string text = out.str();
+  return out.str();
+}
+
+void TForm1::FormClose() {
+  if (!useFiles) return;
+  const std::string text = settingsText();
   // Written beside the old file, flushed to the disk and renamed over it, so that
   // a write that fails midway (disk full, no permission) leaves the previous
   // settings whole. Nothing is reported: the window closes all the same.

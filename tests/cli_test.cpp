@@ -215,6 +215,19 @@ TEST_F(Cli, ArenaRepeatsWithItsSeedAndCountsEveryBattle) {
   EXPECT_EQ(arenaJson(playArena({-2, -1}, 2, 2, 11, progress)).dump(), arenaJson(run).dump());
 }
 
+// The random shooter never beats level -1 here, whichever side each plays:
+// the wins follow the level, not the side, once sides swap every match.
+TEST_F(Cli, ArenaCreditsTheLevelWhicheverSideItPlays) {
+  std::ostringstream progress;
+  const PairResult aimerFirst = playArena({-1, 0}, 2, 2, 5, progress).pairs[0];
+  EXPECT_EQ(aimerFirst.wins[0], 2);
+  EXPECT_EQ(aimerFirst.wins[1], 0);
+  const PairResult shooterFirst = playArena({0, -1}, 2, 2, 5, progress).pairs[0];
+  EXPECT_EQ(shooterFirst.wins[0], 0);
+  EXPECT_EQ(shooterFirst.wins[1], 2);
+  EXPECT_GE(shooterFirst.battles[1], 14);  // seven battle wins for each match won
+}
+
 // Without a random factor levels -4 and 4 replay a battle exactly once its start comes round again.
 TEST_F(Cli, ArenaStopsAMatchThatWouldNeverEnd) {
   std::ostringstream progress;
@@ -295,37 +308,39 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
   edited("missing.json", R"("speed":"0",)", "");
   edited("short.json", R"({"x":"90","y":"90","speed":"0","angle":"0","alive":true},)", "");
 
+  // Each error is one line that names the file or the argument at fault and
+  // the value or field; where a library words the rest, its phrasing is not ours to pin.
   struct Case {
     std::vector<std::string> args;
-    const char* message;  // a part of the one line on standard error
+    std::vector<std::string> mentions;
   };
   const Case cases[] = {
-      {{"trial", "absent.json", "1", "0", "0"}, "absent.json: cannot read: No such file"},
-      {{"trial", "folder", "1", "0", "0"}, "folder: cannot read"},
-      {{"trial", "broken.json", "1", "0", "0"}, "broken.json: invalid JSON: parse error at line 2"},
-      {{"trial", "short.json", "1", "0", "0"}, "short.json: disks: 15 disks, expected 16"},
-      {{"trial", "missing.json", "1", "0", "0"}, "missing.json: disks[0]: missing \"speed\""},
-      {{"trial", "nan.json", "1", "0", "0"}, "nan.json: disks[1].x: not a decimal number: \"nan\""},
-      {{"trial", "inf.json", "1", "0", "0"}, "inf.json: invalid JSON: number overflow parsing '1e99999'"},
-      {{"trial", "huge.json", "1", "0", "0"}, "huge.json: disks[0].y: beyond the range"},
-      {{"trial", "turn.json", "1", "0", "0"}, "turn.json: turn: 2 is out of range 0..1"},
-      {{"trial", "fraction.json", "1", "0", "0"}, "fraction.json: shotlost[0]: not a whole number"},
-      {{"trial", "alive.json", "1", "0", "0"}, "alive.json: disks[0].alive: expected true or false"},
-      {{"trial", "good.json", "17", "0", "0"}, "DISK: Value 17 not in range 1 to 16"},
-      {{"trial", "good.json", "0", "0", "0"}, "DISK: Value 0 not in range 1 to 16"},
-      {{"trial", "good.json", "1", "2.5", "0"}, "X = 2.5"},
-      {{"trial", "good.json", "1", "0", "1e3"}, "Y = 1e3"},
-      {{"shot", "good.json", "--level", "5"}, "--level: Value 5 not in range -4 to 4"},
-      {{"shot", "good.json", "--level", "-5"}, "--level: Value -5 not in range -4 to 4"},
-      {{"shot", "noside.json", "--level", "0"}, "noside.json: side 1 has no disk on the board"},
-      {{"simulate", "good.json", "--shot", "17", "0", "0"}, "--shot: disk 17 is out of range 1..16"},
-      {{"simulate", "good.json", "--shot", "9", "1.5", "0"}, "--shot = 9,1.5,0"},
-      {{"simulate", "good.json", "--rnd", "9"}, "--rnd: Value 9 not in range 0 to 8"},
-      {{"arena", "--levels=-1,7", "--matches", "1"}, "--levels: Value 7 not in range -4 to 4"},
-      {{"arena", "--levels=-1", "--matches", "1"}, "--levels: at least two levels"},
-      {{"arena", "--levels=-1,-1", "--matches", "1"}, "--levels: a level is named twice"},
-      {{"arena", "--levels=-1,0", "--matches", "0"}, "--matches: Value 0 not in range 1"},
-      {{"frobnicate"}, "frobnicate"},
+      {{"trial", "absent.json", "1", "0", "0"}, {"absent.json: cannot read: No such file"}},
+      {{"trial", "folder", "1", "0", "0"}, {"folder: cannot read"}},
+      {{"trial", "broken.json", "1", "0", "0"}, {"broken.json: invalid JSON", "line 2"}},
+      {{"trial", "short.json", "1", "0", "0"}, {"short.json: disks: 15 disks, expected 16"}},
+      {{"trial", "missing.json", "1", "0", "0"}, {"missing.json: disks[0]: missing \"speed\""}},
+      {{"trial", "nan.json", "1", "0", "0"}, {"nan.json: disks[1].x: not a decimal number: \"nan\""}},
+      {{"trial", "inf.json", "1", "0", "0"}, {"inf.json: invalid JSON", "1e99999"}},
+      {{"trial", "huge.json", "1", "0", "0"}, {"huge.json: disks[0].y: beyond the range"}},
+      {{"trial", "turn.json", "1", "0", "0"}, {"turn.json: turn: 2 is out of range 0..1"}},
+      {{"trial", "fraction.json", "1", "0", "0"}, {"fraction.json: shotlost[0]: not a whole number"}},
+      {{"trial", "alive.json", "1", "0", "0"}, {"alive.json: disks[0].alive: expected true or false"}},
+      {{"trial", "good.json", "17", "0", "0"}, {"DISK", "17"}},
+      {{"trial", "good.json", "0", "0", "0"}, {"DISK", "0"}},
+      {{"trial", "good.json", "1", "2.5", "0"}, {"X", "2.5"}},
+      {{"trial", "good.json", "1", "0", "1e3"}, {"Y", "1e3"}},
+      {{"shot", "good.json", "--level", "5"}, {"--level", "5"}},
+      {{"shot", "good.json", "--level", "-5"}, {"--level", "-5"}},
+      {{"shot", "noside.json", "--level", "0"}, {"noside.json: side 1 has no disk on the board"}},
+      {{"simulate", "good.json", "--shot", "17", "0", "0"}, {"--shot: disk 17 is out of range 1..16"}},
+      {{"simulate", "good.json", "--shot", "9", "1.5", "0"}, {"--shot", "1.5"}},
+      {{"simulate", "good.json", "--rnd", "9"}, {"--rnd", "9"}},
+      {{"arena", "--levels=-1,7", "--matches", "1"}, {"--levels", "7"}},
+      {{"arena", "--levels=-1", "--matches", "1"}, {"--levels: at least two levels"}},
+      {{"arena", "--levels=-1,-1", "--matches", "1"}, {"--levels: a level is named twice"}},
+      {{"arena", "--levels=-1,0", "--matches", "0"}, {"--matches", "0"}},
+      {{"frobnicate"}, {"unknown command \"frobnicate\""}},
   };
   for (const Case& c : cases) {
     const CliRun run = cli(c.args);
@@ -333,7 +348,7 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
     for (const std::string& a : c.args) what += a + " ";
     EXPECT_EQ(run.status, 2) << what;
     EXPECT_EQ(run.out, "") << what;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << what << ": " << run.err;
+    for (const std::string& part : c.mentions) EXPECT_NE(run.err.find(part), std::string::npos) << what << ": " << run.err;
     EXPECT_EQ(run.err.rfind("diskbattle-cli: ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }

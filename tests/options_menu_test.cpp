@@ -221,8 +221,12 @@ TEST_F(PictureSave, AFailedSaveIsReportedAndTheGameGoesOn) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("not-a-folder/board.bmp"), std::string::npos) << errors[0];
   EXPECT_EQ(form.Lastmessage1.caption, message);
-  EXPECT_TRUE(form.Timer1.enabled());
-  runUntilStopped(form);
+  // The battle set-up's tick goes on and brings the board to rest, passing the turn.
+  ASSERT_TRUE(form.Timer1.enabled());
+  const std::uint8_t turn = form.turn;
+  EXPECT_LT(runUntilStopped(form), 100000);
+  EXPECT_FALSE(form.Timer1.enabled());
+  EXPECT_NE(form.turn, turn);
 }
 
 TEST_F(PictureSave, CancellingWritesNothing) {

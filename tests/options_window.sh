@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real game in a virtual X display, opens the options panel through
 # the menu's access keys, checks the panel on a screenshot, pauses with Ctrl+P
-# and leaves with Game > Exit, which must write the settings file.
+# (the Game menu then shows the pause checked) and leaves with Game > Exit,
+# which must write the settings file.
 # Usage: options_window.sh GAME [SCREENSHOT]
 set -euo pipefail
 game=$(realpath "$1")
@@ -28,10 +29,16 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   sleep 1
   xwininfo -id "$window" | awk "/Width|Height/ {print}" > open-size.txt
   import -window root screen.png
+  xdotool key --window "$window" alt+g
+  sleep 0.5
+  import -window root menu-running.png
+  xdotool key Escape
+  sleep 0.3
   xdotool key --window "$window" ctrl+p
   sleep 0.3
   xdotool key --window "$window" alt+g
   sleep 0.5
+  import -window root menu-paused.png
   xdotool key x
   for _ in $(seq 25); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
   if kill -0 $pid 2>/dev/null; then echo "the game did not exit"; kill $pid; exit 1; fi' "$game"
@@ -56,5 +63,10 @@ check "Light squares color" 12 292 "srgb(128,128,0)"
 check "Dark squares color" 12 324 "srgb(0,0,0)"
 check "Player1 color" 12 356 "srgb(255,0,0)"
 check "Player2 color" 12 388 "srgb(0,0,255)"
+# With the game held still by the panel, the pause's check mark is all that
+# differs between the Game menu before and after Ctrl+P.
+changed=$(compare -metric AE menu-running.png menu-paused.png null: 2>&1 || true)
+[ "${changed%% *}" -gt 0 ] 2>/dev/null || { echo "Ctrl+P left the Game menu unchanged ($changed)"; exit 1; }
+echo "Ctrl+P checked the pause: $changed pixels of the menu changed"
 grep -q $'^100 Position\r$' tarvik.cfg || { echo "Exit wrote no settings:"; cat -A tarvik.cfg; exit 1; }
 echo "options panel shown, settings written on exit"

@@ -130,10 +130,7 @@ TEST_F(Outcome, SideOneWinsTheMatchFromRowsOneAndTwo) {
   form.CheckBox2.checked = true;
   form.TrackBar2.setPosition(2);
   form.newgame();  // side 1 played by the computer at level 2 from now on
-  form.row[0] = 1;
-  form.row[1] = 2;
-  form.battlelost[0] = 8;
-  form.shotlost[0] = form.shotlost[1] = 0;
+  loseTheLastBattle(form, 0);
   form.CheckBox2.checked = false;  // no computer turn in the next match
   EXPECT_TRUE(form.endtest());
   const std::string history = readFile("history.txt");
@@ -144,10 +141,7 @@ TEST_F(Outcome, SideOneWinsTheMatchFromRowsOneAndTwo) {
 TEST_F(Outcome, TwoMatchesLeaveFourLinesOldestFirst) {
   for (const char* winnerName : {"First", "Second"}) {
     form.Edit1.text = winnerName;
-    form.row[0] = 7;
-    form.row[1] = 8;
-    form.battlelost[1] = 8;
-    form.shotlost[0] = form.shotlost[1] = 0;
+    loseTheLastBattle(form, 1);
     ASSERT_TRUE(form.endtest());
   }
   const std::string history = readFile("history.txt");
@@ -161,9 +155,7 @@ TEST_F(Outcome, TwoMatchesLeaveFourLinesOldestFirst) {
 
 TEST_F(Outcome, AnUnwritableHistoryLosesTheRecordAndTheMatchRestarts) {
   std::filesystem::create_directory("history.txt");
-  form.row[0] = 7;
-  form.row[1] = 8;
-  form.battlelost[1] = 8;
+  loseTheLastBattle(form, 1);
   EXPECT_TRUE(form.endtest());
   EXPECT_TRUE(std::filesystem::is_directory("history.txt"));
   EXPECT_EQ(form.row[0], 1);
@@ -174,9 +166,7 @@ TEST_F(Outcome, AnUnwritableHistoryLosesTheRecordAndTheMatchRestarts) {
 TEST_F(Outcome, MatchEndLeavesPauseAndPanelAlone) {
   form.Pause1.checked = true;
   form.GroupBox1.visible = true;
-  form.row[0] = 7;
-  form.row[1] = 8;
-  form.battlelost[1] = 8;
+  loseTheLastBattle(form, 1);
   EXPECT_TRUE(form.endtest());
   EXPECT_TRUE(form.Pause1.checked);
   EXPECT_TRUE(form.GroupBox1.visible);

@@ -72,6 +72,15 @@ class FormTest : public testing::Test {
     d.alive = true;
   }
 
+  // Sets up the end of the last battle of a match: side `loser` has lost its
+  // eight disks with its line one row from the edge, so endtest() ends the match.
+  static void loseTheLastBattle(TForm1& form, int loser) {
+    form.row[0] = loser == 1 ? 7 : 1;
+    form.row[1] = loser == 1 ? 8 : 2;
+    form.battlelost[loser] = 8;
+    form.shotlost[0] = form.shotlost[1] = 0;
+  }
+
   // Takes every disk out of play but those listed.
   static void keepOnly(TForm1& form, std::initializer_list<int> disks) {
     for (int i = 1; i <= TForm1::kDisks; ++i) form.shars[i]->alive = false;
