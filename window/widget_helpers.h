@@ -17,8 +17,13 @@ inline std::string gameText(const QString& s) { return s.toLocal8Bit().toStdStri
 inline QColor qcolor(TColor c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 inline TColor gameColor(const QColor& c) { return rgbColor(c.red(), c.green(), c.blue()); }
 
+// The family of every caption in the window (Debian's fonts-freefont-ttf): narrow enough
+// that each caption fits its box at its size, and its glyphs sit centred in 17 px boxes
+// even at 16 px, where the descenders of most families pass the box's bottom.
+constexpr const char* kGameFontFamily = "FreeSans";
+
 inline QFont pixelFont(int pixels, bool bold) {
-  QFont f;
+  QFont f(QString::fromLatin1(kGameFontFamily));
   f.setPixelSize(pixels);
   f.setBold(bold);
   return f;
