@@ -204,6 +204,7 @@ void MainWindow::fitClientArea() {
 void MainWindow::syncFromForm() {
   QPalette palette = turnPanel_->palette();
   palette.setColor(QPalette::Window, qcolor(form_.Panel1.color));
+  palette.setColor(QPalette::WindowText, readableTextOn(qcolor(form_.Panel1.color)));
   turnPanel_->setPalette(palette);
   bar_->setValue(form_.ProgressBar1.position());
   for (auto& [item, action] : menuItems_) {
