@@ -89,7 +89,7 @@ double contrast(const QColor& text, const QColor& background) {
 
 class CaptionFitTest : public FormTest {};
 
-TEST_F(CaptionFitTest, EveryCaptionFitsItsBoxInTheGameFont) {
+TEST_F(CaptionFitTest, EveryCaptionFitsItsBoxAndContrastsWithItsBackground) {
   MainWindow window;
   // Opening the panel gives the colour panels their longest captions, with the names in them.
   window.form().Showoptions1Click();
