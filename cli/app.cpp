@@ -44,6 +44,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "measures the computer players. Touches no file but those named.",
       "diskbattle-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("diskbattle-cli ") + DISKBATTLE_VERSION);
 
   std::string positionFile;
   int disk = 0, x = 0, y = 0;

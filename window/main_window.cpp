@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
@@ -30,9 +31,21 @@ QString fileDialogFilter(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+// The window's icon in every size drawn for it, built into the program.
+static QIcon gameIcon() {
+  Q_INIT_RESOURCE(game_icon);
+  QIcon icon;
+  for (const QString& name : QDir(QStringLiteral(":/icons")).entryList())
+    icon.addFile(QStringLiteral(":/icons/") + name);
+  return icon;
+}
+
 MainWindow::MainWindow() {
   setWindowTitle(QStringLiteral("Form1"));
+  setWindowIcon(gameIcon());
   setFont(pixelFont(11, false));
+  // The menus and dialogs are windows of their own: they take the window's font too.
+  setAttribute(Qt::WA_WindowPropagation);
 
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("client"));
@@ -191,6 +204,7 @@ void MainWindow::fitClientArea() {
 void MainWindow::syncFromForm() {
   QPalette palette = turnPanel_->palette();
   palette.setColor(QPalette::Window, qcolor(form_.Panel1.color));
+  palette.setColor(QPalette::WindowText, readableTextOn(qcolor(form_.Panel1.color)));
   turnPanel_->setPalette(palette);
   bar_->setValue(form_.ProgressBar1.position());
   for (auto& [item, action] : menuItems_) {

@@ -156,6 +156,7 @@ void OptionsView::syncFromForm() {
     check->setChecked(box->checked);
     QPalette palette = check->palette();
     palette.setColor(QPalette::Window, qcolor(box->color));
+    palette.setColor(QPalette::WindowText, readableTextOn(qcolor(box->color)));
     check->setPalette(palette);
   }
   for (auto& [edit, line] : edits_) {
@@ -167,9 +168,7 @@ void OptionsView::syncFromForm() {
     QPalette palette = shown->palette();
     const QColor background = qcolor(panel->color);
     palette.setColor(QPalette::Window, background);
-    // The caption stays readable on a dark colour.
-    const int luminance = (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
-    palette.setColor(QPalette::WindowText, luminance < 128 ? Qt::white : Qt::black);
+    palette.setColor(QPalette::WindowText, readableTextOn(background));
     shown->setPalette(palette);
   }
 }

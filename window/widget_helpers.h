@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <cmath>
 #include <string>
 
 #include "toolkit/color.h"
@@ -17,8 +18,29 @@ inline std::string gameText(const QString& s) { return s.toLocal8Bit().toStdStri
 inline QColor qcolor(TColor c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 inline TColor gameColor(const QColor& c) { return rgbColor(c.red(), c.green(), c.blue()); }
 
+// The relative luminance of a colour on screen, 0 (black) to 1 (white), as the
+// contrast of text against its background is reckoned.
+inline double relativeLuminance(const QColor& c) {
+  const auto linear = [](int channel) {
+    const double v = channel / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+// Black or white, whichever contrasts more with `background`: at least 4.6 to 1 on any colour.
+inline QColor readableTextOn(const QColor& background) {
+  const double l = relativeLuminance(background);
+  return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// The family of every caption in the window (Debian's fonts-freefont-ttf): narrow enough
+// that each caption fits its box at its size, and its glyphs sit centred in 17 px boxes
+// even at 16 px, where the descenders of most families pass the box's bottom.
+constexpr const char* kGameFontFamily = "FreeSans";
+
 inline QFont pixelFont(int pixels, bool bold) {
-  QFont f;
+  QFont f(QString::fromLatin1(kGameFontFamily));
   f.setPixelSize(pixels);
   f.setBold(bold);
   return f;
