@@ -2,6 +2,9 @@
 
 TForm1::TForm1() {
   Pause1.shortCut = 16464;  // Ctrl+P
+  TakeBack1.shortCut = 16474;    // Ctrl+Z
+  WatchAgain1.shortCut = 16466;  // Ctrl+R
+  Hint1.shortCut = 16456;        // Ctrl+H
   Help1.enabled = false;
   Lastmessage1.isDefault = true;
   // A track bar shows every change of its position on the bar, a settings load included.
