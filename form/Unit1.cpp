@@ -2,15 +2,16 @@
 
 TForm1::TForm1() {
   Pause1.shortCut = 16464;  // Ctrl+P
-  TakeBack1.shortCut = 16474;    // Ctrl+Z
-  WatchAgain1.shortCut = 16466;  // Ctrl+R
-  Hint1.shortCut = 16456;        // Ctrl+H
   Help1.enabled = false;
   Lastmessage1.isDefault = true;
   // A track bar shows every change of its position on the bar, a settings load included.
   TBRnd1.onChange = [this] { TBRnd1Change(); };
   TrackBar1.onChange = [this] { TrackBar1Change(TrackBar1); };
   TrackBar2.onChange = [this] { TrackBar1Change(TrackBar2); };
+
+  TakeBack1.shortCut = 16474;    // Ctrl+Z
+  WatchAgain1.shortCut = 16466;  // Ctrl+R
+  Hint1.shortCut = 16456;        // Ctrl+H
 }
 
 TForm1::~TForm1() = default;

@@ -36,7 +36,7 @@ void TForm1::Image1MouseMove(int X, int Y) {
 void TForm1::Image1MouseUp(int X, int Y) {
   ProgressBar1.setPosition(0);
   if (selected == 0) return;
-  MatchSnapshot before = takeSnapshot(*this);
+  practice.shotFiring(*this);
   TShar& d = *shars[selected];
   const Polar shot = topolar(d.x - X, d.y - Y);
   d.speed = shot.length;
@@ -54,6 +54,6 @@ void TForm1::Image1MouseUp(int X, int Y) {
   shotlost[0] = shotlost[1] = 0;
   shotSteps = 0;
   Timer1.setEnabled(true);
-  practice.shotFired(std::move(before), !comp[turn], *this, selected);
+  practice.shotFired(*this, selected);
   selected = 0;
 }

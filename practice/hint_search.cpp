@@ -9,15 +9,16 @@ void HintSearch::start(const Position& position, int level, const Generator& ran
     found_.reset();
     running_ = true;
   }
-  thread_ = std::thread([this, position, level, random = Generator(random), generation, done = std::move(done)]() mutable {
-    const ShotChoice choice = chooseShot(position, level, random);
-    {
-      std::lock_guard lock(mutex_);
-      if (generation == generation_) found_ = choice;
-      running_ = false;
-    }
-    if (done) done();
-  });
+  thread_ =
+      std::thread([this, position, level, random = Generator(random), generation, done = std::move(done)]() mutable {
+        const ShotChoice choice = chooseShot(position, level, random);
+        {
+          std::lock_guard lock(mutex_);
+          if (generation == generation_) found_ = choice;
+          running_ = false;
+        }
+        if (done) done();
+      });
 }
 
 bool HintSearch::running() const {

@@ -12,13 +12,22 @@ bool atRest(const TForm1& form) { return !form.Timer1.enabled(); }
 
 }  // namespace
 
-void Practice::shotFired(MatchSnapshot before, bool byPerson, const TForm1& form, int disk) {
-  const TShar& d = *form.shars[disk];
-  battleShots_.push_back({std::move(before), byPerson, disk, d.speed, d.angle});
+void Practice::shotFiring(const TForm1& form) {
+  // With the computer on both sides the game never rests, so no shot could be taken back or watched.
+  if (form.comp[0] && form.comp[1]) return;
+  beforeShot_ = takeSnapshot(form);
 }
 
-void Practice::battleStarts(TForm1& form) {
-  if (replaying()) endReplay(form);
+void Practice::shotFired(const TForm1& form, int disk) {
+  if (!beforeShot_) return;
+  const TShar& d = *form.shars[disk];
+  battleShots_.push_back({std::move(*beforeShot_), !form.comp[form.turn], disk, d.speed, d.angle});
+  beforeShot_.reset();
+}
+
+void Practice::battleStarts() {
+  // The set-up places every disk and paints the board afresh: a replay has nothing to put back.
+  replayReturn_.reset();
   if (!battleShots_.empty()) earlierBattleLastShot_ = std::move(battleShots_.back());
   battleShots_.clear();
   dropHint();
@@ -51,15 +60,15 @@ const FiredShot* Practice::lastShot() const {
   return earlierBattleLastShot_ ? &*earlierBattleLastShot_ : nullptr;
 }
 
-bool Practice::canWatchAgain(const TForm1& form) const {
-  return atRest(form) && !replaying() && lastShot() != nullptr;
-}
+bool Practice::canWatchAgain(const TForm1& form) const { return atRest(form) && !replaying() && lastShot() != nullptr; }
 
 void Practice::startReplay(TForm1& form) {
   const FiredShot& shot = *lastShot();
   dropHint();
   replayReturn_ = takeSnapshot(form);
   restoreSnapshot(form, shot.before);
+  // A replay draws nothing, and the New command may start a match in the middle of one.
+  form.generator.restore(replayReturn_->generator);
   TShar& d = *form.shars[shot.disk];
   d.speed = shot.speed;
   d.angle = shot.angle;

@@ -24,11 +24,12 @@ struct FiredShot {
 class Practice {
  public:
   // ---- what the game tells it ----
-  // The shot operation has fired disk `disk` of the form.
-  void shotFired(MatchSnapshot before, bool byPerson, const TForm1& form, int disk);
+  // The shot operation is about to fire, and has fired, disk `disk` of the form.
+  void shotFiring(const TForm1& form);
+  void shotFired(const TForm1& form, int disk);
   // A battle is being set up: the shots before it can no longer be taken back
   // (the battle's end has been announced, and a match's end written to the history file).
-  void battleStarts(TForm1& form);
+  void battleStarts();
   // A press on the board ends a replay, and is then taken for nothing else, and
   // takes the hint away. Returns whether it ended a replay.
   bool boardPressed(TForm1& form);
@@ -63,6 +64,7 @@ class Practice {
  private:
   const FiredShot* lastShot() const;
 
+  std::optional<MatchSnapshot> beforeShot_;  // between shotFiring() and shotFired()
   std::vector<FiredShot> battleShots_;  // the current battle's shots, oldest first
   // The last shot of the battle before, which can still be watched again.
   std::optional<FiredShot> earlierBattleLastShot_;

@@ -13,8 +13,8 @@
 class TForm1;
 
 struct MatchSnapshot {
-  Position position;                 // the disks, `turn` and `shotlost`
-  std::array<TColor, 17> colors{};   // 1..16 like the disk table; a replay may cross a battle set-up
+  Position position;                // the disks, `turn` and `shotlost`
+  std::array<TColor, 17> colors{};  // 1..16 like the disk table; a replay may cross a battle set-up
   std::int32_t battlelost[2] = {0, 0};
   std::int32_t row[2] = {1, 8};
   Generator::State generator;

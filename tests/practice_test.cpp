@@ -62,6 +62,7 @@ class Practising : public FormTest {
   // Side 1 is a person and shoots first; side 0 is a person or the random
   // shooter, and every shot is bent, so that shots draw random numbers.
   void startAgainst(bool computer) {
+    form.generator = Generator();  // its count of draws starts again too
     form.CheckBox1.checked = computer;
     form.TrackBar1.setPosition(0);
     form.TBRnd1.setPosition(8);
@@ -210,6 +211,23 @@ TEST_F(Practising, WatchingAgainReplaysTheLastShotAndLeavesTheMatchAsItWas) {
     }
     expectSameMatch(form, now, c.what);
   }
+}
+
+TEST_F(Practising, TheNewCommandDuringAReplayStartsTheSameMatchAsWithoutIt) {
+  std::vector<Match> afterNew;
+  for (const bool watching : {false, true}) {
+    startAgainst(true);
+    shoot();
+    if (watching) {
+      form.WatchAgain1Click();
+      for (int tick = 0; tick < 5; ++tick) form.Timer1Timer();
+    }
+    form.New1Click();
+    EXPECT_FALSE(form.practice.replaying());
+    runUntilStopped(form);
+    afterNew.push_back(matchOf(form));
+  }
+  expectSameMatch(form, afterNew[0], "a new match");
 }
 
 TEST_F(Practising, TheHintComesFromTheLadderLevelDrawsNoNumberAndLeavesThePicturesAlone) {
