@@ -65,7 +65,7 @@ class Practice {
   const FiredShot* lastShot() const;
 
   std::optional<MatchSnapshot> beforeShot_;  // between shotFiring() and shotFired()
-  std::vector<FiredShot> battleShots_;  // the current battle's shots, oldest first
+  std::vector<FiredShot> battleShots_;       // the current battle's shots, oldest first
   // The last shot of the battle before, which can still be watched again.
   std::optional<FiredShot> earlierBattleLastShot_;
   std::optional<MatchSnapshot> replayReturn_;  // the match to put back when the replay ends
