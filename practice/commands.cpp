@@ -12,7 +12,7 @@ void TForm1::TakeBack1Click() {
 void TForm1::WatchAgain1Click() {
   if (!practice.canWatchAgain(*this)) return;
   practice.startReplay(*this);
-  setLastMessage("You are watching the last shot again; press on the board to stop");
+  setLastMessage("Watching the last shot again; press on the board to stop");
 }
 
 void TForm1::Hint1Click() {

@@ -84,6 +84,7 @@ void Practice::replayTick(TForm1& form) {
 void Practice::endReplay(TForm1& form) {
   restoreSnapshot(form, *replayReturn_);
   replayReturn_.reset();
+  form.setLastMessage("You have watched the last shot again");
 }
 
 bool Practice::canHint(const TForm1& form) const {

@@ -198,7 +198,7 @@ TEST_F(Practising, WatchingAgainReplaysTheLastShotAndLeavesTheMatchAsItWas) {
     const Match now = matchOf(form);
     form.WatchAgain1Click();
     ASSERT_TRUE(form.practice.replaying()) << c.what;
-    EXPECT_EQ(form.Lastmessage1.caption, "You are watching the last shot again; press on the board to stop");
+    EXPECT_EQ(form.Lastmessage1.caption, "Watching the last shot again; press on the board to stop");
     for (int tick = 0; tick < 5; ++tick) form.Timer1Timer();
     EXPECT_FALSE(form.Image1.Canvas.image() == now.board) << c.what << ": the replay shows the shot";
     if (c.pressAfterTicks >= 0) {
@@ -206,6 +206,7 @@ TEST_F(Practising, WatchingAgainReplaysTheLastShotAndLeavesTheMatchAsItWas) {
       EXPECT_FALSE(form.practice.replaying()) << c.what;
     }
     const int ticks = runUntilStopped(form);
+    EXPECT_EQ(form.Lastmessage1.caption, "You have watched the last shot again") << c.what;
     if (c.pressAfterTicks < 0) {
       EXPECT_GT(ticks, 20) << c.what << ": the shot is played at the normal speed";
     }

@@ -13,7 +13,7 @@ keep=${2:+$(realpath "$2")}
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
-# Side 0 is the computer at level -1, side 1 (the bottom line) a person who shoots first.
+# Side 0 is the computer at level -1, side 1 (the bottom line) a person; either may shoot first.
 printf '0 Random\r\n0 Rnd for comp\r\n0 Rnd first turn\r\n1 Comp1\r\n-1 CompType1\r\nPlayer1\r\n0 Comp1\r\n0 CompType1\r\nPlayer2\r\n32768 Colors\r\n32896\r\n0\r\n255\r\n16711680\r\n100 Position\r\n100\r\n' > tarvik.cfg
 "$game" & pid=$!
 window=
@@ -36,14 +36,26 @@ screenshot() {
   convert "$1-screen.png" -crop "525x461+$((bx - 64))+$by" +repage "$1.png"
 }
 differing() { compare -metric AE "$1.png" "$2.png" null: 2>&1 || true; }
+# Waits until the person (blue) is to move and the client area has stopped changing.
+wait_for_rest() {
+  screenshot "$1"
+  for _ in $(seq 30); do
+    sleep 0.5
+    cp "$1.png" previous.png
+    screenshot "$1"
+    [ "$(convert "$1.png" -format '%[pixel:p{28,28}]' info:)" = "srgb(0,0,255)" ] &&
+      [ "$(differing previous "$1")" = 0 ] && return
+  done
+  echo "$1: the game did not come to rest with the person to move"
+  exit 1
+}
 
-screenshot before
+wait_for_rest before
 # Disk 12 rests at (210, 370) on the board: released 50 px below, it flies up at disk 4.
 xdotool mousemove $((bx + 210)) $((by + 370)) mousedown 1
 xdotool mousemove $((bx + 210)) $((by + 395))
 xdotool mousemove $((bx + 210)) $((by + 420)) mouseup 1
-sleep 6  # the shot and the computer's reply
-screenshot shot
+wait_for_rest shot  # after the computer's reply
 xdotool key --window "$window" ctrl+z
 sleep 0.5
 screenshot back
