@@ -99,8 +99,11 @@ void Practice::startHint(const TForm1& form, std::function<void()> done) {
 }
 
 bool Practice::showFoundHint() {
-  hint_ = hintSearch_.take();
-  return hint_.has_value();
+  // A search that was dropped reports its end all the same, and finds nothing to show.
+  std::optional<ShotChoice> found = hintSearch_.take();
+  if (!found) return false;
+  hint_ = found;
+  return true;
 }
 
 void Practice::dropHint() {

@@ -53,7 +53,7 @@ class Practice {
   bool canHint(const TForm1& form) const;
   // Starts the search of the hint; `done` is called on the search's thread when it ends.
   void startHint(const TForm1& form, std::function<void()> done);
-  // Shows the shot found, if it is still wanted; returns whether it did.
+  // Shows the shot found, if the search has found one that is still wanted; returns whether it did.
   bool showFoundHint();
   // The hint shown on the board: release at (x, y) to shoot disk `disk`.
   const std::optional<ShotChoice>& hint() const { return hint_; }

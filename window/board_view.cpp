@@ -23,15 +23,16 @@ QPoint picturePoint(const QMouseEvent* event) {
 // over the board picture and never into it.
 void drawHint(QPainter& painter, const TForm1& form, const ShotChoice& hint) {
   const TShar& disk = *form.shars[hint.disk];
+  // The middle of the release pixel, and the disk's centre as it is drawn.
   const QPointF release(hint.x + 0.5, hint.y + 0.5);
-  const QPointF centre(static_cast<double>(disk.x) + 0.5, static_cast<double>(disk.y) + 0.5);
+  const QPointF centre(toPixel(disk.x), toPixel(disk.y));
   const QPointF along = centre - release;
   const double length = std::hypot(along.x(), along.y());
   if (length < 1.0) return;
   const QPointF unit = along / length;
   const QPointF normal(-unit.y(), unit.x());
   constexpr double kBeyond = 28.0;  // pixels the arrow runs on past the disk's centre
-  constexpr double kHead = 10.0;    // pixels, length and half width of the head
+  constexpr double kHead = 10.0;    // pixels, length and width of the head
   const QPointF tip = centre + unit * kBeyond;
   const QPolygonF head({tip, tip - unit * kHead + normal * (kHead / 2), tip - unit * kHead - normal * (kHead / 2)});
   painter.setRenderHint(QPainter::Antialiasing);
