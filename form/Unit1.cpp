@@ -8,6 +8,10 @@ TForm1::TForm1() {
   TBRnd1.onChange = [this] { TBRnd1Change(); };
   TrackBar1.onChange = [this] { TrackBar1Change(TrackBar1); };
   TrackBar2.onChange = [this] { TrackBar1Change(TrackBar2); };
+
+  TakeBack1.shortCut = 16474;    // Ctrl+Z
+  WatchAgain1.shortCut = 16466;  // Ctrl+R
+  Hint1.shortCut = 16456;        // Ctrl+H
 }
 
 TForm1::~TForm1() = default;

@@ -13,6 +13,7 @@
 
 #include "disk/Unit2_WC.h"
 #include "engine/random.h"
+#include "practice/practice.h"
 #include "toolkit/controls.h"
 
 // What the game asks of the desktop; the front end provides real dialogs,
@@ -32,6 +33,8 @@ struct TDesktop {
   std::function<void()> repaint;
   // Moves the main window to a screen position.
   std::function<void(int left, int top)> moveWindow;
+  // Runs a function on the window's thread soon: work done on another thread reports back through it.
+  std::function<void(std::function<void()>)> post;
 };
 
 class TForm1 {
@@ -68,8 +71,8 @@ class TForm1 {
   TPanel Panel6{"Player2 color", clBlue};
   TColor ColorDialog1Color = clBlack;  // the colour dialog keeps the last colour chosen
 
-  // The main menu; the front end builds its tree: Game1 holds New1, Pause1, N1 and
-  // Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds Help1 and About1.
+  // The main menu; the front end builds its tree: Game1 holds New1, Pause1, the
+  // practice items below, N1 and Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds Help1 and About1.
   TMenuItem Game1{"&Game"};
   TMenuItem New1{"&New"};
   TMenuItem Pause1{"&Pause"};
@@ -124,6 +127,8 @@ class TForm1 {
 
   // ---- tick and shot input --------------------------------------------
   void Timer1Timer();
+  // One step of every disk in play, counting those that leave the board; true when all are at rest.
+  bool stepDisks();
   void Image1MouseDown(int X, int Y);
   void Image1MouseMove(int X, int Y);
   void Image1MouseUp(int X, int Y);
@@ -171,6 +176,19 @@ class TForm1 {
   void About1Click();
   void Lastmessage1Click();
   void Image1DblClick();
+
+  // ---- practice: take back, watch again, hint (Game menu, after Pause1) ----
+  TMenuItem TakeBack1{"&Take back"};
+  TMenuItem WatchAgain1{"&Watch again"};
+  TMenuItem Hint1{"&Hint"};
+  Practice practice;
+  void TakeBack1Click();
+  void WatchAgain1Click();
+  void Hint1Click();
+  // Shows the hint that the search has found; runs on the window's thread.
+  void showHint();
+  // Greys the practice items that cannot be chosen now.
+  void enablePracticeItems();
 
   // The last message, shown in the caption of the Lastmessage1 menu item.
   void setLastMessage(const std::string& text) { Lastmessage1.caption = text; }

@@ -41,6 +41,7 @@ void TForm1::paintBackground() {
 }
 
 void TForm1::Button1Click() {
+  practice.battleStarts();
   Timer1.setEnabled(true);
   Image1.Canvas.copyRect(0, 0, Image1.width(), Image1.height(), Image2.Canvas);
   battlelost[0] = battlelost[1] = 0;

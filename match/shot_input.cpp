@@ -17,6 +17,7 @@ constexpr long double kDeviationDivisor = 300.0L;
 }  // namespace
 
 void TForm1::Image1MouseDown(int X, int Y) {
+  if (practice.boardPressed(*this)) return;
   if (Timer1.enabled()) return;
   for (int i = 1; i <= kDisks; ++i) {
     if (sideOf(i) != turn) continue;
@@ -35,6 +36,7 @@ void TForm1::Image1MouseMove(int X, int Y) {
 void TForm1::Image1MouseUp(int X, int Y) {
   ProgressBar1.setPosition(0);
   if (selected == 0) return;
+  practice.shotFiring(*this);
   TShar& d = *shars[selected];
   const Polar shot = topolar(d.x - X, d.y - Y);
   d.speed = shot.length;
@@ -52,5 +54,6 @@ void TForm1::Image1MouseUp(int X, int Y) {
   shotlost[0] = shotlost[1] = 0;
   shotSteps = 0;
   Timer1.setEnabled(true);
+  practice.shotFired(*this, selected);
   selected = 0;
 }

@@ -1,8 +1,7 @@
 // The 5 ms tick: one step of every disk in play, and the end of a shot.
 #include "form/Unit1.h"
 
-void TForm1::Timer1Timer() {
-  if (GroupBox1.visible || Pause1.checked) return;
+bool TForm1::stepDisks() {
   bool allrest = true;
   for (int i = 1; i <= kDisks; ++i) {
     TShar& d = *shars[i];
@@ -20,7 +19,17 @@ void TForm1::Timer1Timer() {
     if (!contact) d.move();
     if (d.speed > 0.0L) allrest = false;
   }
-  if (!allrest) {
+  return allrest;
+}
+
+void TForm1::Timer1Timer() {
+  // A replay holds the game still and has the ticks to itself.
+  if (practice.replaying()) {
+    practice.replayTick(*this);
+    return;
+  }
+  if (GroupBox1.visible || Pause1.checked) return;
+  if (!stepDisks()) {
     if (++shotSteps < kMostStepsOfAShot) return;
     // A jam that never settles: the shot ends with its disks where they stand.
     for (int i = 1; i <= kDisks; ++i) shars[i]->speed = 0.0L;

@@ -82,7 +82,8 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
   EXPECT_EQ(texts(top).mid(0, 3), QStringList({"&Game", "&Options", "&?"}));
   EXPECT_TRUE(top[3]->text().startsWith("The game was successfully loaded at ")) << top[3]->text().toStdString();
   EXPECT_TRUE(top[3]->font().bold()) << "the last-message item is the default item";
-  EXPECT_EQ(texts(top[0]->menu()->actions()), QStringList({"&New", "&Pause", "-", "E&xit"}));
+  EXPECT_EQ(texts(top[0]->menu()->actions()),
+            QStringList({"&New", "&Pause", "&Take back", "&Watch again", "&Hint", "-", "E&xit"}));
   EXPECT_EQ(texts(top[1]->menu()->actions()), QStringList({"Show &options", "&Save sceen"}));
   EXPECT_EQ(texts(top[2]->menu()->actions()), QStringList({"&Help", "&About"}));
 
@@ -91,6 +92,18 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
   EXPECT_TRUE(pause->isCheckable());
   EXPECT_FALSE(pause->isChecked());
   EXPECT_FALSE(find<QAction>("Help1")->isEnabled());
+  // The practice items, greyed while the first battle waits for its first tick.
+  struct Practice {
+    const char* name;
+    QKeySequence shortcut;
+  };
+  for (const Practice& p : {Practice{"TakeBack1", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                            Practice{"WatchAgain1", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                            Practice{"Hint1", QKeySequence(Qt::CTRL | Qt::Key_H)}}) {
+    QAction* item = find<QAction>(p.name);
+    EXPECT_EQ(item->shortcut(), p.shortcut) << p.name;
+    EXPECT_FALSE(item->isEnabled()) << p.name;
+  }
   EXPECT_TRUE(find<QAction>("About1")->isEnabled());
   EXPECT_EQ(window().windowTitle(), "Form1");
 }

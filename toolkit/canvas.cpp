@@ -112,6 +112,17 @@ void TCanvas::textOut(int x, int y, const std::string& text) {
   painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
 }
 
+QByteArray TCanvas::packed() const {
+  // The fastest level: a board is mostly long runs of a few colours.
+  return qCompress(image_.constBits(), static_cast<qsizetype>(image_.sizeInBytes()), 1);
+}
+
+void TCanvas::unpack(const QByteArray& pack) {
+  const QByteArray pixels = qUncompress(pack);
+  if (pixels.size() != image_.sizeInBytes()) return;
+  std::copy(pixels.cbegin(), pixels.cend(), reinterpret_cast<char*>(image_.bits()));
+}
+
 bool TCanvas::saveToBitmapFile(const std::string& path) const {
   return image_.save(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())), "BMP");
 }

@@ -1,6 +1,7 @@
 // A bitmap drawing surface with the pen, brush and font of the game's pictures.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <string>
 
@@ -35,6 +36,11 @@ class TCanvas final : public DiskSurface {
 
   TColor pixel(int x, int y) const;
   void setPixel(int x, int y, TColor color);
+
+  // The picture packed without loss, a few kilobytes for a board rather than the
+  // 850 of its pixels, and put back from such a pack of a picture of this size.
+  QByteArray packed() const;
+  void unpack(const QByteArray& pack);
 
   // Writes the picture as a Windows bitmap file; false when it cannot be written.
   bool saveToBitmapFile(const std::string& path) const;

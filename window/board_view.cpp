@@ -2,7 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "form/Unit1.h"
 
@@ -13,6 +17,33 @@ namespace {
 QPoint picturePoint(const QMouseEvent* event) {
   const QPointF p = event->position();
   return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+}
+
+// The hint: an arrow from the release point through the disk to shoot, drawn
+// over the board picture and never into it.
+void drawHint(QPainter& painter, const TForm1& form, const ShotChoice& hint) {
+  const TShar& disk = *form.shars[hint.disk];
+  // The middle of the release pixel, and the disk's centre as it is drawn.
+  const QPointF release(hint.x + 0.5, hint.y + 0.5);
+  const QPointF centre(toPixel(disk.x), toPixel(disk.y));
+  const QPointF along = centre - release;
+  const double length = std::hypot(along.x(), along.y());
+  if (length < 1.0) return;
+  const QPointF unit = along / length;
+  const QPointF normal(-unit.y(), unit.x());
+  constexpr double kBeyond = 28.0;  // pixels the arrow runs on past the disk's centre
+  constexpr double kHead = 10.0;    // pixels, length and width of the head
+  const QPointF tip = centre + unit * kBeyond;
+  const QPolygonF head({tip, tip - unit * kHead + normal * (kHead / 2), tip - unit * kHead - normal * (kHead / 2)});
+  painter.setRenderHint(QPainter::Antialiasing);
+  // A dark rim under a white arrow shows on any colours of the board.
+  for (const auto& [colour, width] : {std::pair{QColor(0, 0, 0), 5.0}, std::pair{QColor(255, 255, 255), 2.0}}) {
+    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(colour);
+    painter.drawLine(release, tip - unit * kHead);
+    painter.drawPolygon(head);
+    painter.drawEllipse(release, 3.0, 3.0);
+  }
 }
 
 }  // namespace
@@ -26,6 +57,7 @@ BoardView::BoardView(TForm1& form, QWidget* parent) : QWidget(parent), form_(for
 void BoardView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, form_.Image1.Canvas.image());
+  if (const std::optional<ShotChoice>& hint = form_.practice.hint()) drawHint(painter, form_, *hint);
 }
 
 void BoardView::mousePressEvent(QMouseEvent* event) {

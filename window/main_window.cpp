@@ -107,6 +107,9 @@ void MainWindow::buildMenu() {
   game->menuAction()->setObjectName(QStringLiteral("Game1"));
   addMenuItem(game, "New1", form_.New1, &TForm1::New1Click);
   addMenuItem(game, "Pause1", form_.Pause1, &TForm1::Pause1Click)->setCheckable(true);
+  addMenuItem(game, "TakeBack1", form_.TakeBack1, &TForm1::TakeBack1Click);
+  addMenuItem(game, "WatchAgain1", form_.WatchAgain1, &TForm1::WatchAgain1Click);
+  addMenuItem(game, "Hint1", form_.Hint1, &TForm1::Hint1Click);
   game->addSeparator()->setObjectName(QStringLiteral("N1"));
   addMenuItem(game, "Exit1", form_.Exit1, &TForm1::Exit1Click);
   QMenu* options = menuBar()->addMenu(qtext(form_.Options1.caption));
@@ -172,6 +175,15 @@ void MainWindow::installDesktop() {
     repaint();
   };
   desktop.moveWindow = [this](int left, int top) { move(left, top); };
+  desktop.post = [this](std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, work = std::move(work)] {
+          work();
+          syncFromForm();
+        },
+        Qt::QueuedConnection);
+  };
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -207,6 +219,7 @@ void MainWindow::syncFromForm() {
   palette.setColor(QPalette::WindowText, readableTextOn(qcolor(form_.Panel1.color)));
   turnPanel_->setPalette(palette);
   bar_->setValue(form_.ProgressBar1.position());
+  form_.enablePracticeItems();
   for (auto& [item, action] : menuItems_) {
     action->setText(qtext(item->caption));
     action->setChecked(item->checked);
