@@ -120,13 +120,11 @@ class Game:
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "storm_leaks.supp")
         env = dict(os.environ, LSAN_OPTIONS=f"suppressions={suppressions}:print_suppressions=0")
         self.process = subprocess.Popen([binary], cwd=folder, stdout=log, stderr=subprocess.STDOUT, env=env)
-        root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
-        self.root = str(int(re.search(r"Window id: (0x[0-9a-f]+)", root).group(1), 16))
         self.window = None
         deadline = time.time() + 60
         while time.time() < deadline and not self.window:
             self.check_alive()
-            found = xdo("search", "--onlyvisible", "--pid", self.process.pid, "--name", "^Form1$").split()
+            found = xdo("search", "--all", "--onlyvisible", "--pid", self.process.pid, "--name", "^Form1$").split()
             self.window = found[0] if found else None
             time.sleep(0.2)
         if not self.window:
@@ -145,8 +143,8 @@ class Game:
         return x, y, w, h
 
     def other_windows(self):
-        found = xdo("search", "--onlyvisible", "--pid", self.process.pid, "--name", "").split()
-        return [w for w in found if w not in (self.window, self.root)]
+        found = xdo("search", "--all", "--onlyvisible", "--pid", self.process.pid, "--name", "").split()
+        return [w for w in found if w != self.window]
 
     def dismiss(self):
         """Closes whatever dialog or menu stands open; a dialog's Escape cancels it."""
