@@ -26,7 +26,6 @@ BOARD_X = 64
 BOARD_SIZE = 461
 CLOSED_WIDTH, OPEN_WIDTH = 525, 777
 ANSWER_SECONDS = int(os.environ.get("STORM_ANSWER_SECONDS", 180))  # a computer side at a high level may hold the window this long in a sanitizer build
-SIDE_COLOURS = {0: (255, 0, 0), 1: (0, 0, 255)}  # the disks' colours with the settings the storm starts with
 TABLE = (0, 128, 0)
 
 # Places in the options panel (left, top, width, height).
@@ -178,6 +177,7 @@ class Storm:
         self.rng = rng
         self.counts = {}
         self.targets = {0: [], 1: []}
+        self.side_colours = {0: (255, 0, 0), 1: (0, 0, 255)}  # as the storm's settings file starts them
         self.origin = None  # the board's top-left pixel, relative to the window
         self.geometry = game.geometry()  # the window's place and size, taken afresh at each step
         self.slowest_answer = 0.0
@@ -206,9 +206,15 @@ class Storm:
 
     def look_for_disks(self):
         self.geometry = self.game.geometry()
-        bx, by, _ = self.board()
+        bx, by, width = self.board()
         shot = screenshot()
-        for side, colour in SIDE_COLOURS.items():
+        if width == OPEN_WIDTH:
+            # The storm may have picked new colours: the sides' colour panels show them.
+            for side, (_, top, _, _) in enumerate(COLOUR_PANELS[3:]):
+                x, y = bx - BOARD_X + PANEL_X + 12, by + top + 12
+                i = (y * shot[0] + x) * 3
+                self.side_colours[side] = tuple(shot[2][i:i + 3])
+        for side, colour in self.side_colours.items():
             self.targets[side] = pixel_points(shot, bx, by, BOARD_SIZE, colour)
 
     def near_disk(self):
@@ -310,7 +316,7 @@ class Storm:
                 "--delay", "60", "1")
             time.sleep(0.6)
             if self.rng.random() < 0.3:
-                xdo("key", "Return")  # takes the colour the dialog opened with
+                xdo("key", "Return")  # takes the colour the dialog shows, the last one chosen in it
                 time.sleep(0.2)
             self.game.dismiss()
         if kind == "close" or self.rng.random() < 0.4:  # an open panel holds the game still
