@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "form/Unit1.h"
 #include "toolkit/clock_text.h"
+#include "form/Unit1.h"
 
 namespace {
 

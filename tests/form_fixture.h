@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "form/Unit1.h"
 #include "match/random.h"
+#include "form/Unit1.h"
 
 // Files of this process may grow only to `bytes`; writes beyond fail instead of raising a signal.
 class FileSizeLimit {
