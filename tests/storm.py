@@ -322,8 +322,12 @@ class Storm:
         if kind == "close" or self.rng.random() < 0.4:  # an open panel holds the game still
             xdo("mousemove", *self.panel_point(CLOSE_BUTTON), "click", "1")
 
+    def calm(self):
+        """A spell without input, so that the sides' shots run on and matches come to an end."""
+        time.sleep(self.rng.uniform(2, 15))
+
     ACTIONS = [(press_and_drag, 30), (click, 8), (double_click, 4), (menu_key, 6), (menu_bar_click, 3),
-               (pause, 4), (new_game, 3), (loose_key, 5), (options, 20)]
+               (pause, 4), (new_game, 1), (loose_key, 5), (options, 20), (calm, 3)]
 
     def step(self):
         action = self.rng.choices([a for a, _ in self.ACTIONS], [w for _, w in self.ACTIONS])[0]
