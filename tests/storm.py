@@ -316,7 +316,12 @@ class Storm:
                 "--delay", "60", "1")
             time.sleep(0.6)
             if self.rng.random() < 0.3:
-                xdo("key", "Return")  # takes the colour the dialog shows, the last one chosen in it
+                # A colour of its own through the dialog's Red, Green and Blue boxes: the dialog's
+                # own choice, the last colour taken in it, would soon paint every panel black.
+                for box in ("alt+r", "alt+g", "alt+u"):
+                    xdo("key", box, "ctrl+a")
+                    xdo("type", str(self.rng.randint(0, 255)))
+                xdo("key", "Return")
                 time.sleep(0.2)
             self.game.dismiss()
         if kind == "close" or self.rng.random() < 0.4:  # an open panel holds the game still
@@ -324,7 +329,7 @@ class Storm:
 
     def calm(self):
         """A spell without input, so that the sides' shots run on and matches come to an end."""
-        time.sleep(self.rng.uniform(2, 15))
+        time.sleep(self.rng.uniform(2, 30))
 
     ACTIONS = [(press_and_drag, 30), (click, 8), (double_click, 4), (menu_key, 6), (menu_bar_click, 3),
                (pause, 4), (new_game, 1), (loose_key, 5), (options, 20), (calm, 3)]
