@@ -2,10 +2,12 @@
 #include "records/history.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "toolkit/clock_text.h"
 #include "form/Unit1.h"
@@ -15,10 +17,15 @@ namespace {
 constexpr const char* kHistoryFile = "history.txt";
 
 // Appends `text` whole or not at all: a write that fails midway (a full disk)
-// is cut off again, so that no half record is left at the end of the file.
+// is cut off again, so that no half record is left at the end of the file. The
+// lock keeps the records of two windows in one folder apart, and keeps one
+// window's cut from taking away a record the other has just added.
 void appendWhole(const char* path, const std::string& text) {
   const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
+  // A file system without locks still takes the record, appended in one write as a rule.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
   struct stat before {};
   if (::fstat(fd, &before) == 0) {
     std::size_t done = 0;
@@ -31,7 +38,7 @@ void appendWhole(const char* path, const std::string& text) {
       // Nothing more can be done for the file; the record is lost.
     }
   }
-  ::close(fd);
+  ::close(fd);  // also releases the lock
 }
 
 }  // namespace

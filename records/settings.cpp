@@ -1,9 +1,7 @@
 // The settings file "tarvik.cfg": the options and the window position.
-#include <unistd.h>
-
-#include <cstdio>
 #include <sstream>
 
+#include "records/save_file.h"
 #include "records/settings_reader.h"
 #include "records/whole_file.h"
 #include "form/Unit1.h"
@@ -11,7 +9,6 @@
 namespace {
 
 constexpr const char* kSettingsFile = "tarvik.cfg";
-constexpr const char* kSettingsTemp = "tarvik.cfg.tmp";
 
 }  // namespace
 
@@ -84,13 +81,6 @@ std::string TForm1::settingsText() const {
 
 void TForm1::FormClose() {
   if (!useFiles) return;
-  const std::string text = settingsText();
-  // Written beside the old file, flushed to the disk and renamed over it, so that
-  // a write that fails midway (disk full, no permission) leaves the previous
-  // settings whole. Nothing is reported: the window closes all the same.
-  std::FILE* file = std::fopen(kSettingsTemp, "wb");
-  if (file == nullptr) return;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0 &&
-                       ::fsync(::fileno(file)) == 0;
-  if (std::fclose(file) != 0 || !written || std::rename(kSettingsTemp, kSettingsFile) != 0) std::remove(kSettingsTemp);
+  // Nothing is reported when the save fails: the window closes all the same.
+  saveWholeFile(kSettingsFile, settingsText());
 }

@@ -1,8 +1,6 @@
 // The game goes on whatever happens to its files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "form_fixture.h"
@@ -15,22 +13,6 @@ constexpr const char* kStored =
     "5 Random\r\n1 Rnd for comp\r\n0 Rnd first turn\r\n0 Comp1\r\n2 CompType1\r\nAnn\r\n0 Comp1\r\n-3 CompType1\r\n"
     "Bo\r\n32768 Colors\r\n32896\r\n0\r\n255\r\n16711680\r\n10 Position\r\n20\r\n";
 
-// Files of this process may grow only to `bytes`; writes beyond fail instead of raising a signal.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
-
- private:
-  rlimit previous_{};
-};
-
 TEST_F(FileFaults, SettingsFileThatIsAFolder) {
   std::filesystem::create_directory("tarvik.cfg");
   TForm1 form;
@@ -40,7 +22,7 @@ TEST_F(FileFaults, SettingsFileThatIsAFolder) {
   EXPECT_EQ(form.Lastmessage1.caption.rfind("The game was successfully loaded at ", 0), 0u);
   form.FormClose();
   EXPECT_TRUE(std::filesystem::is_directory("tarvik.cfg"));
-  EXPECT_FALSE(std::filesystem::exists("tarvik.cfg.tmp"));
+  EXPECT_EQ(namesHere(), std::vector<std::string>{"tarvik.cfg"});
 }
 
 TEST_F(FileFaults, AFullDiskKeepsTheSettingsAndLeavesNoHalfRecord) {
@@ -53,14 +35,11 @@ TEST_F(FileFaults, AFullDiskKeepsTheSettingsAndLeavesNoHalfRecord) {
   {
     FileSizeLimit limit(40);  // room for neither the settings nor a record
     form.FormClose();
-    form.row[0] = 7;
-    form.row[1] = 8;
-    form.battlelost[1] = 8;
-    form.shotlost[0] = form.shotlost[1] = 0;
+    loseTheLastBattle(form, 1);
     EXPECT_TRUE(form.endtest());  // the match ends and a new one starts
   }
   EXPECT_EQ(readFile("tarvik.cfg"), kStored);
-  EXPECT_FALSE(std::filesystem::exists("tarvik.cfg.tmp"));
+  EXPECT_EQ(namesHere(), (std::vector<std::string>{"history.txt", "tarvik.cfg"}));
   EXPECT_EQ(readFile("history.txt"), "old record\r\nThe WINNER: Ann\r\n");
   EXPECT_EQ(form.row[0], 1);
   EXPECT_TRUE(form.Timer1.enabled());
@@ -79,9 +58,7 @@ TEST_F(FileFaults, AFolderThatTakesNoFiles) {
   form.generator.replayFrom(1);
   form.FormCreate();
   form.FormClose();
-  form.row[0] = 7;
-  form.row[1] = 8;
-  form.battlelost[1] = 8;
+  loseTheLastBattle(form, 1);
   EXPECT_TRUE(form.endtest());
   std::filesystem::current_path(here);
   EXPECT_FALSE(std::filesystem::exists(readOnly / "tarvik.cfg"));

@@ -188,25 +188,18 @@ TEST_F(SettingsFile, AFailedWriteLeavesThePreviousFileWhole) {
   const std::string previous = "5 Random\r\nthe previous file\r\n";
   TForm1 form;
   form.TBRnd1.setPosition(2);
-
-  // The file cannot be created at all.
   writeFile("tarvik.cfg", previous);
-  std::filesystem::create_directory("tarvik.cfg.tmp");
-  form.FormClose();
+  {
+    FileSizeLimit diskFillsUp(100);  // the disk fills up in the middle of the write
+    form.FormClose();
+  }
   EXPECT_EQ(readFile("tarvik.cfg"), previous);
-  std::filesystem::remove("tarvik.cfg.tmp");
-
-  // The disk fills up in the middle of the write.
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill up";
-  std::filesystem::create_symlink("/dev/full", "tarvik.cfg.tmp");
-  form.FormClose();
-  EXPECT_EQ(readFile("tarvik.cfg"), previous);
-  EXPECT_FALSE(std::filesystem::is_symlink("tarvik.cfg.tmp")) << "the failed temporary file is left behind";
+  EXPECT_EQ(namesHere(), std::vector<std::string>{"tarvik.cfg"}) << "the failed temporary file is left behind";
 
   // Once the disk has room again the new settings replace the old ones.
   form.FormClose();
   EXPECT_EQ(readFile("tarvik.cfg").substr(0, 10), "2 Random\r\n");
-  EXPECT_FALSE(std::filesystem::exists("tarvik.cfg.tmp"));
+  EXPECT_EQ(namesHere(), std::vector<std::string>{"tarvik.cfg"});
 }
 
 TEST_F(SettingsFile, StartUpWithoutAFileKeepsTheDefaultsAndTheFirstCloseCreatesIt) {
