@@ -23,6 +23,9 @@ namespace {
 
 constexpr long double kZ95 = 1.959963984540054L;  // two-sided 95 % quantile of the normal distribution
 
+// A match takes 7 battles at least and seldom 30; one still going after this many has fallen into a loop.
+constexpr int kBattleLimit = 200;
+
 std::string percent(long double p) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1Lf %%", 100 * p);
@@ -141,10 +144,12 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
       return result;
     }
     // Without chance a battle that starts as an earlier one did plays the same
-    // again, and the match would never end.
-    if (repeatable && !battleStarts.insert({form->row[0], form->row[1], form->turn}).second) {
+    // again, and the match would never end. Levels that draw numbers can still
+    // fall into a loop of battles won in turn when nothing bends the shots.
+    if ((repeatable && !battleStarts.insert({form->row[0], form->row[1], form->turn}).second) ||
+        battles == kBattleLimit) {
       ++result.unfinished;
-      result.games[fingerprint] = -1;
+      if (repeatable) result.games[fingerprint] = -1;
       return result;
     }
     if (progress) progress(battles);
