@@ -102,8 +102,8 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
   result.levels[1] = levelB;
   result.matches = 1;
   const bool repeatable = replaysGames(levelA, levelB, rnd);
-  // A form of its own, seeded as the match start of seed number `match`, and
-  // started as the form a run of matches on one form starts every match with.
+  // A form of its own whose start-up takes seed number `match` of the run's
+  // replay sequence, as a match start on a form that played the matches before would.
   const auto form = startToolForm(seed, static_cast<std::uint64_t>(match));
   form->searchOnAllCores = searchOnAllCores;
   const int sideOfA = match % 2;
