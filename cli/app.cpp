@@ -109,8 +109,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   arena->footer(
       "Levels 1..4 take seconds per turn; levels -4, -2, -1 and 4 play the same games again unless "
       "--rnd is above 0. A match whose battles come round again unchanged never ends and is counted "
-      "as unfinished, as is a match still going after 200 battles. Every match's random numbers depend on the seed and the match alone, so any --jobs "
-      "prints the same.");
+      "as unfinished, as is a match still going after 200 battles. Every match's random numbers depend "
+      "on the seed and the match alone, so any --jobs prints the same.");
 
   std::vector<std::string> files;
   auto* merge = app.add_subcommand(
