@@ -2,9 +2,9 @@
 
 #include "cli/position_json.h"
 
-std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed) {
+std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed, std::uint64_t replayIndex) {
   auto form = std::make_unique<TForm1>();
-  if (seed) form->generator.replayFrom(*seed);
+  if (seed) form->generator.replayFrom(*seed, replayIndex);
   form->useFiles = false;
   form->FormCreate();
   // Battle set-up switched the timer on; a position starts with the disks as given.

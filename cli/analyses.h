@@ -12,9 +12,9 @@
 #include "match/position.h"
 
 // A started form whose settings and history files stay untouched. Seeds its
-// generator, and every later match start, from the replay sequence of `seed`;
-// from the clock without one.
-std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed = std::nullopt);
+// generator, and every later match start, from the replay sequence of `seed`,
+// beginning at its seed number `replayIndex`; from the clock without a seed.
+std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed = std::nullopt, std::uint64_t replayIndex = 0);
 
 // The trial score of shooting disk n (1..16) from release point (X, Y).
 std::int32_t trialScoreAt(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y);

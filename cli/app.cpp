@@ -3,13 +3,16 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "cli/analyses.h"
 #include "cli/arena.h"
 #include "cli/bench.h"
-#include "cli/analyses.h"
+#include "cli/ladder.h"
 #include "cli/position_json.h"
 
 namespace {
@@ -98,10 +101,33 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   arena->add_option("--rnd", rnd, "random factor 0..8 bending every shot, as in the options")->check(CLI::Range(0, 8));
   auto* arenaSeed = arena->add_option("--seed", seed, "seed of the whole run; printed when chosen from the clock");
   arena->add_flag("--json", json, "print JSON instead of text");
+  int jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  arena->add_option("--jobs", jobs, "matches played at the same time; by default one for every core")
+      ->check(CLI::Range(1, 1024));
+  std::string shardText;
+  auto* shardOption = arena->add_option("--shard", shardText,
+                                        "K/N: play only the K-th of N disjoint parts of the run; join them with merge");
   arena->footer(
       "Levels 1..4 take seconds per turn; levels -4, -2, -1 and 4 play the same games again unless "
       "--rnd is above 0. A match whose battles come round again unchanged never ends and is counted "
-      "as unfinished.");
+      "as unfinished, as is a match still going after 200 battles. Every match's random numbers depend "
+      "on the seed and the match alone, so any --jobs prints the same.");
+
+  std::vector<std::string> files;
+  auto* merge = app.add_subcommand(
+      "merge", "Joins the JSON outputs of all the shards of one arena run into the JSON the whole run prints.");
+  merge->add_option("FILES", files, "the arena's JSON output of every shard, once each")->required();
+
+  auto* ladder = app.add_subcommand(
+      "ladder",
+      "Fits the Elo of every level, level 0 at 0, by maximum likelihood over all the matches in the arena's "
+      "JSON outputs (whole runs or shards; runs of one random factor are pooled, each random factor gets a "
+      "ladder of its own), with 95 % intervals from the observed information. Counts finished matches only, "
+      "plus one drawn match for every pair, which keeps a level that won or lost everything finite. A pair "
+      "that replays its games (random factor 0, levels choosing by the position alone) counts each distinct "
+      "game once.");
+  ladder->add_option("FILES", files, "the arena's JSON outputs")->required();
+  ladder->add_flag("--json", json, "print JSON instead of text");
 
   auto* bench = app.add_subcommand(
       "bench",
@@ -119,7 +145,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                                  [&](const CLI::App* c) { return argc > 1 && c->get_name() == argv[1]; });
   if (argc > 1 && argv[1][0] != '-' && !known) {
     err << "diskbattle-cli: unknown command \"" << argv[1]
-        << "\"; the commands are trial, shot, simulate, arena, bench\n";
+        << "\"; the commands are trial, shot, simulate, arena, merge, ladder, bench\n";
     return 2;
   }
   try {
@@ -166,12 +192,35 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       if (std::set<int>(levels.begin(), levels.end()).size() != levels.size()) {
         throw InputError("--levels: a level is named twice");
       }
-      const ArenaRun run = playArena(levels, matches, rnd, seedOf(arenaSeed, seed).value_or(clockSeed()), err);
+      const Shard shard = shardOption->count() > 0 ? parseShard(shardText) : Shard{};
+      const ArenaRun run =
+          playArena(levels, matches, rnd, seedOf(arenaSeed, seed).value_or(clockSeed()), err, jobs, shard);
       if (json) {
         result << arenaJson(run).dump() << "\n";
       } else {
         printArena(result, run);
       }
+    } else if (merge->parsed()) {
+      std::vector<ArenaRun> shards;
+      for (const std::string& file : files) shards.push_back(readArenaFile(file));
+      result << arenaJson(mergeShards(shards, files)).dump() << "\n";
+    } else if (ladder->parsed()) {
+      std::map<int, std::vector<ArenaRun>> byRnd;
+      for (const std::string& file : files) {
+        const ArenaRun run = readArenaFile(file);
+        byRnd[run.rnd].push_back(run);
+      }
+      Json ladders = Json::array();
+      for (const auto& [factor, runs] : byRnd) {
+        const Ladder fitted = fitLadder(runs);
+        if (json) {
+          ladders.push_back(ladderJson(fitted));
+        } else {
+          if (factor != byRnd.begin()->first) result << "\n";
+          printLadder(result, fitted);
+        }
+      }
+      if (json) result << ladders.dump() << "\n";
     } else if (bench->parsed()) {
       printBench(result, runBench(benchLevels()));
       if (rounds > 0) printTurnRatios(result, runTurnRatios(rounds), rounds);

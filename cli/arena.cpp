@@ -1,18 +1,30 @@
 #include "cli/arena.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "cli/analyses.h"
 #include "engine/shot_search.h"
+#include "match/position.h"
 
 namespace {
 
 constexpr long double kZ95 = 1.959963984540054L;  // two-sided 95 % quantile of the normal distribution
+
+// A match takes 7 battles at least and seldom 30; one still going after this many has fallen into a loop.
+constexpr int kBattleLimit = 200;
 
 std::string percent(long double p) {
   char text[32];
@@ -27,6 +39,23 @@ std::string signedFixed(long double v) {
 }
 
 Json realOrNull(const std::optional<long double>& v) { return v ? Json(formatReal(*v)) : Json(nullptr); }
+
+std::string hex(std::uint64_t v) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+// Folds the bits of a coordinate into a game's fingerprint.
+std::uint64_t mixIn(std::uint64_t h, long double v) {
+  int exponent = 0;
+  const long double mantissa = std::frexp(std::fabs(v), &exponent);  // the value's bits, without the padding
+  for (std::uint64_t part : {static_cast<std::uint64_t>(std::signbit(v)), static_cast<std::uint64_t>(exponent),
+                             static_cast<std::uint64_t>(std::ldexp(mantissa, 64))}) {
+    h = (h ^ part) * 0x100000001B3ULL + 0x9E3779B97F4A7C15ULL;
+  }
+  return h;
+}
 
 }  // namespace
 
@@ -50,84 +79,152 @@ std::optional<WinStats> winStats(int wins, int losses) {
   return s;
 }
 
-PairResult playPair(int levelA, int levelB, int matches, int rnd, std::uint64_t seed, const ArenaProgress& progress) {
+void addMatches(PairResult& sum, const PairResult& more) {
+  sum.matches += more.matches;
+  sum.unfinished += more.unfinished;
+  sum.draws += more.draws;
+  for (int i = 0; i < 2; ++i) {
+    sum.wins[i] += more.wins[i];
+    sum.battles[i] += more.battles[i];
+    sum.shots[i] += more.shots[i];
+  }
+  sum.games.insert(more.games.begin(), more.games.end());
+}
+
+bool replaysGames(int levelA, int levelB, int rnd) {
+  return rnd == 0 && choosesByPositionAlone(levelA) && choosesByPositionAlone(levelB);
+}
+
+PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t seed, bool searchOnAllCores,
+                     const ArenaProgress& progress) {
   PairResult result;
   result.levels[0] = levelA;
   result.levels[1] = levelB;
-  const bool repeatable = rnd == 0 && choosesByPositionAlone(levelA) && choosesByPositionAlone(levelB);
-  const auto form = startToolForm(seed);
-  int sideOfA = 0;
+  result.matches = 1;
+  const bool repeatable = replaysGames(levelA, levelB, rnd);
+  // A form of its own whose start-up takes seed number `match` of the run's
+  // replay sequence, as a match start on a form that played the matches before would.
+  const auto form = startToolForm(seed, static_cast<std::uint64_t>(match));
+  form->searchOnAllCores = searchOnAllCores;
+  const int sideOfA = match % 2;
   auto levelIndex = [&](int side) { return side == sideOfA ? 0 : 1; };
   // Every tick that finds the disks at rest stops the timer and asks the
   // battle rules; while the battle goes on the computer to move fires at once.
   bool rested = false;
   form->Timer1.onEnabledChanged = [&](bool on) { rested = rested || !on; };
-  for (int match = 0; match < matches; ++match) {
-    sideOfA = match % 2;
-    form->CheckBox1.checked = form->CheckBox2.checked = true;
-    form->TrackBar1.setPosition(sideOfA == 0 ? levelA : levelB);
-    form->TrackBar2.setPosition(sideOfA == 0 ? levelB : levelA);
-    form->TBRnd1.setPosition(rnd);
-    form->newgame();
-    ++result.matches;
-    std::set<std::tuple<int, int, int>> battleStarts{{form->row[0], form->row[1], form->turn}};
-    int battles = 0;
-    for (;;) {
-      rested = false;
-      form->Timer1Timer();
-      if (!rested) continue;
-      const TForm1::TOutcome outcome = form->outcome;
-      if (outcome.kind == TForm1::TOutcome::kGoesOn) {
-        ++result.shots[levelIndex(form->turn)];
-        continue;
-      }
-      ++battles;
-      if (outcome.kind == TForm1::TOutcome::kDrawnBattle) {
-        ++result.draws;
-      } else {
-        ++result.battles[levelIndex(outcome.winner)];
-      }
-      if (outcome.kind == TForm1::TOutcome::kMatchWon) {
-        ++result.wins[levelIndex(outcome.winner)];
-        break;
-      }
-      // Without chance a battle that starts as an earlier one did plays the same
-      // again, and the match would never end.
-      if (repeatable && !battleStarts.insert({form->row[0], form->row[1], form->turn}).second) {
-        ++result.unfinished;
-        break;
-      }
-      if (progress) progress(match, battles);
+  form->CheckBox1.checked = form->CheckBox2.checked = true;
+  form->TrackBar1.setPosition(sideOfA == 0 ? levelA : levelB);
+  form->TrackBar2.setPosition(sideOfA == 0 ? levelB : levelA);
+  form->TBRnd1.setPosition(rnd);
+  form->newgame();
+  std::set<std::tuple<int, int, int>> battleStarts{{form->row[0], form->row[1], form->turn}};
+  std::uint64_t fingerprint = form->turn;
+  int battles = 0;
+  for (;;) {
+    rested = false;
+    form->Timer1Timer();
+    if (!rested) continue;
+    if (repeatable) {
+      for (const DiskState& d : capturePosition(*form).disks) fingerprint = mixIn(mixIn(fingerprint, d.x), d.y);
     }
-    if (progress) progress(match + 1, 0);
+    const TForm1::TOutcome outcome = form->outcome;
+    if (outcome.kind == TForm1::TOutcome::kGoesOn) {
+      ++result.shots[levelIndex(form->turn)];
+      continue;
+    }
+    ++battles;
+    if (outcome.kind == TForm1::TOutcome::kDrawnBattle) {
+      ++result.draws;
+    } else {
+      ++result.battles[levelIndex(outcome.winner)];
+    }
+    if (outcome.kind == TForm1::TOutcome::kMatchWon) {
+      ++result.wins[levelIndex(outcome.winner)];
+      if (repeatable) result.games[fingerprint] = levelIndex(outcome.winner);
+      return result;
+    }
+    // Without chance a battle that starts as an earlier one did plays the same
+    // again, and the match would never end. Levels that draw numbers can still
+    // fall into a loop of battles won in turn when nothing bends the shots.
+    if ((repeatable && !battleStarts.insert({form->row[0], form->row[1], form->turn}).second) ||
+        battles == kBattleLimit) {
+      ++result.unfinished;
+      if (repeatable) result.games[fingerprint] = -1;
+      return result;
+    }
+    if (progress) progress(battles);
   }
-  return result;
 }
 
-ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed, std::ostream& progress) {
-  ArenaRun run{levels, matches, rnd, seed, {}};
-  int pairCount = 0;
-  for (std::size_t a = 0; a < levels.size(); ++a) pairCount += static_cast<int>(levels.size() - a - 1);
-  const int total = pairCount * matches;
-  constexpr int kWidth = 30;
+Shard parseShard(const std::string& text) {
+  int index = 0, count = 0;
+  char slash = 0;
+  std::istringstream in(text);
+  if (!(in >> index >> slash >> count) || slash != '/' || !in.eof() || index < 1 || index > count) {
+    throw InputError("--shard: \"" + text + "\" is not K/N with 1 <= K <= N");
+  }
+  return {index, count};
+}
+
+ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed, std::ostream& progress,
+                   int jobs, Shard shard) {
+  ArenaRun run{levels, matches, rnd, seed, shard, {}};
+  // Match k of pair p is match number p * matches + k of the run; shard K takes those that leave K - 1 over N.
+  struct Task {
+    int pair, match;
+  };
+  std::vector<Task> tasks;
   for (std::size_t a = 0; a < levels.size(); ++a) {
     for (std::size_t b = a + 1; b < levels.size(); ++b) {
-      const int before = static_cast<int>(run.pairs.size()) * matches;
-      auto show = [&](int matchesDone, int battles) {
-        const int done = before + matchesDone;
-        const int filled = total == 0 ? kWidth : done * kWidth / total;
-        progress << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << done << "/"
-                 << total << " matches, level " << levels[a] << " against " << levels[b];
-        if (battles > 0)
-          progress << ", battle " << battles + 1 << "   ";
-        else
-          progress << "              ";
-        progress.flush();
-      };
-      show(0, 0);
-      run.pairs.push_back(playPair(levels[a], levels[b], matches, rnd, seed, show));
+      const int pair = static_cast<int>(run.pairs.size());
+      PairResult& p = run.pairs.emplace_back();
+      p.levels[0] = levels[a];
+      p.levels[1] = levels[b];
+      for (int k = 0; k < matches; ++k) {
+        if ((static_cast<long>(pair) * matches + k) % shard.count == shard.index - 1) tasks.push_back({pair, k});
+      }
     }
   }
+  const int total = static_cast<int>(tasks.size());
+  std::vector<PairResult> results(tasks.size());
+  std::atomic<int> next{0};
+  std::mutex shown;
+  int done = 0;
+  constexpr int kWidth = 30;
+  auto show = [&](const Task& task, int battles) {
+    const int filled = total == 0 ? kWidth : done * kWidth / total;
+    const PairResult& p = run.pairs[static_cast<std::size_t>(task.pair)];
+    progress << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+             << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done << "/" << total
+             << " matches, level " << p.levels[0] << " against " << p.levels[1];
+    if (battles > 0)
+      progress << ", battle " << battles + 1 << "   ";
+    else
+      progress << "              ";
+    progress.flush();
+  };
+  // Each thread plays whole matches on forms of its own; results go by match, so the order of play does not matter.
+  auto work = [&] {
+    for (int t; (t = next++) < total;) {
+      const Task& task = tasks[static_cast<std::size_t>(t)];
+      const PairResult& p = run.pairs[static_cast<std::size_t>(task.pair)];
+      results[static_cast<std::size_t>(t)] =
+          playMatch(p.levels[0], p.levels[1], task.match, rnd, seed, jobs == 1, [&](int battles) {
+            const std::lock_guard lock(shown);
+            show(task, battles);
+          });
+      const std::lock_guard lock(shown);
+      ++done;
+      show(task, 0);
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (int j = 1; j < std::min(jobs, total); ++j) threads.emplace_back(work);
+    work();
+  }
+  for (std::size_t t = 0; t < tasks.size(); ++t)
+    addMatches(run.pairs[static_cast<std::size_t>(tasks[t].pair)], results[t]);
   progress << "\n";
   return run;
 }
@@ -147,6 +244,7 @@ void printPair(std::ostream& out, const PairResult& p) {
   std::snprintf(line, sizeof line, "%-14s %10ld %10ld\n", "shots", p.shots[0], p.shots[1]);
   out << line;
   out << "drawn battles " << p.draws << ", unfinished matches " << p.unfinished << "\n";
+  if (!p.games.empty()) out << "distinct games " << p.games.size() << "\n";
   const auto s = winStats(p.wins[0], p.wins[1]);
   if (!s) {
     out << "no finished match\n";
@@ -165,7 +263,9 @@ void printPair(std::ostream& out, const PairResult& p) {
 
 void printArena(std::ostream& out, const ArenaRun& run) {
   out << "random factor " << run.rnd << ", seed " << run.seed << ", " << run.matches
-      << (run.levels.size() == 2 ? " matches" : " matches a pair") << ", sides swapped every match\n";
+      << (run.levels.size() == 2 ? " matches" : " matches a pair") << ", sides swapped every match";
+  if (run.shard.count > 1) out << ", shard " << run.shard.index << "/" << run.shard.count;
+  out << "\n";
   if (run.pairs.size() == 1) {
     printPair(out, run.pairs[0]);
     return;
@@ -200,6 +300,11 @@ void printArena(std::ostream& out, const ArenaRun& run) {
     std::snprintf(cell, sizeof cell, "%8d %8s\n", won, s ? percent(s->rate).c_str() : "-");
     out << cell;
   }
+  for (const PairResult& p : run.pairs) {
+    if (p.games.empty()) continue;
+    out << "level " << p.levels[0] << " against " << p.levels[1] << ": " << p.matches << " matches, " << p.games.size()
+        << " distinct games, " << p.unfinished << " unfinished\n";
+  }
 }
 
 Json arenaJson(const ArenaRun& run) {
@@ -209,6 +314,14 @@ Json arenaJson(const ArenaRun& run) {
               {"wins", {p.wins[0], p.wins[1]}},          {"unfinished", p.unfinished},
               {"battles", {p.battles[0], p.battles[1]}}, {"draws", p.draws},
               {"shots", {p.shots[0], p.shots[1]}}};
+    if (replaysGames(p.levels[0], p.levels[1], run.rnd)) {
+      Json games = Json::array();
+      for (const auto& [fingerprint, winner] : p.games) {
+        games.push_back(
+            {{"fingerprint", hex(fingerprint)}, {"winner", winner < 0 ? Json(nullptr) : Json(p.levels[winner])}});
+      }
+      pair["games"] = std::move(games);
+    }
     const auto s = winStats(p.wins[0], p.wins[1]);
     pair["win_rate"] = s ? Json(formatReal(s->rate)) : Json(nullptr);
     pair["win_rate_low"] = s ? Json(formatReal(s->low)) : Json(nullptr);
@@ -217,5 +330,86 @@ Json arenaJson(const ArenaRun& run) {
     pair["elo_error"] = realOrNull(s ? s->eloError : std::nullopt);
     pairs.push_back(std::move(pair));
   }
-  return Json{{"levels", run.levels}, {"matches", run.matches}, {"rnd", run.rnd}, {"seed", run.seed}, {"pairs", pairs}};
+  Json json{{"levels", run.levels}, {"matches", run.matches}, {"rnd", run.rnd}, {"seed", run.seed}};
+  if (run.shard.count > 1) json["shard"] = std::to_string(run.shard.index) + "/" + std::to_string(run.shard.count);
+  json["pairs"] = std::move(pairs);
+  return json;
+}
+
+ArenaRun readArenaJson(const std::string& text, const std::string& where) {
+  try {
+    const Json json = Json::parse(text);
+    ArenaRun run;
+    run.levels = json.at("levels").get<std::vector<int>>();
+    run.matches = json.at("matches").get<int>();
+    run.rnd = json.at("rnd").get<int>();
+    run.seed = json.at("seed").get<std::uint64_t>();
+    if (json.contains("shard")) run.shard = parseShard(json["shard"].get<std::string>());
+    const std::size_t n = run.levels.size();
+    if (json.at("pairs").size() != n * (n - 1) / 2) throw InputError("a pair is missing or extra");
+    for (const Json& pair : json.at("pairs")) {
+      PairResult& p = run.pairs.emplace_back();
+      p.matches = pair.at("matches").get<int>();
+      p.unfinished = pair.at("unfinished").get<int>();
+      p.draws = pair.at("draws").get<int>();
+      for (int i = 0; i < 2; ++i) {
+        p.levels[i] = pair.at("levels").at(i).get<int>();
+        p.wins[i] = pair.at("wins").at(i).get<int>();
+        p.battles[i] = pair.at("battles").at(i).get<int>();
+        p.shots[i] = pair.at("shots").at(i).get<long>();
+      }
+      if (pair.contains("games")) {
+        for (const Json& game : pair["games"]) {
+          const Json& winner = game.at("winner");
+          p.games[std::stoull(game.at("fingerprint").get<std::string>(), nullptr, 16)] =
+              winner.is_null() ? -1 : (winner.get<int>() == p.levels[0] ? 0 : 1);
+        }
+      }
+    }
+    return run;
+  } catch (const Json::exception& e) {
+    // The library's message starts with its own tag in brackets.
+    std::string message = e.what();
+    if (const auto end = message.find("] "); end != std::string::npos) message.erase(0, end + 2);
+    throw InputError(where + ": not an arena's JSON: " + message);
+  } catch (const InputError& e) {
+    throw InputError(where + ": " + e.what());
+  }
+}
+
+ArenaRun readArenaFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  if (!file || !(text << file.rdbuf())) throw InputError(path + ": cannot read: " + std::strerror(errno));
+  return readArenaJson(text.str(), path);
+}
+
+ArenaRun mergeShards(const std::vector<ArenaRun>& shards, const std::vector<std::string>& names) {
+  ArenaRun whole = shards.at(0);
+  whole.shard = {};
+  std::set<int> seen;
+  for (std::size_t i = 0; i < shards.size(); ++i) {
+    const ArenaRun& s = shards[i];
+    if (s.levels != whole.levels || s.matches != whole.matches || s.rnd != whole.rnd || s.seed != whole.seed) {
+      throw InputError(names[i] + ": another run than " + names[0] + " (levels, matches, rnd or seed differ)");
+    }
+    if (s.shard.count != shards[0].shard.count) {
+      throw InputError(names[i] + ": split in " + std::to_string(s.shard.count) + " shards, " + names[0] + " in " +
+                       std::to_string(shards[0].shard.count));
+    }
+    if (!seen.insert(s.shard.index).second) {
+      throw InputError(names[i] + ": shard " + std::to_string(s.shard.index) + " is given twice");
+    }
+    if (i > 0) {
+      for (std::size_t p = 0; p < whole.pairs.size(); ++p) addMatches(whole.pairs[p], s.pairs[p]);
+    }
+  }
+  if (static_cast<int>(seen.size()) != shards[0].shard.count) {
+    for (int k = 1;; ++k) {
+      if (!seen.contains(k)) {
+        throw InputError("shard " + std::to_string(k) + "/" + std::to_string(shards[0].shard.count) + " is missing");
+      }
+    }
+  }
+  return whole;
 }

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "cli/position_json.h"
@@ -18,7 +20,17 @@ struct PairResult {
   int battles[2] = {0, 0};
   int draws = 0;
   long shots[2] = {0, 0};
+  // Filled only where the matches replay a few games over and over (random
+  // factor 0, both levels choosing by the position alone): every distinct game
+  // by a fingerprint of its course, with its winner (0 A, 1 B) or -1 when unfinished.
+  std::map<std::uint64_t, int> games;
 };
+
+// Adds the matches of `more` (the same two levels) to `sum`.
+void addMatches(PairResult& sum, const PairResult& more);
+
+// Whether the games of a pair depend on nothing but who is on which side and who starts.
+bool replaysGames(int levelA, int levelB, int rnd);
 
 // Level A's share of the finished matches, with its 95 % Wilson interval, and
 // the Elo difference it implies with its 95 % error (none when one level won every match).
@@ -28,22 +40,44 @@ struct WinStats {
 };
 std::optional<WinStats> winStats(int wins, int losses);
 
-// Called after every battle with the matches finished and the battles of the current match.
-using ArenaProgress = std::function<void(int matchesDone, int battles)>;
+// Called after every battle that does not end the match, with the battles played so far.
+using ArenaProgress = std::function<void(int battles)>;
 
-// Plays `matches` matches between levels A and B with random factor `rnd`; A
-// is side 0 in even matches and side 1 in odd ones. The same seed gives the same games.
-PairResult playPair(int levelA, int levelB, int matches, int rnd, std::uint64_t seed, const ArenaProgress& progress);
+// Plays match number `match` (0, 1, ...) between levels A and B with random
+// factor `rnd`: A is side 0 in even matches and side 1 in odd ones, and the
+// match's random numbers depend on `seed` and `match` alone.
+PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t seed, bool searchOnAllCores,
+                     const ArenaProgress& progress);
+
+// Part `index` (1..count) of a run split in `count` disjoint parts.
+struct Shard {
+  int index = 1;
+  int count = 1;
+  bool operator==(const Shard&) const = default;
+};
+// "K/N" with 1 <= K <= N; throws InputError otherwise.
+Shard parseShard(const std::string& text);
 
 struct ArenaRun {
   std::vector<int> levels;
-  int matches = 0;
+  int matches = 0;  // a pair, in the whole run
   int rnd = 0;
   std::uint64_t seed = 0;
+  Shard shard;
   std::vector<PairResult> pairs;  // every pair of levels, in the order of `levels`
 };
-// Each pair starts from `seed`, so it plays the games a two-level run of it would.
-ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed, std::ostream& progress);
+// Plays the round robin on `jobs` threads, or the matches of one shard of it.
+// Match k of every pair plays the games match k of a two-level run of it
+// would, whatever the jobs and the shard.
+ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed, std::ostream& progress,
+                   int jobs = 1, Shard shard = {});
 
 void printArena(std::ostream& out, const ArenaRun& run);
 Json arenaJson(const ArenaRun& run);
+
+// An arena's JSON output read back; throws InputError naming `where`.
+ArenaRun readArenaJson(const std::string& text, const std::string& where);
+ArenaRun readArenaFile(const std::string& path);
+
+// The whole run from all the shards of it, each once; throws InputError when they do not make one.
+ArenaRun mergeShards(const std::vector<ArenaRun>& shards, const std::vector<std::string>& names);

@@ -9,6 +9,7 @@ namespace {
 // Search options that step the bar as each own disk is done.
 SearchOptions steppingBar(TForm1& form) {
   SearchOptions options;
+  options.allCores = form.searchOnAllCores;
   options.progress = [&form](int ownDisk) {
     form.ProgressBar1.setPosition(ownDisk);
     form.ProgressBar1.repaint();

@@ -34,4 +34,6 @@ void Generator::randomize() {
        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
+void Generator::replayFrom(std::uint64_t base, std::uint64_t index) { replay_ = base + index * kGamma; }
+
 std::uint64_t Generator::replaySeed(std::uint64_t base, std::uint64_t index) { return mix(base + (index + 1) * kGamma); }

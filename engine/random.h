@@ -17,8 +17,9 @@ class Generator {
   // seed of the replay sequence, so that a whole run of matches plays again.
   void randomize();
 
-  // Makes every later randomize() take its seed from the sequence started by `base`.
-  void replayFrom(std::uint64_t base) { replay_ = base; }
+  // Makes every later randomize() take its seed from the sequence started by
+  // `base`, the next one being seed number `index`.
+  void replayFrom(std::uint64_t base, std::uint64_t index = 0);
 
   // Seed number `index` (0, 1, ...) of the replay sequence started by `base`:
   // what the randomize() calls after replayFrom(base) seed the generator with, in turn.

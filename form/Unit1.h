@@ -152,6 +152,9 @@ class TForm1 {
   // ---- the game's own random generator ----------------------------------
   Generator generator;
   int Random(int n) { return generator.Random(n); }
+  // Whether the computer's search spreads its trials over every core; off where
+  // several forms already play side by side.
+  bool searchOnAllCores = true;
 
   // ---- settings, history, options panel ---------------------------------
   void loadSettings();

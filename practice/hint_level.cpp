@@ -4,9 +4,12 @@
 
 namespace {
 
-// The strongest level for each random factor 0..8, from whole computer matches
-// between every pair of levels.
-constexpr std::array<int, 9> kStrongestLevel = {4, 4, 4, 4, 4, 4, 4, 4, 4};
+// The strongest level for each random factor 0..8, from the ladder of whole
+// computer matches between every pair of levels (ladder/, measured at random
+// factors 0, 2 and 8; each level's Elo taken linearly in between). Without a
+// random factor levels 1 to 4 play the same games; 4 is the one that never
+// breaks off its search early.
+constexpr std::array<int, 9> kStrongestLevel = {4, -3, -2, -2, -2, -2, -2, -1, -1};
 
 }  // namespace
 

@@ -5,15 +5,18 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
+#include "cli/analyses.h"
 #include "cli/app.h"
 #include "cli/arena.h"
 #include "cli/bench.h"
-#include "cli/analyses.h"
+#include "cli/ladder.h"
 #include "cli/position_json.h"
 #include "engine/scenarios.h"
 #include "form_fixture.h"
@@ -236,6 +239,152 @@ TEST_F(Cli, ArenaStopsAMatchThatWouldNeverEnd) {
   EXPECT_EQ(p.wins[0] + p.wins[1], 1);
 }
 
+// Matches on threads and in shards: the seed and each match's number decide everything.
+TEST_F(Cli, ArenaPrintsTheSameOnAnyJobsAndItsShardsMergeIntoTheWholeRun) {
+  const std::vector<std::string> run = {"arena", "--levels=-2,-1,0", "--matches", "3",     "--rnd",
+                                        "2",     "--seed",           "5",         "--json"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), extra.begin(), extra.end());
+    const CliRun r = cli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  const std::string whole = with({"--jobs", "1"});
+  EXPECT_EQ(with({"--jobs", "2"}), whole);
+  // Nine matches over four shards: shard sizes 3, 2, 2, 2, and the order of the files does not matter.
+  for (int k = 1; k <= 4; ++k)
+    writeFile("s" + std::to_string(k) + ".json", with({"--shard", std::to_string(k) + "/4", "--jobs", "2"}));
+  const ArenaRun first = readArenaFile("s1.json");
+  EXPECT_EQ(first.shard, (Shard{1, 4}));
+  EXPECT_EQ(first.pairs[0].matches + first.pairs[1].matches + first.pairs[2].matches, 3);
+  const CliRun merged = cli({"merge", "s3.json", "s1.json", "s4.json", "s2.json"});
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, whole);
+}
+
+TEST_F(Cli, MergeRefusesShardsThatDoNotMakeOneRun) {
+  for (const char* shard : {"1/3", "2/3", "3/3"}) {
+    const CliRun r = cli({"arena", "--levels=-1,0", "--matches", "3", "--seed", "2", "--json", "--shard", shard});
+    ASSERT_EQ(r.status, 0) << r.err;
+    writeFile(std::string("s") + shard[0] + ".json", r.out);
+  }
+  writeFile("other.json",
+            cli({"arena", "--levels=-1,0", "--matches", "3", "--seed", "3", "--json", "--shard", "3/3"}).out);
+  writeFile("halves.json",
+            cli({"arena", "--levels=-1,0", "--matches", "3", "--seed", "2", "--json", "--shard", "2/2"}).out);
+  writeFile("position.json", positionToJson(openingPosition()).dump());
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"merge", "s1.json", "s2.json"}, "shard 3/3 is missing"},
+      {{"merge", "s1.json", "s2.json", "s2.json", "s3.json"}, "s2.json: shard 2 is given twice"},
+      {{"merge", "s1.json", "s2.json", "other.json"}, "other.json: another run than s1.json"},
+      {{"merge", "s1.json", "halves.json"}, "halves.json: split in 2 shards, s1.json in 3"},
+      {{"merge", "s1.json", "position.json"}, "position.json: not an arena's JSON"},
+      {{"ladder", "position.json"}, "position.json: not an arena's JSON"},
+      {{"arena", "--levels=-1,0", "--matches", "1", "--shard", "3/2"}, "--shard: \"3/2\" is not K/N"},
+      {{"arena", "--levels=-1,0", "--matches", "1", "--shard", "0/2"}, "--shard: \"0/2\" is not K/N"},
+      {{"arena", "--levels=-1,0", "--matches", "1", "--jobs", "0"}, "--jobs: Value 0 not in range"},
+  };
+  for (const auto& [args, message] : cases) {
+    const CliRun r = cli(args);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+}
+
+// A made-up run: in each pair (A, B) A won `wonByA` matches and B `wonByB`, and one match was unfinished.
+ArenaRun madeUpRun(int rnd, std::vector<std::tuple<int, int, int, int>> results) {
+  ArenaRun run;
+  run.rnd = rnd;
+  for (const auto& [a, b, wonByA, wonByB] : results) {
+    PairResult p;
+    p.levels[0] = a;
+    p.levels[1] = b;
+    p.wins[0] = wonByA;
+    p.wins[1] = wonByB;
+    p.matches = wonByA + wonByB + 1;
+    p.unfinished = 1;  // left out of the fit
+    run.pairs.push_back(p);
+  }
+  return run;
+}
+
+TEST(Ladder, TwoLevelsGiveTheEloOfTheirScoreWithOneDrawAdded) {
+  // 30 wins to 10, plus the drawn match: a score of 30.5 of 41.
+  const Ladder ladder = fitLadder({madeUpRun(2, {{3, 0, 20, 4}}), madeUpRun(2, {{0, 3, 6, 10}})});
+  ASSERT_EQ(ladder.levels.size(), 2u);
+  EXPECT_EQ(ladder.matches, 42);
+  EXPECT_EQ(ladder.unfinished, 2);
+  const LadderLevel& zero = ladder.levels[0];
+  const LadderLevel& three = ladder.levels[1];
+  EXPECT_EQ(zero.level, 0);
+  EXPECT_EQ(zero.elo, 0);
+  EXPECT_EQ(three.level, 3);
+  const long double p = 30.5L / 41;
+  EXPECT_NEAR(three.elo, 400 * std::log10(p / (1 - p)), 1e-9);
+  const long double half = 1.959963984540054L * 400 / std::numbers::ln10_v<long double> / std::sqrt(41 * p * (1 - p));
+  EXPECT_NEAR(three.high - three.elo, half, 1e-9);
+  EXPECT_NEAR(three.elo - three.low, half, 1e-9);
+  EXPECT_EQ(three.won, 30);
+  EXPECT_EQ(three.lost, 10);
+}
+
+TEST(Ladder, ManyLevelsExpectTheWinsTheyScored) {
+  // Not transitive on purpose: -1 beats 0, 0 beats 2, 2 beats -1; and 4 wins everything.
+  const Ladder ladder = fitLadder(
+      {madeUpRun(8, {{-1, 0, 9, 3}, {0, 2, 7, 5}, {2, -1, 8, 2}, {4, -1, 6, 0}, {4, 0, 5, 0}, {4, 2, 4, 0}})});
+  ASSERT_EQ(ladder.levels.size(), 4u);
+  // At the maximum of the likelihood every level's expected wins equal its wins, the added draws included.
+  const std::map<int, int> at = {{-1, 0}, {0, 1}, {2, 2}, {4, 3}};
+  const std::tuple<int, int, int, int> results[] = {{-1, 0, 9, 3}, {0, 2, 7, 5}, {2, -1, 8, 2},
+                                                    {4, -1, 6, 0}, {4, 0, 5, 0}, {4, 2, 4, 0}};
+  std::map<int, long double> expected, scored;
+  for (const auto& [a, b, wonByA, wonByB] : results) {
+    const long double games = wonByA + wonByB + 1;
+    const long double pA = 1 / (1 + std::pow(10.0L, (ladder.levels[at.at(b)].elo - ladder.levels[at.at(a)].elo) / 400));
+    expected[a] += games * pA;
+    expected[b] += games * (1 - pA);
+    scored[a] += wonByA + 0.5L;
+    scored[b] += wonByB + 0.5L;
+  }
+  for (const auto& [level, i] : at) {
+    if (level == 0) continue;  // held at 0, so its equation need not hold
+    EXPECT_NEAR(expected[level], scored[level], 1e-9) << level;
+  }
+  EXPECT_GT(ladder.levels[at.at(4)].elo, ladder.levels[at.at(2)].elo);
+  EXPECT_LT(ladder.levels[at.at(4)].low, ladder.levels[at.at(4)].elo);
+}
+
+TEST(Ladder, RefusesMixedRandomFactorsAndARunWithoutLevelZero) {
+  EXPECT_THROW(fitLadder({madeUpRun(0, {{1, 0, 1, 1}}), madeUpRun(2, {{1, 0, 1, 1}})}), InputError);
+  EXPECT_THROW(fitLadder({madeUpRun(0, {{1, 2, 1, 1}})}), InputError);
+}
+
+// With nothing random the pairs replay a few games, which the ladder counts once each.
+TEST_F(Cli, LadderCountsEachReplayedGameOnce) {
+  const CliRun arena = cli({"arena", "--levels=-1,0,-2", "--matches", "6", "--rnd", "0", "--seed", "4", "--json"});
+  ASSERT_EQ(arena.status, 0) << arena.err;
+  writeFile("run.json", arena.out);
+  const ArenaRun run = readArenaFile("run.json");
+  const PairResult& replaying = run.pairs[1];  // -1 against -2
+  ASSERT_EQ(replaying.levels[1], -2);
+  // Who is on which side and who starts: at most four games.
+  EXPECT_GE(replaying.games.size(), 1u);
+  EXPECT_LE(replaying.games.size(), 4u);
+  EXPECT_TRUE(run.pairs[0].games.empty());  // level 0 draws its shots
+  const Ladder ladder = fitLadder({run});
+  ASSERT_EQ(ladder.replayed.size(), 1u);
+  EXPECT_EQ(ladder.replayed[0].games, static_cast<int>(replaying.games.size()));
+  long double counted = 0;
+  for (const LadderLevel& l : ladder.levels) counted += l.won;
+  EXPECT_EQ(counted, run.pairs[0].wins[0] + run.pairs[0].wins[1] + run.pairs[2].wins[0] + run.pairs[2].wins[1] +
+                         ladder.replayed[0].finished);
+  const CliRun text = cli({"ladder", "run.json"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("level -2 against -1 replays its games: 6 matches"), std::string::npos) << text.out;
+}
+
 TEST_F(Cli, ArenaTextShowsTheResultsAndTheTable) {
   const CliRun two = cli({"arena", "--levels=-1,0", "--matches", "2", "--seed", "3"});
   ASSERT_EQ(two.status, 0) << two.err;
@@ -357,7 +506,7 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
 TEST_F(Cli, HelpOfEachCommandDocumentsIt) {
   const CliRun top = cli({"--help"});
   EXPECT_EQ(top.status, 0);
-  for (const char* command : {"trial", "shot", "simulate", "arena", "bench"}) {
+  for (const char* command : {"trial", "shot", "simulate", "arena", "merge", "ladder", "bench"}) {
     EXPECT_NE(top.out.find(command), std::string::npos) << command;
   }
   const CliRun shot = cli({"shot", "--help"});

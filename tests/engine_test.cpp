@@ -362,6 +362,13 @@ TEST(Generator, ReplaySeedsAreTheSeedsRandomizeTakes) {
     direct.seed(Generator::replaySeed(42, k));
     EXPECT_EQ(g.Random(1 << 30), direct.Random(1 << 30)) << k;
   }
+  // A sequence may be joined at any of its seeds.
+  Generator late;
+  late.replayFrom(42, 2);
+  late.randomize();
+  Generator direct;
+  direct.seed(Generator::replaySeed(42, 2));
+  EXPECT_EQ(late.Random(1 << 30), direct.Random(1 << 30));
   // Put back, it draws the same numbers again.
   const Generator::State saved = g.saved();
   const int next = g.Random(1000);
