@@ -108,7 +108,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   auto* shardOption = arena->add_option("--shard", shardText,
                                         "K/N: play only the K-th of N disjoint parts of the run; join them with merge");
   arena->footer(
-      "Levels 1..4 take seconds per turn; levels -4, -2, -1 and 4 play the same games again unless "
+      "Levels 1..4 run up to 4,320 trials a turn; levels -4, -2, -1 and 4 play the same games again unless "
       "--rnd is above 0. A match whose battles come round again unchanged never ends and is counted "
       "as unfinished, as is a match still going after 200 battles. Every match's random numbers depend "
       "on the seed and the match alone, so any --jobs prints the same.");
