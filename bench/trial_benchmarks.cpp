@@ -4,10 +4,10 @@
 #include <ctime>
 #include <random>
 
-#include "random_positions.h"
 #include "engine/scenarios.h"
 #include "engine/shot_search.h"
 #include "engine/trial.h"
+#include "random_positions.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ const bool registered = [] {
         const std::string name =
             "turn/level " + std::to_string(level) + "/" + s.name + (literal ? "/literal" : "/fast");
         // Wall-clock time: the fast turn spreads its trials over the cores.
-        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s,
-                                     literal ? TrialForm::kLiteral : TrialForm::kFast)
+        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s, literal ? TrialForm::kLiteral : TrialForm::kFast)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
       }

@@ -16,7 +16,7 @@ struct DiskState {
 };
 
 struct Position {
-  std::uint8_t turn = 0;  // the side to move
+  std::uint8_t turn = 0;              // the side to move
   std::int32_t shotlost[2] = {0, 0};  // what each side lost in the shot that has just ended
   std::array<DiskState, 17> disks{};  // 1..16 like the disk table; [0] is unused
   bool operator==(const Position&) const = default;

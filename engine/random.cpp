@@ -36,4 +36,6 @@ void Generator::randomize() {
 
 void Generator::replayFrom(std::uint64_t base, std::uint64_t index) { replay_ = base + index * kGamma; }
 
-std::uint64_t Generator::replaySeed(std::uint64_t base, std::uint64_t index) { return mix(base + (index + 1) * kGamma); }
+std::uint64_t Generator::replaySeed(std::uint64_t base, std::uint64_t index) {
+  return mix(base + (index + 1) * kGamma);
+}

@@ -54,10 +54,10 @@ ShotChoice chooseShot(const Position& position, int level, Generator& random, co
 bool choosesByPositionAlone(int level);
 
 // The methods behind the levels.
-ShotChoice randomShot(const Position& position, Generator& random);                 // level 0
-ShotChoice nearestAim(const Position& position, const SearchOptions& options);      // level -1
-ShotChoice nearestFan(const Position& position, const SearchOptions& options);      // level -2
-ShotChoice gridSearch(const Position& position, int level, Generator& random,       // levels -4, -3
+ShotChoice randomShot(const Position& position, Generator& random);             // level 0
+ShotChoice nearestAim(const Position& position, const SearchOptions& options);  // level -1
+ShotChoice nearestFan(const Position& position, const SearchOptions& options);  // level -2
+ShotChoice gridSearch(const Position& position, int level, Generator& random,   // levels -4, -3
                       const SearchOptions& options);
-ShotChoice angleSweep(const Position& position, int level, Generator& random,       // levels 1..4
+ShotChoice angleSweep(const Position& position, int level, Generator& random,  // levels 1..4
                       const SearchOptions& options);

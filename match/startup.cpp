@@ -1,6 +1,6 @@
 // Program start, match start, display names and the side to move.
-#include "toolkit/clock_text.h"
 #include "form/Unit1.h"
+#include "toolkit/clock_text.h"
 
 void TForm1::FormCreate() {
   generator.randomize();
