@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "toolkit/clock_text.h"
 #include "form/Unit1.h"
+#include "toolkit/clock_text.h"
 
 namespace {
 

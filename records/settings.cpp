@@ -1,10 +1,10 @@
 // The settings file "tarvik.cfg": the options and the window position.
 #include <sstream>
 
+#include "form/Unit1.h"
 #include "records/save_file.h"
 #include "records/settings_reader.h"
 #include "records/whole_file.h"
-#include "form/Unit1.h"
 
 namespace {
 

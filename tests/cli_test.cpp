@@ -497,7 +497,8 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
     for (const std::string& a : c.args) what += a + " ";
     EXPECT_EQ(run.status, 2) << what;
     EXPECT_EQ(run.out, "") << what;
-    for (const std::string& part : c.mentions) EXPECT_NE(run.err.find(part), std::string::npos) << what << ": " << run.err;
+    for (const std::string& part : c.mentions)
+      EXPECT_NE(run.err.find(part), std::string::npos) << what << ": " << run.err;
     EXPECT_EQ(run.err.rfind("diskbattle-cli: ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }

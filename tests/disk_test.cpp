@@ -34,7 +34,6 @@ TShar diskAt(DiskSurface* s, long double x, long double y, long double speed = 0
   return d;
 }
 
-
 TEST(Geometry, TopolarGivesLengthAndScreenAngle) {
   struct Case {
     long double dx, dy, length, angle;

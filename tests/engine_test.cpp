@@ -114,7 +114,7 @@ TEST(Search, SweepTriesFiveHundredFortyShotsPerDiskInOrder) {
   EXPECT_EQ(w.tried[120], (TrialCandidate{1, 45, 92}));  // ring 3 starts 45 px out
   EXPECT_EQ(w.tried[540].n, 4);
   EXPECT_EQ(w.progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));  // every own disk, on the board or not
-  EXPECT_EQ(random.draws(), 0u);  // no early shot after a quiet last shot
+  EXPECT_EQ(random.draws(), 0u);                                      // no early shot after a quiet last shot
 }
 
 TEST(Search, GridSearchTakesEveryPointOfAPairOnce) {

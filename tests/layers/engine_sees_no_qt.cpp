@@ -1,3 +1,4 @@
 // Must not build: the engine links no Qt.
-#include "engine/shot_search.h"
 #include <QImage>
+
+#include "engine/shot_search.h"
