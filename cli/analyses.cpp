@@ -24,7 +24,8 @@ void requireBothSides(const Position& position) {
   }
 }
 
-ShotChoice computerShot(const Position& position, int level, std::optional<std::uint64_t> seed) {
+ShotChoice computerShot(const Position& position, int level, std::optional<std::uint64_t> seed,
+                        const ShotRules& rules) {
   requireBothSides(position);
   Generator random;
   if (seed) {
@@ -32,7 +33,9 @@ ShotChoice computerShot(const Position& position, int level, std::optional<std::
   } else {
     random.randomize();
   }
-  return chooseShot(position, level, random);
+  SearchOptions options;
+  options.rules = rules;
+  return chooseShot(position, level, random, options);
 }
 
 Simulation simulate(const Position& position, std::optional<ShotRequest> shot, int rnd,

@@ -67,8 +67,15 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                                   "the side to move, before the shot's random deviation, and the trials it "
                                   "ran: {\"disk\": N, \"x\": X, \"y\": Y, \"trials\": T}.");
   shot->add_option("POSITION", positionFile, "position file (see below)")->required();
-  shot->add_option("--level", level, "computer level, -4..4")->required()->check(CLI::Range(-4, 4));
+  shot->add_option("--level", level, "computer level, -4..5")->required()->check(CLI::Range(-4, 5));
   auto* shotSeed = shot->add_option("--seed", seed, "seed of the random numbers the levels -3 and 0..3 draw");
+  ShotRules shotRules;
+  shot->add_option("--rnd", shotRules.rndfactor,
+                   "random factor 0..8 of the game, which level 5 plays for (other levels ignore it)")
+      ->check(CLI::Range(0, 8));
+  shot->add_flag("--rnd-comp-only", shotRules.rndcomponly,
+                 "only a computer's shots are bent, as the option \"Random for comp only\"; level 5 plays the side to "
+                 "move as a computer and the other side as a person");
   shot->footer(kPositionHelp);
 
   std::vector<int> shotArgs;
@@ -93,10 +100,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "progress bar on standard error. Prints the matches, battles and shots each level won and fired, the win "
       "rate with its 95 % Wilson interval and the Elo difference with its 95 % error; more than two levels play "
       "a round robin and print a table. The same seed gives the same games.");
-  arena->add_option("--levels", levels, "levels, comma separated, -4..4")
+  arena->add_option("--levels", levels, "levels, comma separated, -4..5")
       ->required()
       ->delimiter(',')
-      ->check(CLI::Range(-4, 4));
+      ->check(CLI::Range(-4, 5));
   arena->add_option("--matches", matches, "matches per pair of levels")->required()->check(CLI::Range(1, 1000000));
   arena->add_option("--rnd", rnd, "random factor 0..8 bending every shot, as in the options")->check(CLI::Range(0, 8));
   auto* arenaSeed = arena->add_option("--seed", seed, "seed of the whole run; printed when chosen from the clock");
@@ -131,9 +138,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
   auto* bench = app.add_subcommand(
       "bench",
-      "Runs the computer players of every level on a fixed set of positions and prints the time per level and a "
+      "Runs the computer players of levels -4..4 on a fixed set of positions and prints the time per level and a "
       "signature: the trials run and a checksum of the chosen shots, which changes only when the players' "
-      "behaviour does. Levels that draw random numbers start each turn from a fixed seed. Then times whole "
+      "behaviour does. Levels that draw random numbers start each turn from a fixed seed. Then times every turn "
+      "of level 5 on the same positions at random factors 0, 2 and 8, with a signature of its own. Then times whole "
       "turns of levels 4 and -4 on every position with the fast trials and with the literal reference trials, "
       "side by side, and prints the ratios.");
   int rounds = 3;
@@ -165,7 +173,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       const Position position = readPositionFile(positionFile);
       ShotChoice c;
       try {
-        c = computerShot(position, level, seedOf(shotSeed, seed));
+        shotRules.comp[1 - position.turn] = false;
+        c = computerShot(position, level, seedOf(shotSeed, seed), shotRules);
       } catch (const InputError& e) {
         throw InputError(positionFile + ": " + e.what());
       }
@@ -223,6 +232,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       if (json) result << ladders.dump() << "\n";
     } else if (bench->parsed()) {
       printBench(result, runBench(benchLevels()));
+      printMasterBench(result, runMasterBench());
       if (rounds > 0) printTurnRatios(result, runTurnRatios(rounds), rounds);
     }
   } catch (const InputError& e) {

@@ -90,6 +90,46 @@ void printBench(std::ostream& out, const BenchResult& result) {
   out << line;
 }
 
+MasterBench runMasterBench() {
+  MasterBench bench;
+  bench.checksum = 0xCBF29CE484222325ULL;
+  for (int rnd : {0, 2, 8}) {
+    for (const Scenario& scenario : scenarios()) {
+      SearchOptions options;
+      options.rules.rndfactor = rnd;
+      Generator random;  // level 5 draws no number
+      const auto start = std::chrono::steady_clock::now();
+      const ShotChoice choice = chooseShot(scenario.position, kHighestLevel, random, options);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      bench.turns.push_back({rnd, scenario.name, choice.trials, seconds});
+      bench.trials += choice.trials;
+      mixInto(bench.checksum, choice.disk);
+      mixInto(bench.checksum, choice.x);
+      mixInto(bench.checksum, choice.y);
+    }
+  }
+  return bench;
+}
+
+void printMasterBench(std::ostream& out, const MasterBench& bench) {
+  char line[96];
+  out << "level 5, each side's shots bent at the random factor\n";
+  out << "  rnd  position    trials    ms\n";
+  std::vector<double> seconds;
+  for (const MasterTurn& t : bench.turns) {
+    std::snprintf(line, sizeof line, "%5d  %-10s %7ld %6.1f\n", t.rnd, t.position.c_str(), t.trials, 1000 * t.seconds);
+    out << line;
+    seconds.push_back(t.seconds);
+  }
+  if (seconds.empty()) return;
+  std::snprintf(line, sizeof line, "median turn %.1f ms, worst %.1f ms\n", 1000 * median(seconds),
+                1000 * *std::max_element(seconds.begin(), seconds.end()));
+  out << line;
+  std::snprintf(line, sizeof line, "level 5 signature: %ld trials, checksum %016llx\n", bench.trials,
+                static_cast<unsigned long long>(bench.checksum));
+  out << line;
+}
+
 std::vector<TurnRatio> runTurnRatios(int rounds) {
   std::vector<TurnRatio> ratios;
   std::vector<std::vector<double>> fast, literal;

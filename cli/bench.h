@@ -25,6 +25,23 @@ const std::vector<int>& benchLevels();
 BenchResult runBench(const std::vector<int>& levels);
 void printBench(std::ostream& out, const BenchResult& result);
 
+// Level 5 on every shared position at random factors 0, 2 and 8, each turn
+// timed once, with a signature of its own: the trials and a checksum of the
+// chosen shots.
+struct MasterTurn {
+  int rnd = 0;
+  std::string position;
+  long trials = 0;
+  double seconds = 0;
+};
+struct MasterBench {
+  std::vector<MasterTurn> turns;
+  long trials = 0;
+  std::uint64_t checksum = 0;
+};
+MasterBench runMasterBench();
+void printMasterBench(std::ostream& out, const MasterBench& bench);
+
 // A whole computer turn timed with the fast trials and with the literal
 // reference trials (one after another on one thread, fresh trial disks for
 // every trial, every disk tested against every other in every pass).

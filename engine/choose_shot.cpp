@@ -3,7 +3,7 @@
 
 #include "engine/shot_search.h"
 
-bool choosesByPositionAlone(int level) { return level == -4 || level == -2 || level == -1 || level == 4; }
+bool choosesByPositionAlone(int level) { return level == -4 || level == -2 || level == -1 || level == 4 || level == 5; }
 
 ShotChoice chooseShot(const Position& position, int level, Generator& random, const SearchOptions& options) {
   switch (level) {
@@ -16,6 +16,8 @@ ShotChoice chooseShot(const Position& position, int level, Generator& random, co
       return nearestAim(position, options);
     case 0:
       return randomShot(position, random);
+    case 5:
+      return masterShot(position, options);
     default:
       return angleSweep(position, level, random, options);
   }

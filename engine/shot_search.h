@@ -13,11 +13,13 @@
 //                 side to move, one Random(1000) for every candidate that does
 //                 not improve the best; below 11 - 3 * level it ends the search
 //                 with that candidate (never at level 4, which draws all the same);
-//   levels -4, -2, -1
-//                 none: they choose by the position alone.
+//   levels -4, -2, -1, 5
+//                 none: they choose by the position alone (level 5 by the
+//                 position and the options that decide the deviation).
 // The random deviation of the shot itself is drawn when the shot is fired.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -33,6 +35,16 @@ struct ShotChoice {
   bool operator==(const ShotChoice&) const = default;
 };
 
+// What decides the random deviation of each side's shots: the options a
+// player sees. Only level 5 plays for it.
+struct ShotRules {
+  int rndfactor = 0;         // 0..8
+  bool rndcomponly = false;  // only a computer side's shots are bent
+  bool comp[2] = {true, true};
+  // The random factor that bends `side`'s shots; 0 when they are not bent.
+  int factorFor(int side) const { return comp[side] || !rndcomponly ? rndfactor : 0; }
+};
+
 struct SearchOptions {
   TrialForm trials = TrialForm::kFast;
   // Spread the fast trials of a turn over every core; off where several
@@ -43,9 +55,16 @@ struct SearchOptions {
   std::function<void(int ownDisk)> progress;
   // Sees every candidate in the order the search takes it.
   std::function<void(const TrialCandidate&)> watch;
+  // The deviation level 5 plays for.
+  ShotRules rules;
+  // Level 5 gives up as soon as this is set and returns no shot (disk 0).
+  const std::atomic<bool>* stop = nullptr;
 };
 
-// The shot that a computer of `level` (-4..4) chooses for the side to move.
+inline constexpr int kLowestLevel = -4;
+inline constexpr int kHighestLevel = 5;
+
+// The shot that a computer of `level` (-4..5) chooses for the side to move.
 // The side to move must have a disk on the board, and for levels -4..0 the
 // opponent too.
 ShotChoice chooseShot(const Position& position, int level, Generator& random, const SearchOptions& options = {});
@@ -61,3 +80,4 @@ ShotChoice gridSearch(const Position& position, int level, Generator& random,   
                       const SearchOptions& options);
 ShotChoice angleSweep(const Position& position, int level, Generator& random,  // levels 1..4
                       const SearchOptions& options);
+ShotChoice masterShot(const Position& position, const SearchOptions& options);  // level 5

@@ -21,3 +21,19 @@ std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::i
 // left as the trial ends. The reference that the fast form must match bit for
 // bit.
 std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y);
+
+// The disks each side lost in a shot, and the passes in which it tested its
+// moving disks for contact (the costly ones; a jam takes one every step).
+struct ShotLosses {
+  std::int32_t lost[2];
+  int testedPasses;
+};
+
+// Plays a shot of disk n already given its `speed` (px per tick) and `angle`
+// (radians), as the shot operation leaves it, to the end on `disks`. Without
+// `settle` the disks are left in no particular state, as by playTrial; with
+// it they are left at rest where the shot leaves them, those off the board
+// out of play. Play stops after `mostTestedPasses` passes that test for
+// contact (or after the steps of a shot).
+ShotLosses playShot(DiskSet& disks, std::int32_t n, long double speed, long double angle, bool settle,
+                    int mostTestedPasses = kMostStepsOfAShot);

@@ -37,7 +37,13 @@ using namespace fast_trial;
 
 class FastTrial {
  public:
-  explicit FastTrial(DiskSet& disks) : d_(disks) {
+  // With `settle`, a finish worked out in closed form also puts every disk
+  // where it comes to rest, so the disks are left as the game leaves them
+  // (to well within a millionth of a pixel). Play stops after
+  // `mostTestedPasses` passes that test for contact, with whatever still
+  // moves left moving.
+  FastTrial(DiskSet& disks, bool settle, int mostTestedPasses)
+      : d_(disks), settle_(settle), mostTested_(mostTestedPasses) {
     for (int i = 1; i <= 16; ++i) {
       unchecked_[i] = disks[i].alive;
       moved_[i] = true;
@@ -46,29 +52,33 @@ class FastTrial {
   }
 
   void run() {
-    int pass = 0;
     // Exact passes to run before the next look ahead; it grows while looks
     // ahead keep failing, as in a jam where disks touch in every pass.
     int exactPasses = 1;
-    while (pass < kMostStepsOfAShot) {
+    while (played < kMostStepsOfAShot) {
       survey();
       bool finished = false;
       // Passes in which no contact can happen need no contact tests.
-      const int free = std::min(lookAhead(pass, finished), kMostStepsOfAShot - pass);
+      const int free = std::min(lookAhead(played, finished), kMostStepsOfAShot - played);
       if (finished) return;
       if (free == 0) {
-        for (int k = 0; k < exactPasses && pass < kMostStepsOfAShot; ++k, ++pass) {
+        for (int k = 0; k < exactPasses && played < kMostStepsOfAShot; ++k) {
+          if (tested == mostTested_) return;
+          ++played;
+          ++tested;
           if (runPass()) return;
         }
         exactPasses = std::min(2 * exactPasses, kMostExactPasses);
       } else {
         exactPasses = 1;
+        played += free;
         if (runFreePasses(free)) return;
-        pass += free;
       }
     }
   }
 
+  int played = 0;  // passes played, or passed over once their outcome was known
+  int tested = 0;  // passes whose moving disks were tested for contact: the costly ones
   std::int32_t lost[2] = {0, 0};
 
  private:
@@ -271,7 +281,21 @@ class FastTrial {
     }
     lost[0] += lostNow[0];
     lost[1] += lostNow[1];
+    if (settle_) settleSlides();
     return true;
+  }
+
+  void settleSlides() {
+    for (int m = 0; m < moverCount_; ++m) {
+      TShar& a = d_[movers_[m]];
+      if (slides_[m].fate == Slide::Fate::kLeaves) {
+        a.alive = false;
+      } else {
+        a.x = slides_[m].endX();
+        a.y = slides_[m].endY();
+      }
+      a.speed = 0.0L;
+    }
   }
 
   static bool farApart(const TShar& a, const TShar& b) {
@@ -294,6 +318,8 @@ class FastTrial {
   }
 
   DiskSet& d_;
+  const bool settle_;
+  const int mostTested_;
   // Set up for every trial, so only what is read before it is written is
   // initialised.
   bool unchecked_[17];           // the place has changed since the last board-edge test
@@ -314,7 +340,16 @@ class FastTrial {
 
 std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y) {
   fireCandidate(disks[n], X, Y);
-  FastTrial trial(disks);
+  FastTrial trial(disks, false, kMostStepsOfAShot);
   trial.run();
   return trial.lost[1 - turn] - trial.lost[turn];
+}
+
+ShotLosses playShot(DiskSet& disks, std::int32_t n, long double speed, long double angle, bool settle,
+                    int mostTestedPasses) {
+  disks[n].speed = speed;
+  disks[n].angle = angle;
+  FastTrial trial(disks, settle, mostTestedPasses);
+  trial.run();
+  return {{trial.lost[0], trial.lost[1]}, trial.tested};
 }

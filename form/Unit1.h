@@ -12,7 +12,9 @@
 #include <string_view>
 
 #include "disk/Unit2_WC.h"
+#include "engine/background_search.h"
 #include "engine/random.h"
+#include "engine/shot_search.h"
 #include "practice/practice.h"
 #include "toolkit/controls.h"
 
@@ -59,10 +61,10 @@ class TForm1 {
   TCheckBox CheckBox3{"Random for comp only"};
   TCheckBox CheckBox4{"Random first turn", true};
   TCheckBox CheckBox1{"Comp. Name:"};
-  TTrackBar TrackBar1{-4, 4, 0};
+  TTrackBar TrackBar1{kLowestLevel, kHighestLevel, 0};
   TEdit Edit1{"Player1"};
   TCheckBox CheckBox2{"Comp. Name:"};
-  TTrackBar TrackBar2{-4, 4, 0};
+  TTrackBar TrackBar2{kLowestLevel, kHighestLevel, 0};
   TEdit Edit2{"Player2"};
   TPanel Panel2{"Table color", clGreen};
   TPanel Panel3{"Light squares color", clOlive};
@@ -147,6 +149,19 @@ class TForm1 {
   void coolcomp2();
   void coolcomp3(std::int8_t level);
   void fuckingcoolcomp(std::int8_t level);
+  void mastercomp();  // level 5
+  // Level 5 thinks on a thread of its own when the desktop can take its
+  // answer back to the window's thread (desktop.post); otherwise, without a
+  // window, it thinks in place like every other level.
+  BackgroundSearch computerSearch;
+  std::uint64_t thinkingTurn = 0;  // counts the searches begun and ended, so late reports of one are dropped
+  // Whether the computer to move is still thinking, or holds a shot not yet fired.
+  bool thinking() const { return computerSearch.running() || computerSearch.found(); }
+  // Fires the shot the computer has found, unless the game is held still
+  // (paused, the options panel open); runs on the window's thread.
+  void finishComputerTurn();
+  // Ends the computer's thinking without firing: a new match, or the window closing.
+  void stopThinking();
   std::int32_t comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const;
 
   // ---- the game's own random generator ----------------------------------

@@ -21,6 +21,8 @@ void TForm1::Pause1Click() {
   // The message names the command as its caption stood before this choice.
   setLastMessage("The game was " + Pause1.caption + "d");
   Pause1.caption = Pause1.checked ? "Un&Pause" : "&Pause";
+  // A shot the computer found while the game was held is fired now.
+  finishComputerTurn();
 }
 
 void TForm1::Exit1Click() {

@@ -28,3 +28,12 @@ Position capturePosition(const TForm1& form) {
   }
   return position;
 }
+
+ShotRules shotRules(const TForm1& form) {
+  ShotRules rules;
+  rules.rndfactor = form.rndfactor;
+  rules.rndcomponly = form.rndcomponly;
+  rules.comp[0] = form.comp[0];
+  rules.comp[1] = form.comp[1];
+  return rules;
+}

@@ -15,6 +15,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::newgame() {
+  stopThinking();
   selected = 0;
   comp[0] = CheckBox1.checked;
   comp[1] = CheckBox2.checked;

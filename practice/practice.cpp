@@ -4,11 +4,10 @@
 
 #include "form/Unit1.h"
 #include "match/position.h"
-#include "practice/hint_level.h"
 
 namespace {
 
-bool atRest(const TForm1& form) { return !form.Timer1.enabled(); }
+bool atRest(const TForm1& form) { return !form.Timer1.enabled() && !form.thinking(); }
 
 }  // namespace
 
@@ -93,9 +92,12 @@ bool Practice::canHint(const TForm1& form) const {
 
 void Practice::startHint(const TForm1& form, std::function<void()> done) {
   dropHint();
-  // The search draws from a copy of the game's generator, so the game goes on
-  // with the numbers it would have drawn without the hint.
-  hintSearch_.start(capturePosition(form), hintLevel(form.rndfactor), form.generator, std::move(done));
+  // The strongest level's shot for the person's side at the game's options. It
+  // draws no number; its generator is a copy all the same, so that the game
+  // goes on with the numbers it would have drawn without the hint.
+  SearchOptions options;
+  options.rules = shotRules(form);
+  hintSearch_.start(capturePosition(form), kHighestLevel, form.generator, std::move(options), std::move(done));
 }
 
 bool Practice::showFoundHint() {
@@ -108,5 +110,5 @@ bool Practice::showFoundHint() {
 
 void Practice::dropHint() {
   hint_.reset();
-  hintSearch_.discard();
+  hintSearch_.cancel();
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/background_search.h"
 #include "engine/shot_search.h"
-#include "practice/hint_search.h"
 #include "practice/snapshot.h"
 
 class TForm1;
@@ -70,5 +70,5 @@ class Practice {
   std::optional<FiredShot> earlierBattleLastShot_;
   std::optional<MatchSnapshot> replayReturn_;  // the match to put back when the replay ends
   std::optional<ShotChoice> hint_;
-  HintSearch hintSearch_;
+  BackgroundSearch hintSearch_;
 };

@@ -19,6 +19,8 @@ void TForm1::BtnClose1Click() {
   // New names show at once; everything else waits for the next battle or match.
   drawNameBands();
   setLastMessage("The changes will be applied in a new gamse");
+  // A shot the computer found while the panel was open is fired now.
+  finishComputerTurn();
 }
 
 void TForm1::Panel2DblClick(TPanel& sender) {

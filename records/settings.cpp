@@ -80,6 +80,7 @@ std::string TForm1::settingsText() const {
 }
 
 void TForm1::FormClose() {
+  stopThinking();
   if (!useFiles) return;
   // Nothing is reported when the save fails: the window closes all the same.
   saveWholeFile(kSettingsFile, settingsText());

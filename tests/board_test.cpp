@@ -169,11 +169,11 @@ TEST_F(Board, DisplayNames) {
   form.CheckBox1.checked = true;
   form.CheckBox2.checked = true;
   form.TrackBar1.setPosition(-4);
-  form.TrackBar2.setPosition(3);
+  form.TrackBar2.setPosition(5);
   EXPECT_EQ(form.nameofplayer(0), "Player1");  // flags take effect at the next match
   form.newgame();
   EXPECT_EQ(form.nameofplayer(0), "Comp 1 l:-4");
-  EXPECT_EQ(form.nameofplayer(1), "Comp 2 l:3");
+  EXPECT_EQ(form.nameofplayer(1), "Comp 2 l:5");
 }
 
 }  // namespace

@@ -479,7 +479,7 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
       {{"trial", "good.json", "0", "0", "0"}, {"DISK", "0"}},
       {{"trial", "good.json", "1", "2.5", "0"}, {"X", "2.5"}},
       {{"trial", "good.json", "1", "0", "1e3"}, {"Y", "1e3"}},
-      {{"shot", "good.json", "--level", "5"}, {"--level", "5"}},
+      {{"shot", "good.json", "--level", "6"}, {"--level", "6"}},
       {{"shot", "good.json", "--level", "-5"}, {"--level", "-5"}},
       {{"shot", "noside.json", "--level", "0"}, {"noside.json: side 1 has no disk on the board"}},
       {{"simulate", "good.json", "--shot", "17", "0", "0"}, {"--shot: disk 17 is out of range 1..16"}},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "engine/scenarios.h"
@@ -37,7 +39,7 @@ class Computer : public FormTest {
 // search reports and ends at 0, and the shot's deviation draws once more.
 TEST_F(Computer, EveryLevelFiresTheEnginesChoice) {
   for (const Scenario& s : scenarios()) {
-    for (int level = -4; level <= 4; ++level) {
+    for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
       const std::string where = s.name + " level " + std::to_string(level);
       Position p = s.position;
       p.shotlost[1 - p.turn] = 1;  // levels 1 to 3 may fire early
@@ -50,6 +52,7 @@ TEST_F(Computer, EveryLevelFiresTheEnginesChoice) {
       Generator engine = form.generator;
       std::vector<int> expectedBar;
       SearchOptions options;
+      options.rules = shotRules(form);
       options.progress = [&](int ownDisk) { expectedBar.push_back(ownDisk); };
       const ShotChoice choice = chooseShot(p, level, engine, options);
       if (level >= 1) expectedBar.insert(expectedBar.begin(), 0);  // the sweep shows its empty bar first
@@ -178,6 +181,97 @@ TEST_F(Computer, ComputerSidesPlayAWholeMatch) {
   EXPECT_EQ(form.row[0], 1);
   EXPECT_EQ(form.row[1], 8);
   EXPECT_TRUE(form.Timer1.enabled());  // the next match goes on
+}
+
+}  // namespace
+
+namespace {
+
+// Level 5 with a window: it thinks on a thread of its own while the window
+// goes on, and its shot is fired on the window's thread, never while the game
+// is held still and never after a new match has begun.
+class Thinking : public Computer {
+ protected:
+  void SetUp() override {
+    Computer::SetUp();
+    form.desktop.post = [this](std::function<void()> work) {
+      std::lock_guard lock(mutex_);
+      posted_.push_back(std::move(work));
+    };
+    form.comp[0] = true;
+    form.skill[0] = 5;
+  }
+
+  // Waits for the search, then runs on this thread what it posted.
+  void deliver() {
+    form.computerSearch.wait();
+    std::vector<std::function<void()>> work;
+    {
+      std::lock_guard lock(mutex_);
+      work.swap(posted_);
+    }
+    for (auto& w : work) w();
+  }
+
+  std::mutex mutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+TEST_F(Thinking, FiresOnTheWindowsThreadWhatTheEngineChose) {
+  SearchOptions options;
+  options.rules = shotRules(form);
+  Generator engine = form.generator;
+  const ShotChoice expected = chooseShot(capturePosition(form), 5, engine, options);
+
+  std::vector<int> bar;
+  form.ProgressBar1.onRepaint = [&] { bar.push_back(form.ProgressBar1.position()); };
+  form.compturn();
+  EXPECT_FALSE(form.Timer1.enabled()) << "nothing is fired before the search ends";
+  EXPECT_TRUE(form.thinking());
+  const TShar& own = *form.shars[1];
+  form.Image1MouseDown(static_cast<int>(own.x), static_cast<int>(own.y));
+  EXPECT_EQ(form.selected, 0) << "a press while the computer thinks picks nothing";
+  form.enablePracticeItems();
+  EXPECT_FALSE(form.TakeBack1.enabled);
+
+  deliver();
+  form.ProgressBar1.onRepaint = nullptr;
+  EXPECT_TRUE(form.Timer1.enabled());
+  EXPECT_FALSE(form.thinking());
+  EXPECT_TRUE(firedFrom(*form.shars[expected.disk], expected.x, expected.y));
+  EXPECT_EQ(bar, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(Thinking, PauseHoldsTheShotUntilItIsReleased) {
+  form.compturn();
+  form.Pause1Click();
+  deliver();
+  EXPECT_FALSE(form.Timer1.enabled());
+  EXPECT_TRUE(form.thinking()) << "the shot waits";
+  form.Pause1Click();
+  EXPECT_TRUE(form.Timer1.enabled());
+  EXPECT_FALSE(form.thinking());
+}
+
+TEST_F(Thinking, TheOptionsPanelHoldsTheShotUntilItCloses) {
+  form.compturn();
+  form.Showoptions1Click();
+  deliver();
+  EXPECT_FALSE(form.Timer1.enabled());
+  form.BtnClose1Click();
+  EXPECT_TRUE(form.Timer1.enabled());
+}
+
+TEST_F(Thinking, ANewMatchEndsTheSearchWithoutItsShot) {
+  form.CheckBox1.checked = false;  // the new match has people on both sides
+  form.compturn();
+  form.New1Click();
+  EXPECT_FALSE(form.thinking());
+  runUntilStopped(form);
+  const Position fresh = capturePosition(form);
+  deliver();
+  EXPECT_FALSE(form.Timer1.enabled());
+  EXPECT_TRUE(capturePosition(form) == fresh);
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST(Search, EarlyShotChoosesTheCandidateJustTried) {
 
 TEST(Search, TheLevelChoosesTheMethod) {
   const Position& p = scenarios()[2].position;  // a cluster
-  for (int level = -4; level <= 4; ++level) {
+  for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
     Generator a, b;
     a.seed(3);
     b.seed(3);
@@ -252,6 +252,9 @@ TEST(Search, TheLevelChoosesTheMethod) {
         break;
       case 0:
         direct = randomShot(p, b);
+        break;
+      case 5:
+        direct = masterShot(p, {});
         break;
       default:
         direct = angleSweep(p, level, b, {});

@@ -9,7 +9,6 @@
 #include "engine/shot_search.h"
 #include "form_fixture.h"
 #include "match/position.h"
-#include "practice/hint_level.h"
 #include "same_bits.h"
 
 namespace {
@@ -231,7 +230,7 @@ TEST_F(Practising, TheNewCommandDuringAReplayStartsTheSameMatchAsWithoutIt) {
   expectSameMatch(form, afterNew[0], "a new match");
 }
 
-TEST_F(Practising, TheHintComesFromTheLadderLevelDrawsNoNumberAndLeavesThePicturesAlone) {
+TEST_F(Practising, TheHintIsTheMastersShotDrawsNoNumberAndLeavesThePicturesAlone) {
   startAgainst(true);
   std::vector<std::function<void()>> posted;
   form.desktop.post = [&posted](std::function<void()> work) { posted.push_back(std::move(work)); };
@@ -239,7 +238,10 @@ TEST_F(Practising, TheHintComesFromTheLadderLevelDrawsNoNumberAndLeavesThePictur
   const QImage board = form.Image1.Canvas.image().copy();
   const QImage background = form.Image2.Canvas.image().copy();
   Generator copy = form.generator;
-  const ShotChoice expected = chooseShot(capturePosition(form), hintLevel(form.rndfactor), copy);
+  SearchOptions options;
+  options.rules = shotRules(form);
+  EXPECT_FALSE(options.rules.comp[form.turn]) << "the hint is for the person's side";
+  const ShotChoice expected = chooseShot(capturePosition(form), kHighestLevel, copy, options);
 
   form.Hint1Click();
   form.practice.waitForHintSearch();

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Controls& c) {
                    c.rnd = 8;
                    c.skill1 = -4;
-                   c.skill2 = 4;
+                   c.skill2 = 5;
                    c.name1 = "A";
                    c.name2 = "B";
                    c.table = 1, c.light = 2, c.dark = 3, c.side0 = 4, c.side1 = 5;

@@ -1,0 +1,320 @@
+// Level 5, the master: plays every shot for the random deviation as it will
+// really fall and for the opponent's best reply.
+//
+// The search has two stages. The sweep fires every own disk at a few drag
+// lengths in evenly spaced directions and, since the deviation turns a shot
+// by one of a few evenly spaced angles, weighs each aim by the shots its
+// deviation values give, read off the same table. The best aims of the sweep
+// are then played out exactly, one shot for every value the deviation can
+// take, each to rest, and from each resting position the opponent's best
+// sweep is set against what the shot won.
+#include "engine/master.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "engine/deviation.h"
+#include "engine/trial_pool.h"
+#include "engine/trial_rules.h"
+
+namespace {
+
+constexpr long double kTurn = 2 * std::numbers::pi_v<long double>;
+
+// The value of a battle won, in disks: above any lead a battle still going can give.
+constexpr double kBattleValue = 10.0;
+
+int disksLeft(const DiskSet& disks, int side) {
+  int left = 0;
+  for (int i = 8 * side + 1; i <= 8 * side + 8; ++i) left += disks[i].alive && inPlay(disks[i]) ? 1 : 0;
+  return left;
+}
+
+// What a position is worth to a side with `own` disks left against `other`:
+// the lead in disks, or the battle's end.
+double standing(int own, int other) {
+  if (own == 0 && other == 0) return 0.0;  // a drawn battle starts again level
+  if (other == 0) return kBattleValue;
+  if (own == 0) return -kBattleValue;
+  return own - other;
+}
+
+bool battleOver(int own, int other) { return own == 0 || other == 0; }
+
+template <class Work>
+void forEachItem(int count, bool allCores, Work& work) {
+  if (allCores) {
+    TrialPool::shared().forEach(count, work);
+  } else {
+    for (int k = 0; k < count; ++k) work(k);
+  }
+}
+
+// An aim of the sweep: disk n dragged lengths[length] px, aimed so that its
+// first deviation value sends it in direction `direction` of the plan.
+struct Aim {
+  int n = 0;
+  int length = 0;
+  int direction = 0;
+  double value = 0.0;  // over the deviation values, on average
+};
+
+// What trials cost: the passes that tested for contact, and whether one
+// jammed (disks that shove each other and never rest).
+struct Work {
+  long testedPasses = 0;
+  bool jammed = false;
+};
+
+// Every shot of one side's sweep, played once, and the aims weighed from them.
+class Sweep {
+ public:
+  Sweep(const DiskSet& disks, int side, int factor, const SweepPlan& plan, int mostTested)
+      : disks_(disks), side_(side), factor_(factor), plan_(plan), mostTested_(mostTested) {
+    for (int i = 8 * side + 1; i <= 8 * side + 8; ++i) {
+      if (disks[i].alive && inPlay(disks[i])) shooters_.push_back(i);
+    }
+    own_ = static_cast<int>(shooters_.size());
+    other_ = disksLeft(disks, 1 - side);
+    before_ = standing(own_, other_);
+  }
+
+  // Plays the table, one part after another, own disk by own disk; `goOn` is
+  // told the shots played so far and ends the sweep by returning false.
+  // Returns the passes that tested for contact, and whether a shot jammed;
+  // a jammed shot ends the sweep after its part.
+  template <class GoOn>
+  Work run(bool allCores, GoOn goOn) {
+    const int total = static_cast<int>(shooters_.size() * plan_.lengths.size()) * plan_.directions;
+    values_.assign(static_cast<std::size_t>(total), kUnplayed);
+    passes_.assign(values_.size(), 0);
+    Work work;
+    for (int first = 0; first < total && !work.jammed; first += kPart) {
+      const int count = std::min(kPart, total - first);
+      auto playOne = [this, first](int k) { play(first + k); };
+      forEachItem(count, allCores, playOne);
+      for (int k = first; k < first + count; ++k) {
+        const int passes = passes_[static_cast<std::size_t>(k)];
+        work.testedPasses += passes;
+        work.jammed = work.jammed || passes >= mostTested_;
+      }
+      if (!goOn(first + count, total)) break;
+    }
+    return work;
+  }
+
+  int shots() const {
+    return static_cast<int>(std::count_if(values_.begin(), values_.end(), [](double v) { return v != kUnplayed; }));
+  }
+
+  // Every aim of the disks played, with its value weighed over the deviation
+  // when `weigh`, in table order.
+  std::vector<Aim> aims(bool weigh) const {
+    std::vector<Aim> all;
+    const int g = plan_.directions;
+    const std::size_t lengths = plan_.lengths.size();
+    for (std::size_t s = 0; s < shooters_.size(); ++s) {
+      for (std::size_t l = 0; l < lengths; ++l) {
+        const double* row = &values_[(s * lengths + l) * static_cast<std::size_t>(g)];
+        if (row[g - 1] == kUnplayed) return all;  // the sweep ended before this row was played
+        const int outcomes = weigh ? valuesOf(plan_.lengths[l]) : 1;
+        for (int k = 0; k < g; ++k) {
+          double sum = 0.0;
+          for (int r = 0; r < outcomes; ++r) sum += row[directionOf(k, r)];
+          all.push_back({shooters_[s], static_cast<int>(l), k, sum / outcomes});
+        }
+      }
+    }
+    return all;
+  }
+
+  // The release point of an aim, in whole pixels.
+  ShotChoice releaseOf(const Aim& aim, bool weighed) const {
+    const long double length = plan_.lengths[static_cast<std::size_t>(aim.length)];
+    // The first deviation value turns the shot by -length / 20 units, so
+    // aiming that much the other way sends it along the table's direction.
+    const long double turn = weighed ? length / kCentreDivisor * unit() : 0.0L;
+    const Delta d = todelta(length, step() * aim.direction + turn);
+    const TShar& s = disks_[aim.n];
+    return {aim.n, static_cast<int>(std::lrint(s.x - d.dx)), static_cast<int>(std::lrint(s.y - d.dy)), 0};
+  }
+
+ private:
+  static constexpr double kUnplayed = -1e9;
+  // Shots played at once: a part played through, jammed or not, bounds the work.
+  static constexpr int kPart = 96;
+
+  void play(int k) {
+    const int g = plan_.directions;
+    const int lengths = static_cast<int>(plan_.lengths.size());
+    const int n = shooters_[static_cast<std::size_t>(k / g / lengths)];
+    const long double length = plan_.lengths[static_cast<std::size_t>(k / g % lengths)];
+    thread_local DiskSet trial;
+    trial = disks_;
+    const ShotLosses l = playShot(trial, n, shotSpeed(length), step() * (k % g), false, mostTested_);
+    values_[static_cast<std::size_t>(k)] = standing(own_ - l.lost[side_], other_ - l.lost[1 - side_]) - before_;
+    passes_[static_cast<std::size_t>(k)] = l.testedPasses;
+  }
+
+  int valuesOf(long double length) const { return factor_ == 0 ? 1 : std::max(1, deviationValues(length)); }
+  long double step() const { return kTurn / plan_.directions; }
+  // The angle between two neighbouring deviation values.
+  long double unit() const { return std::numbers::pi_v<long double> * factor_ / kDeviationDivisor; }
+
+  // The table direction nearest to where deviation value r sends aim k.
+  int directionOf(int k, int r) const {
+    const int g = plan_.directions;
+    const int offset = static_cast<int>(std::lrint(r * unit() / step()));
+    return ((k + offset) % g + g) % g;
+  }
+
+  const DiskSet& disks_;
+  int side_, factor_;
+  const SweepPlan& plan_;
+  int mostTested_;
+  std::vector<int> shooters_;
+  int own_ = 0, other_ = 0;
+  double before_ = 0.0;
+  std::vector<double> values_;
+  std::vector<int> passes_;
+};
+
+// One value of a finalist's deviation, played to rest, with the reply set against it.
+struct Outcome {
+  int finalist = 0;
+  int r = 0;
+  double value = 0.0;
+  long trials = 0;
+  bool jammed = false;  // the shot or a reply to it
+};
+
+}  // namespace
+
+MasterPlan masterPlan(int ownFactor) {
+  MasterPlan plan;
+  // Without a deviation every aim is a single exact shot, so the sweep can
+  // afford three times the directions.
+  plan.own = {{20.0L, 40.0L, 72.0L}, ownFactor == 0 ? 720 : 240};
+  plan.reply = {{30.0L, 72.0L}, 96};
+  return plan;
+}
+
+ShotChoice masterShot(const Position& position, const SearchOptions& options) {
+  return masterShot(position, options, masterPlan(options.rules.factorFor(position.turn)));
+}
+
+ShotChoice masterShot(const Position& position, const SearchOptions& options, const MasterPlan& plan) {
+  const DiskSet disks = disksOf(position);
+  const int side = position.turn;
+  const int ownFactor = options.rules.factorFor(side);
+  const int replyFactor = options.rules.factorFor(1 - side);
+  const int mostTested = plan.mostTestedPassesOfATrial;
+  auto stopped = [&] { return options.stop && options.stop->load(std::memory_order_relaxed); };
+
+  // The bar: the sweep fills its first half, the play-outs the second.
+  int shown = 0;
+  auto report = [&](int step) {
+    if (options.progress && step > shown) options.progress(step);
+    shown = std::max(shown, step);
+  };
+  Sweep sweep(disks, side, ownFactor, plan.own, mostTested);
+  // A jammed shot ends the sweep: in a jam every shot may take its most passes.
+  const Work swept = sweep.run(options.allCores, [&](int done, int total) {
+    report(4 * done / total);
+    return !stopped();
+  });
+  long trials = sweep.shots();
+  if (stopped()) return {};
+
+  // The finalists: the best aims, then the best of each disk, then a shot too
+  // soft to move anything, which leaves the position to the reply.
+  std::vector<Aim> aims = sweep.aims(plan.weighDeviation);
+  std::stable_sort(aims.begin(), aims.end(), [](const Aim& a, const Aim& b) { return a.value > b.value; });
+  std::vector<ShotChoice> finalists;
+  auto add = [&](const ShotChoice& c) {
+    if (std::find(finalists.begin(), finalists.end(), c) == finalists.end()) finalists.push_back(c);
+  };
+  for (const Aim& a : aims) {
+    if (static_cast<int>(finalists.size()) >= plan.finalists / 2) break;
+    add(sweep.releaseOf(a, plan.weighDeviation));
+  }
+  for (int i = 8 * side + 1; i <= 8 * side + 8; ++i) {
+    const auto best = std::find_if(aims.begin(), aims.end(), [i](const Aim& a) { return a.n == i; });
+    if (best != aims.end()) add(sweep.releaseOf(*best, plan.weighDeviation));
+  }
+  for (int i = 8 * side + 1; i <= 8 * side + 8; ++i) {
+    if (disks[i].alive) {
+      add({i, static_cast<int>(std::lrint(disks[i].x)), static_cast<int>(std::lrint(disks[i].y)), 0});
+      break;
+    }
+  }
+
+  // Every deviation value of the finalists, as far as the outcomes allowed go.
+  std::vector<Outcome> outcomes;
+  std::vector<int> outcomeCount;
+  for (std::size_t f = 0; f < finalists.size(); ++f) {
+    const TShar& s = disks[finalists[f].disk];
+    const Polar shot = topolar(s.x - finalists[f].x, s.y - finalists[f].y);
+    const int values = ownFactor == 0 ? 1 : std::max(1, deviationValues(shot.length));
+    if (f > 0 && static_cast<int>(outcomes.size()) + values > plan.outcomes) break;
+    outcomeCount.push_back(values);
+    for (int r = 0; r < values; ++r) outcomes.push_back({static_cast<int>(f), r});
+  }
+  finalists.resize(outcomeCount.size());
+
+  // Replies are searched until a jam is met.
+  bool replies = plan.replyWeight != 0.0 && !swept.jammed;
+  const double before = standing(disksLeft(disks, side), disksLeft(disks, 1 - side));
+  auto playOut = [&](int k) {
+    Outcome& o = outcomes[static_cast<std::size_t>(k)];
+    const ShotChoice& c = finalists[static_cast<std::size_t>(o.finalist)];
+    thread_local DiskSet after;
+    after = disks;
+    const TShar& s = after[c.disk];
+    const Polar shot = topolar(s.x - c.x, s.y - c.y);
+    const long double angle = ownFactor == 0 ? shot.angle : deviatedAngle(shot.angle, shot.length, o.r, ownFactor);
+    const int tested = playShot(after, c.disk, shotSpeed(shot.length), angle, true, mostTested).testedPasses;
+    o.trials = 1;
+    o.jammed = tested >= mostTested;
+    const int ownAfter = disksLeft(after, side), otherAfter = disksLeft(after, 1 - side);
+    o.value = standing(ownAfter, otherAfter) - before;
+    if (!replies || o.jammed || battleOver(ownAfter, otherAfter) || stopped()) return;
+    Sweep reply(after, 1 - side, replyFactor, plan.reply, mostTested);
+    o.jammed = reply.run(false, [](int, int) { return true; }).jammed;
+    o.trials += reply.shots();
+    double best = 0.0;  // a reply too soft to move anything costs nothing
+    for (const Aim& a : reply.aims(plan.weighDeviation)) best = std::max(best, a.value);
+    o.value -= plan.replyWeight * best;
+  };
+  // In four parts, for the bar and so that a jam met stops the replies.
+  const int count = static_cast<int>(outcomes.size());
+  for (int part = 0; part < 4 && !stopped(); ++part) {
+    const int first = count * part / 4, last = count * (part + 1) / 4;
+    auto work = [&playOut, first](int k) { playOut(first + k); };
+    forEachItem(last - first, options.allCores, work);
+    for (int k = first; k < last; ++k) {
+      trials += outcomes[static_cast<std::size_t>(k)].trials;
+      replies = replies && !outcomes[static_cast<std::size_t>(k)].jammed;
+    }
+    report(5 + part);
+  }
+  if (stopped()) return {};
+
+  // The finalist whose outcomes are worth most on average; the earliest on a tie.
+  ShotChoice best;
+  double bestValue = 0.0;
+  std::size_t next = 0;
+  for (std::size_t f = 0; f < finalists.size(); ++f) {
+    double sum = 0.0;
+    for (int r = 0; r < outcomeCount[f]; ++r) sum += outcomes[next++].value;
+    const double value = sum / outcomeCount[f];
+    if (best.disk == 0 || value > bestValue) {
+      best = finalists[f];
+      bestValue = value;
+    }
+  }
+  best.trials = trials;
+  return best;
+}
