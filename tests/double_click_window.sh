@@ -27,7 +27,7 @@ sleep 1
 xdotool windowfocus --sync "$window"
 import -window root start.png
 # The board picture's top-left pixel is the first pixel of the table colour on the screen.
-read -r bx by < <(convert start.png txt:- | awk -F'[ ,:]+' '/#008000/ {print $1, $2; exit}')
+read -r bx by < <(convert start.png txt:- | awk -F'[ ,:]+' '/#008000/ {print $1, $2; exit}') || true
 [ -n "${bx:-}" ] || { echo "no board on the screen"; exit 1; }
 
 # The game's windows besides the main one: a dialog, when one stands open.

@@ -45,7 +45,7 @@ import -window root screen.png
 
 if [ "$case" = short ]; then
   # The board picture's top-left pixel is the first pixel of the table colour on the screen.
-  read -r bx by < <(convert screen.png txt:- | awk -F'[ ,:]+' '/#008000/ {print $1, $2; exit}')
+  read -r bx by < <(convert screen.png txt:- | awk -F'[ ,:]+' '/#008000/ {print $1, $2; exit}') || true
   [ -n "${bx:-}" ] || { echo "no table colour anywhere on the screen: the board is not in its default colours"; exit 1; }
   pixel() { convert screen.png -format "%[pixel:p{$1,$2}]" info:; }
   check() {
