@@ -162,44 +162,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 // A whole file as the game writes it, every value unlike the controls before the
-// load, and what each of its lines does to them.
-constexpr const char* kWholeFile[16] = {"5 Random\r\n",
-                                        "0 Rnd for comp\r\n",
-                                        "1 Rnd first turn\r\n",
-                                        "0 Comp1\r\n",
-                                        "-2 CompType1\r\n",
-                                        "Ann\r\n",
-                                        "0 Comp1\r\n",
-                                        "3 CompType1\r\n",
-                                        "Bob\r\n",
-                                        "1 Colors\r\n",
-                                        "2\r\n",
-                                        "3\r\n",
-                                        "4\r\n",
-                                        "5\r\n",
-                                        "300 Position\r\n",
-                                        "200\r\n"};
-constexpr void (*kWholeFileLine[16])(Controls&) = {
-    [](Controls& c) { c.rnd = 5; },
-    [](Controls& c) { c.compOnly = false; },
-    [](Controls& c) { c.firstTurn = true; },
-    [](Controls& c) { c.comp1 = false; },
-    [](Controls& c) { c.skill1 = -2; },
-    [](Controls& c) { c.name1 = "Ann"; },
-    [](Controls& c) { c.comp2 = false; },
-    [](Controls& c) { c.skill2 = 3; },
-    [](Controls& c) { c.name2 = "Bob"; },
-    [](Controls& c) { c.table = 1; },
-    [](Controls& c) { c.light = 2; },
-    [](Controls& c) { c.dark = 3; },
-    [](Controls& c) { c.side0 = 4; },
-    [](Controls& c) { c.side1 = 5; },
-    [](Controls& c) {
-      c.left = 300, c.window = {300, c.top};
-    },
-    [](Controls& c) {
-      c.top = 200, c.window = {c.left, 200};
-    },
+// load: each line, and what it does to them.
+struct FileLine {
+  const char* text;
+  void (*apply)(Controls&);
+};
+const FileLine kWholeFile[16] = {
+    {"5 Random\r\n", [](Controls& c) { c.rnd = 5; }},
+    {"0 Rnd for comp\r\n", [](Controls& c) { c.compOnly = false; }},
+    {"1 Rnd first turn\r\n", [](Controls& c) { c.firstTurn = true; }},
+    {"0 Comp1\r\n", [](Controls& c) { c.comp1 = false; }},
+    {"-2 CompType1\r\n", [](Controls& c) { c.skill1 = -2; }},
+    {"Ann\r\n", [](Controls& c) { c.name1 = "Ann"; }},
+    {"0 Comp1\r\n", [](Controls& c) { c.comp2 = false; }},
+    {"3 CompType1\r\n", [](Controls& c) { c.skill2 = 3; }},
+    {"Bob\r\n", [](Controls& c) { c.name2 = "Bob"; }},
+    {"1 Colors\r\n", [](Controls& c) { c.table = 1; }},
+    {"2\r\n", [](Controls& c) { c.light = 2; }},
+    {"3\r\n", [](Controls& c) { c.dark = 3; }},
+    {"4\r\n", [](Controls& c) { c.side0 = 4; }},
+    {"5\r\n", [](Controls& c) { c.side1 = 5; }},
+    {"300 Position\r\n",
+     [](Controls& c) {
+       c.left = 300, c.window = {300, c.top};
+     }},
+    {"200\r\n",
+     [](Controls& c) {
+       c.top = 200, c.window = {c.left, 200};
+     }},
 };
 
 // The file cut short after each of its lines: the lines it holds are applied,
@@ -211,8 +201,8 @@ TEST_P(SettingsCutShort, KeepsTheControlsItNeverReaches) {
   std::string file;
   Controls expected = controls();
   for (int i = 0; i < lines; ++i) {
-    file += kWholeFile[i];
-    kWholeFileLine[i](expected);
+    file += kWholeFile[i].text;
+    kWholeFile[i].apply(expected);
   }
   writeFile("tarvik.cfg", file);
   form.loadSettings();
