@@ -19,27 +19,29 @@ void TForm1::loadSettings() {
 
 void TForm1::applySettings(std::string_view text) {
   SettingsReader reader(text);
-  // Each value is applied as soon as it is read: a bad number keeps every earlier line.
-  auto tick = [](TCheckBox& box, std::int32_t v) {
-    if (v > 0) box.checked = true;
-  };
+  // Each value is applied as soon as it is read: a bad number, or the end of the
+  // file, keeps every earlier line and leaves every later control as it was.
+  auto setBox = [](TCheckBox& box, std::int32_t v) { box.checked = v > 0; };
   std::optional<std::int32_t> v;
+  std::optional<std::string> name;
   if (!(v = reader.number())) return;
   TBRnd1.setPosition(*v);
   if (!(v = reader.number())) return;
-  tick(CheckBox3, *v);
+  setBox(CheckBox3, *v);
   if (!(v = reader.number())) return;
-  tick(CheckBox4, *v);
+  setBox(CheckBox4, *v);
   if (!(v = reader.number())) return;
-  tick(CheckBox1, *v);
+  setBox(CheckBox1, *v);
   if (!(v = reader.number())) return;
   TrackBar1.setPosition(*v);
-  Edit1.text = reader.line();
+  if (!(name = reader.line())) return;
+  Edit1.text = *name;
   if (!(v = reader.number())) return;
-  tick(CheckBox2, *v);
+  setBox(CheckBox2, *v);
   if (!(v = reader.number())) return;
   TrackBar2.setPosition(*v);
-  Edit2.text = reader.line();
+  if (!(name = reader.line())) return;
+  Edit2.text = *name;
   for (TPanel* panel : {&Panel2, &Panel3, &Panel4, &Panel5, &Panel6}) {
     if (!(v = reader.number())) return;
     panel->color = static_cast<TColor>(*v);

@@ -11,7 +11,7 @@ bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::optional<std::int32_t> SettingsReader::number() {
   while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
-  if (pos_ >= text_.size()) return 0;
+  if (pos_ >= text_.size()) return std::nullopt;
   const std::size_t start = pos_;
   while (pos_ < text_.size() && !isBlank(text_[pos_])) ++pos_;
   std::string_view word = text_.substr(start, pos_ - start);
@@ -31,7 +31,8 @@ std::optional<std::int32_t> SettingsReader::number() {
   return static_cast<std::int32_t>(value);
 }
 
-std::string SettingsReader::line() {
+std::optional<std::string> SettingsReader::line() {
+  if (pos_ >= text_.size()) return std::nullopt;
   const std::size_t start = pos_;
   while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
   std::string_view content = text_.substr(start, pos_ - start);

@@ -12,12 +12,13 @@ class SettingsReader {
 
   // A number line: blanks and line ends before the number are skipped, the word
   // up to the next blank or line end must be a decimal integer that fits in 32
-  // bits, the rest of its line is skipped. At the end of the text it reads 0.
-  // Nothing when the word is not such a number.
+  // bits, the rest of its line is skipped. Nothing when the word is not such a
+  // number, or when the text ends before a word.
   std::optional<std::int32_t> number();
 
-  // A text line: everything up to the line end, blanks included; empty at the end of the text.
-  std::string line();
+  // A text line: everything up to the line end, blanks included. Nothing when
+  // the text has ended; an empty line is an empty text.
+  std::optional<std::string> line();
 
  private:
   void skipRestOfLine();

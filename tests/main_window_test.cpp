@@ -250,6 +250,34 @@ TEST_F(MainWindowTest, ADoubleClickFiresTheDiskThenSavesTheBoard) {
   EXPECT_EQ(form.selected, 0);
 }
 
+TEST_F(MainWindowTest, OnlyThePrimaryButtonsDoubleClickSavesOrPicksAColour) {
+  TForm1& form = window().form();
+  int saveDialogs = 0, colourDialogs = 0;
+  form.desktop.chooseSaveFile = [&](const std::string&) -> std::optional<std::string> {
+    ++saveDialogs;
+    return std::nullopt;
+  };
+  form.desktop.chooseColor = [&](TColor) -> std::optional<TColor> {
+    ++colourDialogs;
+    return std::nullopt;
+  };
+  auto doubleClick = [](QWidget* widget, Qt::MouseButton button) {
+    const QPointF at(5, 5);
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    doubleClick(find<QWidget>("Image1"), button);
+    doubleClick(find<QWidget>("Panel2"), button);
+  }
+  EXPECT_EQ(saveDialogs, 0);
+  EXPECT_EQ(colourDialogs, 0);
+  doubleClick(find<QWidget>("Image1"), Qt::LeftButton);
+  doubleClick(find<QWidget>("Panel2"), Qt::LeftButton);
+  EXPECT_EQ(saveDialogs, 1);
+  EXPECT_EQ(colourDialogs, 1);
+}
+
 TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
   writeFile("not-a-folder", "x");
   window().form().desktop.chooseSaveFile = [](const std::string&) {

@@ -39,8 +39,17 @@ struct LoadCase {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsLoad : public FormTest, public testing::WithParamInterface<LoadCase> {
+class SettingsLoadTest : public FormTest {
  protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    form.desktop.moveWindow = [this](int left, int top) { window = {left, top}; };
+    // Every box the other way from its default, so that each box a load sets shows.
+    form.CheckBox3.checked = true;
+    form.CheckBox4.checked = false;
+    form.CheckBox1.checked = true;
+    form.CheckBox2.checked = true;
+  }
   Controls controls() const {
     return {form.TBRnd1.position(),
             form.CheckBox3.checked,
@@ -64,11 +73,10 @@ class SettingsLoad : public FormTest, public testing::WithParamInterface<LoadCas
   std::pair<int, int> window{122, 174};
 };
 
+class SettingsLoad : public SettingsLoadTest, public testing::WithParamInterface<LoadCase> {};
+
 TEST_P(SettingsLoad, AppliesEachLineAsTheFileGivesIt) {
   const LoadCase& c = GetParam();
-  form.desktop.moveWindow = [this](int left, int top) { window = {left, top}; };
-  // A box ticked by the user before the load: a 0 in the file must not clear it.
-  form.CheckBox3.checked = true;
   if (c.file != nullptr) writeFile("tarvik.cfg", c.file);
   Controls expected = controls();
   c.expect(expected);
@@ -80,6 +88,9 @@ void allOfFullFile(Controls& c) {
   c = {5, true, true, true, -2, "Ann", true, 3, "Bob", 1, 2, 3, 4, 5, 300, 200, {300, 200}};
 }
 
+// A 0 on every box line clears every box.
+void boxesCleared(Controls& c) { c.compOnly = c.firstTurn = c.comp1 = c.comp2 = false; }
+
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsLoad,
     testing::Values(
@@ -88,11 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
             "5 Random\r\n1 x\r\n1 x\r\n1 x\r\n-2 x\r\nAnn\r\n1\r\n3\r\nBob\r\n1\r\n2\r\n3\r\n4\r\n5\r\n300\r\n200\r\n",
             allOfFullFile},
         LoadCase{"LineFeedsOnly", "5 Random\n1\n1\n1\n-2\nAnn\n1\n3\nBob\n1\n2\n3\n4\n5\n300\n200\n", allOfFullFile},
-        LoadCase{"Defaults", kDefaults, [](Controls&) {}},
-        LoadCase{"OutOfRangeClampedToTheTrackBars",
-                 "12 Random\r\n0\r\n0\r\n0\r\n-7\r\nA\r\n0\r\n9\r\nB\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
+        LoadCase{"Defaults", kDefaults,
+                 [](Controls& c) {
+                   c.compOnly = false;
+                   c.firstTurn = true;
+                   c.comp1 = c.comp2 = false;
+                 }},
+        LoadCase{"OutOfRangeClampedToTheTrackBarsAndBoxesTickedAboveZero",
+                 "12 Random\r\n-1\r\n2\r\n0\r\n-7\r\nA\r\n0\r\n9\r\nB\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
                  [](Controls& c) {
                    c.rnd = 8;
+                   c.compOnly = false;
+                   c.firstTurn = true;
+                   c.comp1 = c.comp2 = false;
                    c.skill1 = -4;
                    c.skill2 = 5;
                    c.name1 = "A";
@@ -100,28 +119,30 @@ INSTANTIATE_TEST_SUITE_P(
                    c.table = 1, c.light = 2, c.dark = 3, c.side0 = 4, c.side1 = 5;
                    c.left = 6, c.top = 7, c.window = {6, 7};
                  }},
-        LoadCase{"StopsAfterLine9", "3 Random\r\n0\r\n0\r\n1\r\n4\r\n  lead / er: |x  \r\n-1\r\n-4\r\n\r\n",
+        LoadCase{"EndsAfterLine9", "3 Random\r\n0\r\n0\r\n1\r\n4\r\n  lead / er: |x  \r\n-1\r\n-4\r\n\r\n",
                  [](Controls& c) {
                    c.rnd = 3;
-                   c.comp1 = true;
+                   c.compOnly = false;
                    c.skill1 = 4;
                    c.name1 = "  lead / er: |x  ";  // loaded as stored, not cleaned
+                   c.comp2 = false;
                    c.skill2 = -4;
-                   c.name2 = "";
-                   c.table = c.light = c.dark = c.side0 = c.side1 = 0;
-                   c.left = c.top = 0, c.window = {0, 0};
+                   c.name2 = "";  // an empty line is an empty name; the colours and the window keep theirs
                  }},
+        LoadCase{"OnlyBlankLines", "\r\n \r\n\t\r\n", [](Controls&) {}},
         LoadCase{
             "BadNumberOnLine10",
             "3 Random\r\n0\r\n0\r\n0\r\n0\r\nAnn\r\n0\r\n0\r\nBob\r\ngreen Colors\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
             [](Controls& c) {
               c.rnd = 3;
+              boxesCleared(c);
               c.name1 = "Ann";
               c.name2 = "Bob";
             }},
         LoadCase{"BadTopLineLeavesTheLeftEdgeApplied",
                  "0\r\n0\r\n0\r\n0\r\n0\r\nA\r\n0\r\n0\r\nB\r\n1\r\n2\r\n3\r\n4\r\n5\r\n-50 Position\r\n12x\r\n",
                  [](Controls& c) {
+                   boxesCleared(c);
                    c.name1 = "A";
                    c.name2 = "B";
                    c.table = 1, c.light = 2, c.dark = 3, c.side0 = 4, c.side1 = 5;
@@ -131,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NegativePositionAndColour",
                  "0\r\n0\r\n0\r\n0\r\n0\r\nA\r\n0\r\n0\r\nB\r\n-1\r\n2\r\n3\r\n4\r\n5\r\n-40 Position\r\n-3\r\n",
                  [](Controls& c) {
+                   boxesCleared(c);
                    c.name1 = "A";
                    c.name2 = "B";
                    c.table = 0xFFFFFFFF, c.light = 2, c.dark = 3, c.side0 = 4, c.side1 = 5;
@@ -138,6 +160,56 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         LoadCase{"Missing", nullptr, [](Controls&) {}}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// A whole file as the game writes it, every value unlike the controls before the
+// load: each line, and what it does to them.
+struct FileLine {
+  const char* text;
+  void (*apply)(Controls&);
+};
+const FileLine kWholeFile[16] = {
+    {"5 Random\r\n", [](Controls& c) { c.rnd = 5; }},
+    {"0 Rnd for comp\r\n", [](Controls& c) { c.compOnly = false; }},
+    {"1 Rnd first turn\r\n", [](Controls& c) { c.firstTurn = true; }},
+    {"0 Comp1\r\n", [](Controls& c) { c.comp1 = false; }},
+    {"-2 CompType1\r\n", [](Controls& c) { c.skill1 = -2; }},
+    {"Ann\r\n", [](Controls& c) { c.name1 = "Ann"; }},
+    {"0 Comp1\r\n", [](Controls& c) { c.comp2 = false; }},
+    {"3 CompType1\r\n", [](Controls& c) { c.skill2 = 3; }},
+    {"Bob\r\n", [](Controls& c) { c.name2 = "Bob"; }},
+    {"1 Colors\r\n", [](Controls& c) { c.table = 1; }},
+    {"2\r\n", [](Controls& c) { c.light = 2; }},
+    {"3\r\n", [](Controls& c) { c.dark = 3; }},
+    {"4\r\n", [](Controls& c) { c.side0 = 4; }},
+    {"5\r\n", [](Controls& c) { c.side1 = 5; }},
+    {"300 Position\r\n",
+     [](Controls& c) {
+       c.left = 300, c.window = {300, c.top};
+     }},
+    {"200\r\n",
+     [](Controls& c) {
+       c.top = 200, c.window = {c.left, 200};
+     }},
+};
+
+// The file cut short after each of its lines: the lines it holds are applied,
+// every control after them keeps what it had.
+class SettingsCutShort : public SettingsLoadTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SettingsCutShort, KeepsTheControlsItNeverReaches) {
+  const int lines = GetParam();
+  std::string file;
+  Controls expected = controls();
+  for (int i = 0; i < lines; ++i) {
+    file += kWholeFile[i].text;
+    kWholeFile[i].apply(expected);
+  }
+  writeFile("tarvik.cfg", file);
+  form.loadSettings();
+  EXPECT_EQ(controls(), expected) << "a file of " << lines << " lines: " << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterEachLine, SettingsCutShort, testing::Range(0, 17));
 
 using SettingsFile = FormTest;
 
@@ -166,8 +238,7 @@ TEST_F(SettingsFile, WhatACloseWritesALoadRestores) {
             "7 Random\r\n1 Rnd for comp\r\n0 Rnd first turn\r\n0 Comp1\r\n-3 CompType1\r\n two  words \r\n1 Comp1\r\n"
             "2 CompType1\r\n\r\n1193046 Colors\r\n32896\r\n0\r\n255\r\n16777215\r\n-8 Position\r\n9\r\n");
 
-  TForm1 read;
-  read.CheckBox4.checked = false;  // the load only ever ticks
+  TForm1 read;  // "Random first turn" starts ticked: the stored 0 clears it
   read.loadSettings();
   EXPECT_EQ(read.TBRnd1.position(), 7);
   EXPECT_TRUE(read.CheckBox3.checked);

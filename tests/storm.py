@@ -408,17 +408,14 @@ def run(args):
         settings = open(os.path.join(folder, "tarvik.cfg"), "rb").read().decode("latin-1")
         check_settings(settings)
 
-        # The file loads back into the same controls: a fresh window started on it writes it again
-        # unchanged, but for "Random first turn", ticked from the start and never cleared by a load.
+        # The file loads back into the same controls: a fresh window started on it writes it again unchanged.
         with open(log_path, "a") as log:
             again = Game(args.game, folder, log)
             status = again.exit()
         if status != 0:
             raise StormFailed(f"the second window ended with status {status}")
         rewritten = open(os.path.join(folder, "tarvik.cfg"), "rb").read().decode("latin-1")
-        expected = settings.split("\r\n")
-        expected[2] = "1 Rnd first turn"
-        if rewritten.split("\r\n") != expected:
+        if rewritten != settings:
             raise StormFailed(f"tarvik.cfg did not load back into the same controls:\n{settings!r}\n{rewritten!r}")
 
         history = os.path.join(folder, "history.txt")

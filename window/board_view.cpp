@@ -81,8 +81,8 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
 void BoardView::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second click of a double click comes as this event in place of its press:
   // the picture is saved first, then the click goes on as a press, and its
-  // release follows as usual.
-  form_.Image1DblClick();
+  // release follows as usual. Only the primary button's double click saves.
+  if (event->button() == Qt::LeftButton) form_.Image1DblClick();
   const QPoint p = picturePoint(event);
   form_.Image1MouseDown(p.x(), p.y());
   if (afterEvent) afterEvent();
