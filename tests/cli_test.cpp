@@ -229,6 +229,14 @@ TEST_F(Cli, ArenaCreditsTheLevelWhicheverSideItPlays) {
   EXPECT_EQ(shooterFirst.wins[0], 0);
   EXPECT_EQ(shooterFirst.wins[1], 2);
   EXPECT_GE(shooterFirst.battles[1], 14);  // seven battle wins for each match won
+  // Here level -1 wins every battle, and the winner of a battle shoots first in
+  // the next: sides take turns, so in every battle after a match's first it
+  // fires at least as many shots as the shooter, and over a match at most one fewer.
+  for (const auto& [p, aimer] : {std::pair{aimerFirst, 0}, std::pair{shooterFirst, 1}}) {
+    ASSERT_EQ(p.battles[1 - aimer], 0);
+    ASSERT_EQ(p.draws, 0);
+    EXPECT_GE(p.shots[aimer], p.shots[1 - aimer] - p.matches) << "level -1 at index " << aimer;
+  }
 }
 
 // Without a random factor levels -4 and 4 replay a battle exactly once its start comes round again.
@@ -483,12 +491,17 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
       {{"shot", "good.json", "--level", "-5"}, {"--level", "-5"}},
       {{"shot", "noside.json", "--level", "0"}, {"noside.json: side 1 has no disk on the board"}},
       {{"simulate", "good.json", "--shot", "17", "0", "0"}, {"--shot: disk 17 is out of range 1..16"}},
+      {{"simulate", "good.json", "--shot", "0", "0", "0"}, {"--shot: disk 0 is out of range 1..16"}},
       {{"simulate", "good.json", "--shot", "9", "1.5", "0"}, {"--shot", "1.5"}},
       {{"simulate", "good.json", "--rnd", "9"}, {"--rnd", "9"}},
+      {{"simulate", "good.json", "--rnd", "-1"}, {"--rnd", "-1"}},
       {{"arena", "--levels=-1,7", "--matches", "1"}, {"--levels", "7"}},
+      {{"arena", "--levels=-5,0", "--matches", "1"}, {"--levels", "-5"}},
       {{"arena", "--levels=-1", "--matches", "1"}, {"--levels: at least two levels"}},
       {{"arena", "--levels=-1,-1", "--matches", "1"}, {"--levels: a level is named twice"}},
       {{"arena", "--levels=-1,0", "--matches", "0"}, {"--matches", "0"}},
+      {{"arena", "--levels=-1,0", "--matches", "-1"}, {"--matches", "-1"}},
+      {{"arena", "--levels=-1,0", "--matches", "1", "--rnd", "-1"}, {"--rnd", "-1"}},
       {{"frobnicate"}, {"unknown command \"frobnicate\""}},
   };
   for (const Case& c : cases) {

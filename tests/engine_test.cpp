@@ -45,6 +45,7 @@ std::uint64_t seedWhoseDraws(int range, std::initializer_list<bool (*)(int)> wan
 }
 
 bool isZero(int r) { return r == 0; }
+bool isOne(int r) { return r == 1; }
 bool notZero(int r) { return r != 0; }
 
 TEST(Search, RandomShooterAimsAFifthBeyondItsDisk) {
@@ -164,6 +165,7 @@ TEST(Search, LevelThreeDrawsAfterEachStraightCandidate) {
   };
   const Case cases[] = {
       {"no stop", seedWhoseDraws(300, {notZero, notZero}), 2, 20, {}},
+      {"a draw of 1 goes on", seedWhoseDraws(300, {isOne, notZero}), 2, 20, {}},
       {"stop at once", seedWhoseDraws(300, {isZero}), 1, 1, {1, 125, 133}},
       {"stop at the second draw", seedWhoseDraws(300, {notZero, isZero}), 2, 8, {1, 100, 117}},
   };

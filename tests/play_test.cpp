@@ -100,7 +100,7 @@ TEST_F(Play, DeviationTakesOneDrawAndStaysInItsRange) {
     int length;
     int values;  // possible deviations: length / 10, rounded
   };
-  for (const Case c : {Case{72, 7}, Case{200, 20}}) {
+  for (const Case c : {Case{72, 7}, Case{76, 8}, Case{200, 20}}) {
     form.rndfactor = 8;
     std::set<long double> seen;
     for (int i = 0; i < 400; ++i) {
@@ -122,24 +122,33 @@ TEST_F(Play, DeviationTakesOneDrawAndStaysInItsRange) {
   }
 }
 
-TEST_F(Play, NoDeviationWithoutRandomFactorOrForAPersonWhenOnlyComputersDeviate) {
-  form.rndfactor = 0;
-  place(form, 1, 200, 200);
-  form.selected = 1;
-  auto before = form.generator.draws();
-  form.Image1MouseUp(150, 200);
-  EXPECT_EQ(form.shars[1]->angle, 0.0L);
-  EXPECT_EQ(form.generator.draws(), before + 1);  // a draw all the same
-
-  form.Timer1.setEnabled(false);
-  form.rndfactor = 8;
-  form.rndcomponly = true;
-  place(form, 1, 200, 200);
-  form.selected = 1;
-  before = form.generator.draws();
-  form.Image1MouseUp(150, 200);
-  EXPECT_EQ(form.shars[1]->angle, 0.0L);
-  EXPECT_EQ(form.generator.draws(), before);
+TEST_F(Play, DeviationBendsEveryShotOrOnlyTheComputers) {
+  struct Case {
+    const char* what;
+    int rndfactor;
+    bool rndcomponly, computer;
+    std::uint64_t draws;
+    bool bent;
+  };
+  const Case cases[] = {
+      {"random factor 0: straight, yet a number is drawn", 0, false, true, 1, false},
+      {"a person's shot", 8, false, false, 1, true},
+      {"a person's shot when only computers deviate", 8, true, false, 0, false},
+      {"a computer's shot when only computers deviate", 8, true, true, 1, true},
+  };
+  for (const Case& c : cases) {
+    form.Timer1.setEnabled(false);
+    form.rndfactor = c.rndfactor;
+    form.rndcomponly = c.rndcomponly;
+    form.comp[0] = c.computer;
+    form.comp[1] = !c.computer;  // the other side's flag must not count
+    place(form, 1, 200, 200);
+    form.selected = 1;
+    const auto before = form.generator.draws();
+    form.Image1MouseUp(150, 200);  // 50 px: the deviation is (k - 2.5) steps, never 0
+    EXPECT_EQ(form.generator.draws(), before + c.draws) << c.what;
+    EXPECT_EQ(form.shars[1]->angle != 0.0L, c.bent) << c.what;
+  }
 }
 
 TEST_F(Play, PressDragReleaseShootsAndTheTurnPassesAtRest) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <numbers>
 #include <random>
 
 #include "engine/scenarios.h"
@@ -95,6 +96,42 @@ TEST(FastTrial, ScoresAsTheLiteralTrialFarFromTheBoard) {
     start[1].alive = start[2].alive = start[9].alive = true;
     DiskSet literal = start, fast = start;
     EXPECT_EQ(playTrial(fast, 1, 9, c.X, c.Y), playTrialLiteral(literal, 1, 9, c.X, c.Y)) << c.what;
+  }
+}
+
+// Two disks slide apart and never touch, and one stops with its centre just
+// past the edge while the other still moves: the next pass checks its place
+// and it leaves the board (alone, it would lie there until the next shot).
+TEST(FastTrial, ScoresAsTheLiteralTrialWhenADiskStopsJustPastTheEdgeWhileAnotherMoves) {
+  constexpr long double kPi = std::numbers::pi_v<long double>;
+  struct Case {
+    const char* what;
+    int moving;
+    long double x, y, speed, angle;  // of the disk still moving from the last shot
+    int shot;
+    long double shotX, shotY;
+    std::int32_t X, Y;  // release point of the shot disk
+    std::int32_t score;
+  };
+  const Case cases[] = {
+      {"the moving disk, past the right edge", 1, 377.835L, 200, 1, 0, 2, 200, 300, 220, 300, -1},
+      {"the moving disk, past the top edge", 9, 200, 69.415L, 0.5L, kPi / 2, 2, 300, 200, 300, 220, +1},
+      {"the shot disk, past the right edge", 1, 150, 80, 2.5L, -kPi / 2, 2, 320.932L, 200, 300, 200, -1},
+      {"the shot disk, past the bottom edge", 9, 80, 150, 2.5L, 0, 2, 200, 320.932L, 200, 300, -1},
+  };
+  for (const Case& c : cases) {
+    DiskSet start;
+    start[c.moving].x = c.x;
+    start[c.moving].y = c.y;
+    start[c.moving].speed = c.speed;
+    start[c.moving].angle = c.angle;
+    start[c.shot].x = c.shotX;
+    start[c.shot].y = c.shotY;
+    start[16].x = start[16].y = 100;  // at rest, far from both paths
+    start[c.moving].alive = start[c.shot].alive = start[16].alive = true;
+    DiskSet literal = start, fast = start;
+    EXPECT_EQ(playTrialLiteral(literal, 0, c.shot, c.X, c.Y), c.score) << c.what;
+    EXPECT_EQ(playTrial(fast, 0, c.shot, c.X, c.Y), c.score) << c.what;
   }
 }
 
