@@ -23,10 +23,26 @@ void BM_OpeningTrial(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_OpeningTrial, playTrialLiteral)->Name("trial/opening/literal");
 BENCHMARK_TEMPLATE(BM_OpeningTrial, playTrial)->Name("trial/opening/fast");
 
-// A whole turn at a level from a scenario, with the fast or the literal trial.
-void BM_Turn(benchmark::State& state, int level, const Scenario* scenario, TrialForm trials) {
+// Level 5's inner loop: the same shot fired with its speed and direction, as
+// the master fires every deviation value, quiet or played out to rest.
+void BM_OpeningShot(benchmark::State& state, bool settle) {
+  const Position opening = openingPosition();
+  const DiskSet start = disksOf(opening);
+  const Polar aim = topolar(start[12].x - 210, start[12].y - 415);
+  for (auto _ : state) {
+    DiskSet disks = start;
+    benchmark::DoNotOptimize(playShot(disks, 12, aim.length / 10, aim.angle, settle));
+  }
+}
+BENCHMARK_CAPTURE(BM_OpeningShot, quiet, false)->Name("shot/opening/quiet");
+BENCHMARK_CAPTURE(BM_OpeningShot, settled, true)->Name("shot/opening/settled");
+
+// A whole turn at a level from a scenario, with the fast or the literal trial;
+// level 5 with every shot bent at random factor `rnd`.
+void BM_Turn(benchmark::State& state, int level, const Scenario* scenario, TrialForm trials, int rnd) {
   SearchOptions options;
   options.trials = trials;
+  options.rules.rndfactor = rnd;
   long tried = 0;
   const std::clock_t cpuStart = std::clock();  // the process's processor time, all threads
   for (auto _ : state) {
@@ -46,10 +62,17 @@ const bool registered = [] {
         const std::string name =
             "turn/level " + std::to_string(level) + "/" + s.name + (literal ? "/literal" : "/fast");
         // Wall-clock time: the fast turn spreads its trials over the cores.
-        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s, literal ? TrialForm::kLiteral : TrialForm::kFast)
+        benchmark::RegisterBenchmark(name.c_str(), BM_Turn, level, &s, literal ? TrialForm::kLiteral : TrialForm::kFast,
+                                     0)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
       }
+    }
+    for (int rnd : {0, 2, 8}) {
+      const std::string name = "turn/level 5/" + s.name + "/rnd " + std::to_string(rnd);
+      benchmark::RegisterBenchmark(name.c_str(), BM_Turn, kHighestLevel, &s, TrialForm::kFast, rnd)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
     }
   }
   return true;
