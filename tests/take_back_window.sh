@@ -3,18 +3,20 @@
 # with the mouse, takes it back with Ctrl+Z and checks that the client area
 # (turn panel, bar and board) is pixel for pixel what it was before the shot;
 # then asks for a hint with Ctrl+H and checks that an arrow appears.
-# Usage: take_back_window.sh GAME [FOLDER to keep the screenshots in]
+# Usage: take_back_window.sh GAME [LEVEL of the computer, -1 by default] [FOLDER to keep the screenshots in]
+# Level 5 thinks on a thread of its own while the window goes on.
 set -euo pipefail
 if [ -z "${TAKE_BACK_DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" env TAKE_BACK_DISPLAY=1 "$0" "$@"
 fi
 game=$(realpath "$1")
-keep=${2:+$(realpath "$2")}
+level=${2:--1}
+keep=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
-# Side 0 is the computer at level -1, side 1 (the bottom line) a person; either may shoot first.
-printf '0 Random\r\n0 Rnd for comp\r\n0 Rnd first turn\r\n1 Comp1\r\n-1 CompType1\r\nPlayer1\r\n0 Comp1\r\n0 CompType1\r\nPlayer2\r\n32768 Colors\r\n32896\r\n0\r\n255\r\n16711680\r\n100 Position\r\n100\r\n' > tarvik.cfg
+# Side 0 is the computer at the level, side 1 (the bottom line) a person; either may shoot first.
+printf '0 Random\r\n0 Rnd for comp\r\n0 Rnd first turn\r\n1 Comp1\r\n%s CompType1\r\nPlayer1\r\n0 Comp1\r\n0 CompType1\r\nPlayer2\r\n32768 Colors\r\n32896\r\n0\r\n255\r\n16711680\r\n100 Position\r\n100\r\n' "$level" > tarvik.cfg
 "$game" & pid=$!
 window=
 for _ in $(seq 50); do
