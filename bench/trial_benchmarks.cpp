@@ -24,18 +24,17 @@ BENCHMARK_TEMPLATE(BM_OpeningTrial, playTrialLiteral)->Name("trial/opening/liter
 BENCHMARK_TEMPLATE(BM_OpeningTrial, playTrial)->Name("trial/opening/fast");
 
 // Level 5's inner loop: the same shot fired with its speed and direction, as
-// the master fires every deviation value, quiet or played out to rest.
-void BM_OpeningShot(benchmark::State& state, bool settle) {
+// the master fires every direction of its sweep.
+void BM_OpeningShot(benchmark::State& state) {
   const Position opening = openingPosition();
   const DiskSet start = disksOf(opening);
   const Polar aim = topolar(start[12].x - 210, start[12].y - 415);
   for (auto _ : state) {
     DiskSet disks = start;
-    benchmark::DoNotOptimize(playShot(disks, 12, aim.length / 10, aim.angle, settle));
+    benchmark::DoNotOptimize(playShot(disks, 12, aim.length / 10, aim.angle));
   }
 }
-BENCHMARK_CAPTURE(BM_OpeningShot, quiet, false)->Name("shot/opening/quiet");
-BENCHMARK_CAPTURE(BM_OpeningShot, settled, true)->Name("shot/opening/settled");
+BENCHMARK(BM_OpeningShot)->Name("shot/opening/by speed and direction");
 
 // A whole turn at a level from a scenario, with the fast or the literal trial;
 // level 5 with every shot bent at random factor `rnd`.

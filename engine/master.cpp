@@ -1,13 +1,16 @@
 // Level 5, the master: plays every shot for the random deviation as it will
-// really fall and for the opponent's best reply.
+// really fall.
 //
 // The search has two stages. The sweep fires every own disk at a few drag
 // lengths in evenly spaced directions and, since the deviation turns a shot
 // by one of a few evenly spaced angles, weighs each aim by the shots its
 // deviation values give, read off the same table. The best aims of the sweep
-// are then played out exactly, one shot for every value the deviation can
-// take, each to rest, and from each resting position the opponent's best
-// sweep is set against what the shot won.
+// are then played out exactly from their whole-pixel release points, one shot
+// for every value the deviation can take, and the best on average is fired.
+//
+// Setting the opponent's best reply against each outcome was tried and left
+// out: it made no difference that whole matches could measure, at four times
+// the thinking time.
 #include "engine/master.h"
 
 #include <algorithm>
@@ -41,8 +44,6 @@ double standing(int own, int other) {
   return own - other;
 }
 
-bool battleOver(int own, int other) { return own == 0 || other == 0; }
-
 template <class Work>
 void forEachItem(int count, bool allCores, Work& work) {
   if (allCores) {
@@ -61,13 +62,6 @@ struct Aim {
   double value = 0.0;  // over the deviation values, on average
 };
 
-// What trials cost: the passes that tested for contact, and whether one
-// jammed (disks that shove each other and never rest).
-struct Work {
-  long testedPasses = 0;
-  bool jammed = false;
-};
-
 // Every shot of one side's sweep, played once, and the aims weighed from them.
 class Sweep {
  public:
@@ -82,27 +76,22 @@ class Sweep {
   }
 
   // Plays the table, one part after another, own disk by own disk; `goOn` is
-  // told the shots played so far and ends the sweep by returning false.
-  // Returns the passes that tested for contact, and whether a shot jammed;
-  // a jammed shot ends the sweep after its part.
+  // told the shots played so far and ends the sweep by returning false. A
+  // jammed shot (one still shoving after its most passes) ends the sweep with
+  // its part: in a jam every shot may take its most passes.
   template <class GoOn>
-  Work run(bool allCores, GoOn goOn) {
+  void run(bool allCores, GoOn goOn) {
     const int total = static_cast<int>(shooters_.size() * plan_.lengths.size()) * plan_.directions;
     values_.assign(static_cast<std::size_t>(total), kUnplayed);
     passes_.assign(values_.size(), 0);
-    Work work;
-    for (int first = 0; first < total && !work.jammed; first += kPart) {
+    for (int first = 0; first < total; first += kPart) {
       const int count = std::min(kPart, total - first);
       auto playOne = [this, first](int k) { play(first + k); };
       forEachItem(count, allCores, playOne);
-      for (int k = first; k < first + count; ++k) {
-        const int passes = passes_[static_cast<std::size_t>(k)];
-        work.testedPasses += passes;
-        work.jammed = work.jammed || passes >= mostTested_;
-      }
-      if (!goOn(first + count, total)) break;
+      const bool jammed = std::any_of(passes_.begin() + first, passes_.begin() + first + count,
+                                      [this](int passes) { return passes >= mostTested_; });
+      if (jammed || !goOn(first + count, total)) break;
     }
-    return work;
   }
 
   int shots() const {
@@ -153,7 +142,7 @@ class Sweep {
     const long double length = plan_.lengths[static_cast<std::size_t>(k / g % lengths)];
     thread_local DiskSet trial;
     trial = disks_;
-    const ShotLosses l = playShot(trial, n, shotSpeed(length), step() * (k % g), false, mostTested_);
+    const ShotLosses l = playShot(trial, n, shotSpeed(length), step() * (k % g), mostTested_);
     values_[static_cast<std::size_t>(k)] = standing(own_ - l.lost[side_], other_ - l.lost[1 - side_]) - before_;
     passes_[static_cast<std::size_t>(k)] = l.testedPasses;
   }
@@ -181,13 +170,11 @@ class Sweep {
   std::vector<int> passes_;
 };
 
-// One value of a finalist's deviation, played to rest, with the reply set against it.
+// One value of a finalist's deviation, played out.
 struct Outcome {
   int finalist = 0;
   int r = 0;
   double value = 0.0;
-  long trials = 0;
-  bool jammed = false;  // the shot or a reply to it
 };
 
 }  // namespace
@@ -197,7 +184,6 @@ MasterPlan masterPlan(int ownFactor) {
   // Without a deviation every aim is a single exact shot, so the sweep can
   // afford three times the directions.
   plan.own = {{20.0L, 40.0L, 72.0L}, ownFactor == 0 ? 720 : 240};
-  plan.reply = {{30.0L, 72.0L}, 96};
   return plan;
 }
 
@@ -209,7 +195,6 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
   const DiskSet disks = disksOf(position);
   const int side = position.turn;
   const int ownFactor = options.rules.factorFor(side);
-  const int replyFactor = options.rules.factorFor(1 - side);
   const int mostTested = plan.mostTestedPassesOfATrial;
   auto stopped = [&] { return options.stop && options.stop->load(std::memory_order_relaxed); };
 
@@ -220,8 +205,7 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
     shown = std::max(shown, step);
   };
   Sweep sweep(disks, side, ownFactor, plan.own, mostTested);
-  // A jammed shot ends the sweep: in a jam every shot may take its most passes.
-  const Work swept = sweep.run(options.allCores, [&](int done, int total) {
+  sweep.run(options.allCores, [&](int done, int total) {
     report(4 * done / total);
     return !stopped();
   });
@@ -229,7 +213,7 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
   if (stopped()) return {};
 
   // The finalists: the best aims, then the best of each disk, then a shot too
-  // soft to move anything, which leaves the position to the reply.
+  // soft to move anything, for when every other shot costs more than it wins.
   std::vector<Aim> aims = sweep.aims(plan.weighDeviation);
   std::stable_sort(aims.begin(), aims.end(), [](const Aim& a, const Aim& b) { return a.value > b.value; });
   std::vector<ShotChoice> finalists;
@@ -264,43 +248,27 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
   }
   finalists.resize(outcomeCount.size());
 
-  // Replies are searched until a jam is met.
-  bool replies = plan.replyWeight != 0.0 && !swept.jammed;
   const double before = standing(disksLeft(disks, side), disksLeft(disks, 1 - side));
   auto playOut = [&](int k) {
     Outcome& o = outcomes[static_cast<std::size_t>(k)];
     const ShotChoice& c = finalists[static_cast<std::size_t>(o.finalist)];
     thread_local DiskSet after;
     after = disks;
-    const TShar& s = after[c.disk];
-    const Polar shot = topolar(s.x - c.x, s.y - c.y);
+    const Polar shot = topolar(after[c.disk].x - c.x, after[c.disk].y - c.y);
     const long double angle = ownFactor == 0 ? shot.angle : deviatedAngle(shot.angle, shot.length, o.r, ownFactor);
-    const int tested = playShot(after, c.disk, shotSpeed(shot.length), angle, true, mostTested).testedPasses;
-    o.trials = 1;
-    o.jammed = tested >= mostTested;
-    const int ownAfter = disksLeft(after, side), otherAfter = disksLeft(after, 1 - side);
-    o.value = standing(ownAfter, otherAfter) - before;
-    if (!replies || o.jammed || battleOver(ownAfter, otherAfter) || stopped()) return;
-    Sweep reply(after, 1 - side, replyFactor, plan.reply, mostTested);
-    o.jammed = reply.run(false, [](int, int) { return true; }).jammed;
-    o.trials += reply.shots();
-    double best = 0.0;  // a reply too soft to move anything costs nothing
-    for (const Aim& a : reply.aims(plan.weighDeviation)) best = std::max(best, a.value);
-    o.value -= plan.replyWeight * best;
+    const ShotLosses l = playShot(after, c.disk, shotSpeed(shot.length), angle, mostTested);
+    o.value = standing(disksLeft(disks, side) - l.lost[side], disksLeft(disks, 1 - side) - l.lost[1 - side]) - before;
   };
-  // In four parts, for the bar and so that a jam met stops the replies.
+  // In four parts, for the bar.
   const int count = static_cast<int>(outcomes.size());
   for (int part = 0; part < 4 && !stopped(); ++part) {
     const int first = count * part / 4, last = count * (part + 1) / 4;
     auto work = [&playOut, first](int k) { playOut(first + k); };
     forEachItem(last - first, options.allCores, work);
-    for (int k = first; k < last; ++k) {
-      trials += outcomes[static_cast<std::size_t>(k)].trials;
-      replies = replies && !outcomes[static_cast<std::size_t>(k)].jammed;
-    }
     report(5 + part);
   }
   if (stopped()) return {};
+  trials += count;
 
   // The finalist whose outcomes are worth most on average; the earliest on a tie.
   ShotChoice best;

@@ -1,5 +1,5 @@
 // Level 5, the master, and the plan its search follows: what it sweeps, how
-// many shots it plays out, and how much work a turn may take.
+// many shots it plays out, and how much work a shot may take.
 #pragma once
 
 #include <vector>
@@ -15,22 +15,20 @@ struct SweepPlan {
 };
 
 struct MasterPlan {
-  SweepPlan own;    // the side to move's shots
-  SweepPlan reply;  // the opponent's replies to each outcome played out
-  // Outcomes played out with the reply set against them: the sum over the
-  // finalists of the values their deviation can take.
-  int outcomes = 24;
-  int finalists = 10;  // the most aims of the sweep that are played out
-  // Weighs each aim over the values its deviation can take (off: as if no
-  // shot were bent, the way the trials of the other levels see them).
+  SweepPlan own;  // the side to move's shots
+  // Shots of the finalists played out: the sum over the finalists, best
+  // first, of the values their deviation can take.
+  int outcomes = 64;
+  int finalists = 10;  // the best aims of the sweep played out, besides each disk's best
+  // Weighs each aim of the sweep over the values its deviation can take
+  // (off: the sweep ranks the aims as if no shot were bent, the way the trials
+  // of the other levels see them; the finalists are played out over every
+  // value all the same).
   bool weighDeviation = true;
-  // How much of the opponent's best reply counts against an outcome: 0 looks
-  // no further than the shot.
-  double replyWeight = 1.0;
-  // A shot's trial stops after this many passes that test for contact, and
-  // counts as jammed: shots that come to rest test in a few dozen, a jammed
-  // cluster in every pass. A jam ends the sweep it was met in and the
-  // search for replies, so a jammed position costs a few tenths of a second.
+  // A trial stops after this many passes that test for contact, and counts
+  // as jammed: shots that come to rest test in a few dozen, a jammed cluster
+  // in every pass. A jam ends the sweep it was met in, so a jammed position
+  // costs a few tenths of a second.
   int mostTestedPassesOfATrial = 400;
 };
 

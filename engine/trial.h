@@ -30,10 +30,8 @@ struct ShotLosses {
 };
 
 // Plays a shot of disk n already given its `speed` (px per tick) and `angle`
-// (radians), as the shot operation leaves it, to the end on `disks`. Without
-// `settle` the disks are left in no particular state, as by playTrial; with
-// it they are left at rest where the shot leaves them, those off the board
-// out of play. Play stops after `mostTestedPasses` passes that test for
-// contact (or after the steps of a shot).
-ShotLosses playShot(DiskSet& disks, std::int32_t n, long double speed, long double angle, bool settle,
+// (radians), as the shot operation leaves it, to the end on `disks`, which
+// are left in no particular state, as by playTrial. Play stops after
+// `mostTestedPasses` passes that test for contact (or after the steps of a shot).
+ShotLosses playShot(DiskSet& disks, std::int32_t n, long double speed, long double angle,
                     int mostTestedPasses = kMostStepsOfAShot);

@@ -37,13 +37,9 @@ using namespace fast_trial;
 
 class FastTrial {
  public:
-  // With `settle`, a finish worked out in closed form also puts every disk
-  // where it comes to rest, so the disks are left as the game leaves them
-  // (to well within a millionth of a pixel). Play stops after
-  // `mostTestedPasses` passes that test for contact, with whatever still
-  // moves left moving.
-  FastTrial(DiskSet& disks, bool settle, int mostTestedPasses)
-      : d_(disks), settle_(settle), mostTested_(mostTestedPasses) {
+  // Play stops after `mostTestedPasses` passes that test for contact, with
+  // whatever still moves left moving.
+  FastTrial(DiskSet& disks, int mostTestedPasses) : d_(disks), mostTested_(mostTestedPasses) {
     for (int i = 1; i <= 16; ++i) {
       unchecked_[i] = disks[i].alive;
       moved_[i] = true;
@@ -281,21 +277,7 @@ class FastTrial {
     }
     lost[0] += lostNow[0];
     lost[1] += lostNow[1];
-    if (settle_) settleSlides();
     return true;
-  }
-
-  void settleSlides() {
-    for (int m = 0; m < moverCount_; ++m) {
-      TShar& a = d_[movers_[m]];
-      if (slides_[m].fate == Slide::Fate::kLeaves) {
-        a.alive = false;
-      } else {
-        a.x = slides_[m].endX();
-        a.y = slides_[m].endY();
-      }
-      a.speed = 0.0L;
-    }
   }
 
   static bool farApart(const TShar& a, const TShar& b) {
@@ -318,7 +300,6 @@ class FastTrial {
   }
 
   DiskSet& d_;
-  const bool settle_;
   const int mostTested_;
   // Set up for every trial, so only what is read before it is written is
   // initialised.
@@ -340,16 +321,15 @@ class FastTrial {
 
 std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::int32_t X, std::int32_t Y) {
   fireCandidate(disks[n], X, Y);
-  FastTrial trial(disks, false, kMostStepsOfAShot);
+  FastTrial trial(disks, kMostStepsOfAShot);
   trial.run();
   return trial.lost[1 - turn] - trial.lost[turn];
 }
 
-ShotLosses playShot(DiskSet& disks, std::int32_t n, long double speed, long double angle, bool settle,
-                    int mostTestedPasses) {
+ShotLosses playShot(DiskSet& disks, std::int32_t n, long double speed, long double angle, int mostTestedPasses) {
   disks[n].speed = speed;
   disks[n].angle = angle;
-  FastTrial trial(disks, settle, mostTestedPasses);
+  FastTrial trial(disks, mostTestedPasses);
   trial.run();
   return {{trial.lost[0], trial.lost[1]}, trial.tested};
 }

@@ -1,5 +1,6 @@
 // Level 5: plays for the deviation as it falls, chooses alike every time,
-// draws no number, and stops when asked.
+// draws no number, stops when asked and gets through a jam.
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include "engine/scenarios.h"
 #include "engine/shot_search.h"
 #include "engine/trial_rules.h"
+#include "jam.h"
 #include "random_positions.h"
 
 namespace {
@@ -81,7 +83,7 @@ TEST(MasterLevel, PlaysForTheDeviationAsItFalls) {
     int lost = 0;
     for (int r = 0; r < values; ++r) {
       DiskSet disks = start;
-      lost += playShot(disks, c.disk, shotSpeed(aim.length), deviatedAngle(aim.angle, aim.length, r, 8), false).lost[1];
+      lost += playShot(disks, c.disk, shotSpeed(aim.length), deviatedAngle(aim.angle, aim.length, r, 8)).lost[1];
     }
     return static_cast<double>(lost) / values;
   };
@@ -100,35 +102,45 @@ TEST(MasterLevel, GivesUpWhenToldToStop) {
   EXPECT_EQ(choice.disk, 0);
 }
 
-// A shot played to rest leaves the disks where the game's own passes leave
-// them (the literal trial steps every pass as the tick does).
-TEST(SettledShot, RestsWhereTheGameLeavesIt) {
+// Level 5 fires its shots by speed and direction, as the shot operation
+// leaves them: the losses are those of the literal trial from the release point.
+TEST(ShotBySpeedAndDirection, LosesWhatTheLiteralTrialLoses) {
   std::mt19937_64 gen(77);
-  int moved = 0;
+  int decided = 0;
   for (int position = 0; position < 300; ++position) {
     DiskSet start;
     randomPosition(gen, start);
     const RandomCandidate c = randomCandidate(gen, start);
     const Polar aim = topolar(start[c.n].x - c.X, start[c.n].y - c.Y);
     if (aim.length > kLengthCap) continue;  // the trial fires beyond the cap uncapped
-    DiskSet literal = start, settled = start;
-    playTrialLiteral(literal, c.turn, c.n, c.X, c.Y);
-    const ShotLosses l = playShot(settled, c.n, shotSpeed(aim.length), aim.angle, true);
+    DiskSet literal = start, fast = start;
+    const int score = playTrialLiteral(literal, c.turn, c.n, c.X, c.Y);
+    const ShotLosses l = playShot(fast, c.n, shotSpeed(aim.length), aim.angle);
+    EXPECT_EQ(l.lost[1 - c.turn] - l.lost[c.turn], score) << position;
     int lost[2] = {0, 0};
     for (int i = 1; i <= 16; ++i) {
-      const std::string where = "position " + std::to_string(position) + " disk " + std::to_string(i);
       if (start[i].alive && !literal[i].alive) ++lost[sideOfDisk(i)];
-      ASSERT_EQ(settled[i].alive, literal[i].alive) << where;
-      if (!literal[i].alive || literal[i].speed > 0.0L) continue;
-      EXPECT_EQ(settled[i].speed, 0.0L) << where;
-      EXPECT_NEAR(static_cast<double>(settled[i].x), static_cast<double>(literal[i].x), 1e-6) << where;
-      EXPECT_NEAR(static_cast<double>(settled[i].y), static_cast<double>(literal[i].y), 1e-6) << where;
-      if (settled[i].x != start[i].x || settled[i].y != start[i].y) ++moved;
     }
     EXPECT_EQ(l.lost[0], lost[0]) << position;
     EXPECT_EQ(l.lost[1], lost[1]) << position;
+    decided += score != 0 ? 1 : 0;
   }
-  EXPECT_GT(moved, 300) << "the shots move disks";
+  EXPECT_GT(decided, 50) << "the shots knock disks off";
+}
+
+// A cluster that never rests makes every shot play to its most passes: the
+// sweep stops at the first part that meets it, and the choice is still a
+// disk of the side to move.
+TEST(MasterLevel, AJamEndsTheSweepEarly) {
+  Position p;
+  p.turn = 0;
+  for (int i = 1; i <= 16; ++i) p.disks[i] = {kJam[i][0], kJam[i][1], kJam[i][2], kJam[i][3], kJam[i][4] != 0};
+  Generator random;
+  const ShotChoice choice = chooseShot(p, kHighestLevel, random, bentAt(4));
+  EXPECT_EQ(sideOfDisk(choice.disk), 0);
+  EXPECT_LT(choice.trials, 200);
+  EXPECT_GE(chooseShot(scenarios()[0].position, kHighestLevel, random, bentAt(4)).trials, 3 * 240 * 8)
+      << "where nothing jams the sweep runs through";
 }
 
 }  // namespace
