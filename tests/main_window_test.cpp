@@ -34,9 +34,11 @@ QStringList texts(const QList<QAction*>& actions) {
 
 class MainWindowTest : public FormTest {
  protected:
+  // A widget or menu item of the window, or a control of its client area.
   template <typename T>
   T* find(const char* name) {
     T* found = window().findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) found = window().clientArea()->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
@@ -44,7 +46,7 @@ class MainWindowTest : public FormTest {
     if (!window_) window_ = std::make_unique<MainWindow>();
     return *window_;
   }
-  QSize clientSize() { return window().centralWidget()->size(); }
+  QSize clientSize() { return window().clientArea()->size(); }
   // Lets a posted layout request resize the window.
   void settle() {
     QCoreApplication::sendPostedEvents();
@@ -84,7 +86,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
   EXPECT_TRUE(top[3]->font().bold()) << "the last-message item is the default item";
   EXPECT_EQ(texts(top[0]->menu()->actions()),
             QStringList({"&New", "&Pause", "&Take back", "&Watch again", "&Hint", "-", "E&xit"}));
-  EXPECT_EQ(texts(top[1]->menu()->actions()), QStringList({"Show &options", "&Save sceen"}));
+  EXPECT_EQ(texts(top[1]->menu()->actions()), QStringList({"Show &options", "&Full screen", "&Save sceen"}));
   EXPECT_EQ(texts(top[2]->menu()->actions()), QStringList({"&Help", "&About"}));
 
   QAction* pause = find<QAction>("Pause1");
@@ -92,6 +94,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
   EXPECT_TRUE(pause->isCheckable());
   EXPECT_FALSE(pause->isChecked());
   EXPECT_FALSE(find<QAction>("Help1")->isEnabled());
+  EXPECT_EQ(find<QAction>("FullScreen1")->shortcut(), QKeySequence(Qt::Key_F11));
   // The practice items, greyed while the first battle waits for its first tick.
   struct Practice {
     const char* name;

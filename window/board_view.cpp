@@ -1,6 +1,7 @@
 #include "window/board_view.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -12,8 +13,9 @@
 
 namespace {
 
-// Widget pixels are the board picture's pixels: the view is never scaled. A
-// release outside the view still arrives here, with coordinates beyond its edges.
+// Widget pixels are the board picture's pixels at any scale of the window: the
+// point under the mouse falls in one whole picture pixel, the one the shot takes.
+// A release outside the view still arrives here, with coordinates beyond its edges.
 QPoint picturePoint(const QMouseEvent* event) {
   const QPointF p = event->position();
   return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
@@ -52,11 +54,43 @@ BoardView::BoardView(TForm1& form, QWidget* parent) : QWidget(parent), form_(for
   setFixedSize(form.Image1.width(), form.Image1.height());
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Only what changed is painted again: at a large scale a whole board each tick would not keep up.
+  form.Image1.Canvas.onChange = [this](const QRect& changed) { update(changed); };
 }
 
-void BoardView::paintEvent(QPaintEvent*) {
+BoardView::~BoardView() { form_.Image1.Canvas.onChange = nullptr; }
+
+void BoardView::showHint() {
+  const std::optional<ShotChoice>& hint = form_.practice.hint();
+  const bool same = hint.has_value() == shownHint_.has_value() &&
+                    (!hint || (hint->disk == shownHint_->disk && hint->x == shownHint_->x && hint->y == shownHint_->y));
+  if (same) return;
+  shownHint_ = hint;
+  update();
+}
+
+void BoardView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(0, 0, form_.Image1.Canvas.image());
+  // The board is painted from its shapes in the screen's own pixels, whatever the
+  // window's scale and the screen's pixel ratio: sharp, never a stretched bitmap.
+  const QTransform toDevice = painter.deviceTransform();
+  const double scale = toDevice.m11();
+  const QPointF origin = toDevice.map(QPointF(0, 0));
+  const QPoint boardOrigin(static_cast<int>(std::lround(origin.x())), static_cast<int>(std::lround(origin.y())));
+  const QRect board(boardOrigin, QSize(static_cast<int>(std::lround(width() * scale)),
+                                       static_cast<int>(std::lround(height() * scale))));
+  const QRect area = toDevice.mapRect(QRectF(event->rect())).toAlignedRect() & board;
+  if (!area.isEmpty()) {
+    QImage pixels(area.size(), QImage::Format_RGB32);
+    form_.Image1.Canvas.drawing()->paint(pixels, area.translated(-boardOrigin), scale);
+    painter.save();
+    painter.resetTransform();
+    // What remains of the transform is the screen's pixel ratio.
+    const QTransform screen = painter.deviceTransform();
+    pixels.setDevicePixelRatio(screen.m11());
+    painter.drawImage(screen.inverted().map(QPointF(area.topLeft())), pixels);
+    painter.restore();
+  }
   if (const std::optional<ShotChoice>& hint = form_.practice.hint()) drawHint(painter, form_, *hint);
 }
 

@@ -3,6 +3,9 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+#include "engine/shot_search.h"
 
 class TForm1;
 
@@ -10,6 +13,9 @@ class BoardView : public QWidget {
   Q_OBJECT
  public:
   BoardView(TForm1& form, QWidget* parent);
+  ~BoardView() override;
+  // Paints the board again where the hint's arrow comes or goes.
+  void showHint();
   // Called after the game has handled a mouse event.
   std::function<void()> afterEvent;
 
@@ -22,4 +28,5 @@ class BoardView : public QWidget {
 
  private:
   TForm1& form_;
+  std::optional<ShotChoice> shownHint_;
 };

@@ -5,15 +5,20 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 #include "window/board_view.h"
+#include "window/client_view.h"
 #include "window/options_view.h"
 #include "window/widget_helpers.h"
 
@@ -47,11 +52,9 @@ MainWindow::MainWindow() {
   // The menus and dialogs are windows of their own: they take the window's font too.
   setAttribute(Qt::WA_WindowPropagation);
 
-  client_ = new QWidget(this);
+  client_ = new QWidget;
   client_->setObjectName(QStringLiteral("client"));
-  setCentralWidget(client_);
-  // The window always takes the size its menu and client area ask for.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  client_->setFont(font());
 
   turnPanel_ = new QLabel(qtext(form_.Panel1.caption), client_);
   turnPanel_->setObjectName(QStringLiteral("Panel1"));
@@ -97,9 +100,44 @@ MainWindow::MainWindow() {
   installDesktop();
 
   client_->setFixedSize(525, 461);
+  view_ = new ClientView(client_, this);
+  view_->setObjectName(QStringLiteral("clientView"));
+  setCentralWidget(view_);
+  view_->onScaleChanged = [this] {
+    if (!fillsScreen()) normalScale_ = view_->scale();
+  };
   move(form_.Left, form_.Top);
   form_.FormCreate();
   syncFromForm();
+  resizeToScale(startingScale());
+}
+
+QWidget* MainWindow::clientArea() const { return client_; }
+
+bool MainWindow::fillsScreen() const { return (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0; }
+
+void MainWindow::resizeToScale(double scale) {
+  normalScale_ = scale;
+  const QSize client = view_->sizeAt(scale);
+  resize(client.width(), client.height() + menuBar()->sizeHint().height());
+}
+
+double MainWindow::startingScale() const {
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(form_.Left, form_.Top));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const int clientHeight = client_->height();
+  // What the client area may take of the screen's height beside the menu bar.
+  auto room = [&](double share) {
+    return share * screen->availableGeometry().height() - menuBar()->sizeHint().height();
+  };
+  if (form_.ClientHeight > 0) {
+    return std::clamp(static_cast<double>(form_.ClientHeight) / clientHeight, ClientView::kSmallestScale,
+                      std::max(1.0, room(1.0) / clientHeight));
+  }
+  // The largest whole scale whose window, with its frame, takes at most about two
+  // thirds of the screen: 1 on a screen of 1080 lines, 2 on one of 2160.
+  constexpr double kShareOfScreen = 0.6;
+  return std::max(1.0, std::floor(room(kShareOfScreen) / clientHeight));
 }
 
 void MainWindow::buildMenu() {
@@ -115,6 +153,12 @@ void MainWindow::buildMenu() {
   QMenu* options = menuBar()->addMenu(qtext(form_.Options1.caption));
   options->menuAction()->setObjectName(QStringLiteral("Options1"));
   addMenuItem(options, "Showoptions1", form_.Showoptions1, &TForm1::Showoptions1Click);
+  // A command of the window alone: the game never sees it.
+  fullScreen_ = options->addAction(QStringLiteral("&Full screen"));
+  fullScreen_->setObjectName(QStringLiteral("FullScreen1"));
+  fullScreen_->setShortcut(QKeySequence(Qt::Key_F11));
+  fullScreen_->setCheckable(true);
+  connect(fullScreen_, &QAction::triggered, this, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
   addMenuItem(options, "Savesceen1", form_.Savesceen1, nullptr);
   QMenu* help = menuBar()->addMenu(qtext(form_.N2.caption));
   help->menuAction()->setObjectName(QStringLiteral("N2"));
@@ -174,7 +218,9 @@ void MainWindow::installDesktop() {
     syncFromForm();
     repaint();
   };
-  desktop.moveWindow = [this](int left, int top) { move(left, top); };
+  desktop.moveWindow = [this](int left, int top) {
+    if (!fillsScreen()) move(left, top);
+  };
   desktop.post = [this](std::function<void()> work) {
     QMetaObject::invokeMethod(
         this,
@@ -186,15 +232,24 @@ void MainWindow::installDesktop() {
   };
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) fullScreen_->setChecked(isFullScreen());
+  QMainWindow::changeEvent(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // The size of the window as the player left it, maximised or not.
+  form_.ClientHeight = static_cast<int>(std::lround(client_->height() * normalScale_));
   form_.FormClose();
   event->accept();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
   // The settings file stores where the window stands when it closes.
-  form_.Left = x();
-  form_.Top = y();
+  if (!fillsScreen()) {
+    form_.Left = x();
+    form_.Top = y();
+  }
   QMainWindow::moveEvent(event);
 }
 
@@ -210,7 +265,12 @@ void MainWindow::fitClientArea() {
   for (const QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!control->isHidden()) needed |= control->geometry();
   }
-  client_->setFixedSize(needed.right() + 1, needed.bottom() + 1);
+  const QSize size(needed.right() + 1, needed.bottom() + 1);
+  if (size == client_->size()) return;
+  const double scale = normalScale_;
+  client_->setFixedSize(size);
+  // A window of the player's size grows to the right with the options panel, at its scale.
+  if (!fillsScreen()) resizeToScale(scale);
 }
 
 void MainWindow::syncFromForm() {
@@ -227,5 +287,5 @@ void MainWindow::syncFromForm() {
   }
   options_->syncFromForm();
   fitClientArea();
-  board_->update();
+  board_->showHint();
 }

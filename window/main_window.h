@@ -9,6 +9,7 @@
 #include "form/Unit1.h"
 
 class BoardView;
+class ClientView;
 class OptionsView;
 class QAction;
 class QLabel;
@@ -20,11 +21,14 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow();
   TForm1& form() { return form_; }
+  // The widget of the client area: the turn panel, the bar, the board and the options panel.
+  QWidget* clientArea() const;
 
   // Brings every widget in line with the form's controls.
   void syncFromForm();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
@@ -34,11 +38,20 @@ class MainWindow : public QMainWindow {
   void installDesktop();
   // The client area fits its visible controls once the form has switched on automatic sizing.
   void fitClientArea();
+  // Maximised or full screen: the window's size and place are the desktop's, not the player's.
+  bool fillsScreen() const;
+  // The window's size that shows the client area at `scale`.
+  void resizeToScale(double scale);
+  // The scale the window opens at: the stored one, else the largest whole one that fits.
+  double startingScale() const;
   void tick();
 
   TForm1 form_;
   QTimer timer_;
   QWidget* client_ = nullptr;
+  ClientView* view_ = nullptr;
+  QAction* fullScreen_ = nullptr;
+  double normalScale_ = 1.0;  // the scale of the window when neither maximised nor full screen
   BoardView* board_ = nullptr;
   QLabel* turnPanel_ = nullptr;
   QProgressBar* bar_ = nullptr;

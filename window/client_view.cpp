@@ -1,0 +1,51 @@
+#include "window/client_view.h"
+
+#include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <algorithm>
+#include <cmath>
+
+ClientView::ClientView(QWidget* client, QWidget* parent) : QGraphicsView(parent), client_(client) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setAlignment(Qt::AlignCenter);
+  // The margins around the client show the window's own background.
+  setBackgroundBrush(palette().window());
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* scene = new QGraphicsScene(this);
+  setScene(scene);
+  proxy_ = scene->addWidget(client_);
+  client_->installEventFilter(this);
+  fit();
+}
+
+QSize ClientView::sizeAt(double scale) const {
+  return {static_cast<int>(std::lround(client_->width() * scale)),
+          static_cast<int>(std::lround(client_->height() * scale))};
+}
+
+void ClientView::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  fit();
+}
+
+bool ClientView::eventFilter(QObject* watched, QEvent* event) {
+  // The client grows and shrinks with the options panel.
+  if (watched == client_ && event->type() == QEvent::Resize) fit();
+  return QGraphicsView::eventFilter(watched, event);
+}
+
+void ClientView::fit() {
+  const QSize client = client_->size();
+  if (client.isEmpty()) return;
+  const double scale = std::max(kSmallestScale, std::min(static_cast<double>(viewport()->width()) / client.width(),
+                                                         static_cast<double>(viewport()->height()) / client.height()));
+  setSceneRect(QRectF(QPointF(0, 0), client));
+  setTransform(QTransform::fromScale(scale, scale));
+  if (scale == scale_) return;
+  scale_ = scale;
+  updateGeometry();
+  if (onScaleChanged) onScaleChanged();
+}
