@@ -10,7 +10,7 @@ ClientView::ClientView(QWidget* client, QWidget* parent) : QGraphicsView(parent)
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setAlignment(Qt::AlignCenter);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The margins around the client show the window's own background.
   setBackgroundBrush(palette().window());
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -33,7 +33,10 @@ void ClientView::resizeEvent(QResizeEvent* event) {
 
 bool ClientView::eventFilter(QObject* watched, QEvent* event) {
   // The client grows and shrinks with the options panel.
-  if (watched == client_ && event->type() == QEvent::Resize) fit();
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    proxy_->resize(client_->size());
+    fit();
+  }
   return QGraphicsView::eventFilter(watched, event);
 }
 
@@ -42,7 +45,11 @@ void ClientView::fit() {
   if (client.isEmpty()) return;
   const double scale = std::max(kSmallestScale, std::min(static_cast<double>(viewport()->width()) / client.width(),
                                                          static_cast<double>(viewport()->height()) / client.height()));
-  setSceneRect(QRectF(QPointF(0, 0), client));
+  // Centred on whole screen pixels, so that the client's edges are sharp.
+  const QSize shown = sizeAt(scale);
+  const int left = std::max(0, (viewport()->width() - shown.width()) / 2);
+  const int top = std::max(0, (viewport()->height() - shown.height()) / 2);
+  setSceneRect(QRectF(-left / scale, -top / scale, viewport()->width() / scale, viewport()->height() / scale));
   setTransform(QTransform::fromScale(scale, scale));
   if (scale == scale_) return;
   scale_ = scale;

@@ -99,16 +99,20 @@ MainWindow::MainWindow() {
   };
   installDesktop();
 
-  client_->setFixedSize(525, 461);
+  client_->resize(525, 461);
   view_ = new ClientView(client_, this);
   view_->setObjectName(QStringLiteral("clientView"));
   setCentralWidget(view_);
   view_->onScaleChanged = [this] {
-    if (!fillsScreen()) normalScale_ = view_->scale();
+    if (fittingClient_ || fillsScreen() || view_->sizeAt(view_->scale()) == view_->sizeAt(normalScale_)) return;
+    // The player has resized the window: its size is theirs, kept for the next start.
+    normalScale_ = view_->scale();
+    sizeChosen_ = true;
   };
   move(form_.Left, form_.Top);
   form_.FormCreate();
   syncFromForm();
+  sizeChosen_ = form_.ClientHeight > 0;
   resizeToScale(startingScale());
 }
 
@@ -238,8 +242,8 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // The size of the window as the player left it, maximised or not.
-  form_.ClientHeight = static_cast<int>(std::lround(client_->height() * normalScale_));
+  // The size the player gave the window, as it stands when neither maximised nor full screen.
+  if (sizeChosen_) form_.ClientHeight = static_cast<int>(std::lround(client_->height() * normalScale_));
   form_.FormClose();
   event->accept();
 }
@@ -267,10 +271,11 @@ void MainWindow::fitClientArea() {
   }
   const QSize size(needed.right() + 1, needed.bottom() + 1);
   if (size == client_->size()) return;
-  const double scale = normalScale_;
-  client_->setFixedSize(size);
   // A window of the player's size grows to the right with the options panel, at its scale.
-  if (!fillsScreen()) resizeToScale(scale);
+  fittingClient_ = true;
+  client_->resize(size);
+  if (!fillsScreen()) resizeToScale(normalScale_);
+  fittingClient_ = false;
 }
 
 void MainWindow::syncFromForm() {

@@ -51,7 +51,9 @@ class MainWindow : public QMainWindow {
   QWidget* client_ = nullptr;
   ClientView* view_ = nullptr;
   QAction* fullScreen_ = nullptr;
-  double normalScale_ = 1.0;  // the scale of the window when neither maximised nor full screen
+  double normalScale_ = 1.0;    // the scale of the window when neither maximised nor full screen
+  bool sizeChosen_ = false;     // a size was stored, or the player resized the window
+  bool fittingClient_ = false;  // the window follows the client area's new size
   BoardView* board_ = nullptr;
   QLabel* turnPanel_ = nullptr;
   QProgressBar* bar_ = nullptr;
