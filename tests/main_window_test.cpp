@@ -272,6 +272,63 @@ TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
   EXPECT_TRUE(form.Timer1.enabled());
 }
 
+// At its natural size the window shows the client area exactly as the client
+// draws itself, and the board exactly as its picture.
+TEST_F(MainWindowTest, AtScaleOneTheClientAreaIsDrawnPixelForPixel) {
+  window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+  settle();
+  QWidget* view = window().centralWidget();
+  ASSERT_EQ(view->size(), QSize(525, 461));
+  const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage own = window().clientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(shown == own) << "the scaled view adds or loses something at scale 1";
+  EXPECT_TRUE(shown.copy(64, 0, 461, 461) == window().form().Image1.Canvas.image()) << "the board is not its picture";
+}
+
+// A stored size opens the window at its scale; the window grows to the right with
+// the options panel at that scale, and a size the player gives it is stored.
+TEST_F(MainWindowTest, TheStoredSizeOpensTheWindowAndThePlayersSizeIsStored) {
+  writeFile("tarvik.cfg",
+            "0\r\n0\r\n0\r\n0\r\n0\r\nPlayer1\r\n0\r\n0\r\nPlayer2\r\n32768\r\n32896\r\n0\r\n255\r\n16711680\r\n"
+            "10\r\n20\r\n738 Size\r\n");
+  window().show();
+  settle();
+  QWidget* view = window().centralWidget();
+  EXPECT_EQ(view->size(), QSize(840, 738));
+  find<QAction>("Showoptions1")->trigger();
+  settle();
+  EXPECT_EQ(view->size(), QSize(1244, 738));
+  EXPECT_EQ(clientSize(), QSize(777, 461)) << "the client area keeps its own pixels";
+  find<QPushButton>("BtnClose1")->click();
+  settle();
+  EXPECT_EQ(view->size(), QSize(840, 738));
+
+  // A size of no whole scale, wider than the client: it fits the height.
+  window().resize(1200, 700 + window().menuBar()->height());
+  settle();
+  find<QAction>("Exit1")->trigger();
+  const std::string written = readFile("tarvik.cfg");
+  EXPECT_TRUE(written.ends_with("\r\n20\r\n700 Size\r\n")) << written;
+}
+
+TEST_F(MainWindowTest, WithNoStoredSizeTheWindowOpensAtAWholeScaleAndF11GoesFullScreen) {
+  window().show();
+  settle();
+  // The offscreen screen is 800 x 600: scale 1.
+  EXPECT_EQ(window().centralWidget()->size(), QSize(525, 461));
+  QAction* fullScreen = find<QAction>("FullScreen1");
+  fullScreen->trigger();
+  EXPECT_TRUE(window().isFullScreen());
+  EXPECT_TRUE(fullScreen->isChecked());
+  fullScreen->trigger();
+  EXPECT_FALSE(window().isFullScreen());
+  EXPECT_FALSE(fullScreen->isChecked());
+  // Neither going full screen nor coming back is a size the player chose.
+  find<QAction>("Exit1")->trigger();
+  EXPECT_EQ(readFile("tarvik.cfg").find("Size"), std::string::npos);
+}
+
 TEST(FileDialogFilter, TakesDescriptionsAndPatternPairs) {
   EXPECT_EQ(fileDialogFilter("Bitmaps (*.bmp)|*.bmp"), "Bitmaps (*.bmp)");
   EXPECT_EQ(fileDialogFilter("Pictures|*.bmp;*.png|All|*"), "Pictures (*.bmp *.png);;All (*)");
