@@ -230,6 +230,8 @@ TEST_F(MainWindowTest, StartsWhereTheSettingsSayAndWritesThemOnEveryClose) {
 }
 
 TEST_F(MainWindowTest, ADoubleClickFiresTheDiskThenSavesTheBoard) {
+  window().show();  // the board takes its size with the window's
+  settle();
   TForm1& form = window().form();
   runUntilStopped(form);
   const int disk = form.turn == 0 ? 3 : 11;
@@ -282,8 +284,13 @@ TEST_F(MainWindowTest, AtScaleOneTheClientAreaIsDrawnPixelForPixel) {
   ASSERT_EQ(view->size(), QSize(525, 461));
   const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QImage own = window().clientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_TRUE(shown == own) << "the scaled view adds or loses something at scale 1";
-  EXPECT_TRUE(shown.copy(64, 0, 461, 461) == window().form().Image1.Canvas.image()) << "the board is not its picture";
+  const QRect board(64, 0, 461, 461);
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) differing += !board.contains(x, y) && shown.pixel(x, y) != own.pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0) << "the turn panel and the bar are not drawn as they draw themselves";
+  EXPECT_TRUE(shown.copy(board) == window().form().Image1.Canvas.image()) << "the board is not its picture";
 }
 
 // A stored size opens the window at its scale; the window grows to the right with

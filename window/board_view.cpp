@@ -13,11 +13,11 @@
 
 namespace {
 
-// Widget pixels are the board picture's pixels at any scale of the window: the
-// point under the mouse falls in one whole picture pixel, the one the shot takes.
-// A release outside the view still arrives here, with coordinates beyond its edges.
-QPoint picturePoint(const QMouseEvent* event) {
-  const QPointF p = event->position();
+// The point under the mouse falls in one whole picture pixel, the one the shot
+// takes, whatever the window's scale. A release outside the view still arrives
+// here, with coordinates beyond its edges.
+QPoint picturePoint(const QMouseEvent* event, double scale) {
+  const QPointF p = event->position() / scale;
   return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
@@ -51,12 +51,17 @@ void drawHint(QPainter& painter, const TForm1& form, const ShotChoice& hint) {
 }  // namespace
 
 BoardView::BoardView(TForm1& form, QWidget* parent) : QWidget(parent), form_(form) {
-  setFixedSize(form.Image1.width(), form.Image1.height());
+  resize(form.Image1.width(), form.Image1.height());
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   // Only what changed is painted again: at a large scale a whole board each tick would not keep up.
-  form.Image1.Canvas.onChange = [this](const QRect& changed) { update(changed); };
+  form.Image1.Canvas.onChange = [this](const QRect& changed) {
+    const double s = scale();
+    update(QRectF(changed.x() * s, changed.y() * s, changed.width() * s, changed.height() * s).toAlignedRect());
+  };
 }
+
+double BoardView::scale() const { return static_cast<double>(width()) / form_.Image1.width(); }
 
 BoardView::~BoardView() { form_.Image1.Canvas.onChange = nullptr; }
 
@@ -71,6 +76,8 @@ void BoardView::showHint() {
 
 void BoardView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  const QTransform widgetToDevice = painter.deviceTransform();
+  painter.scale(scale(), scale());
   // The board is painted from its shapes in the screen's own pixels, whatever the
   // window's scale and the screen's pixel ratio: sharp, never a stretched bitmap.
   const QTransform toDevice = painter.deviceTransform();
@@ -79,35 +86,36 @@ void BoardView::paintEvent(QPaintEvent* event) {
   const QPoint boardOrigin(static_cast<int>(std::lround(origin.x())), static_cast<int>(std::lround(origin.y())));
   const QRect board(boardOrigin, QSize(static_cast<int>(std::lround(width() * scale)),
                                        static_cast<int>(std::lround(height() * scale))));
-  const QRect area = toDevice.mapRect(QRectF(event->rect())).toAlignedRect() & board;
-  if (!area.isEmpty()) {
-    QImage pixels(area.size(), QImage::Format_RGB32);
-    form_.Image1.Canvas.drawing()->paint(pixels, area.translated(-boardOrigin), scale);
-    painter.save();
-    painter.resetTransform();
-    // What remains of the transform is the screen's pixel ratio.
-    const QTransform screen = painter.deviceTransform();
+  QRegion area;
+  for (const QRect& part : event->region()) area += widgetToDevice.mapRect(QRectF(part)).toAlignedRect() & board;
+  painter.save();
+  painter.resetTransform();
+  // What remains of the transform is the screen's pixel ratio.
+  const QTransform screen = painter.deviceTransform();
+  for (const QRect& part : area) {
+    QImage pixels(part.size(), QImage::Format_RGB32);
+    form_.Image1.Canvas.drawing()->paint(pixels, part.translated(-boardOrigin), scale);
     pixels.setDevicePixelRatio(screen.m11());
-    painter.drawImage(screen.inverted().map(QPointF(area.topLeft())), pixels);
-    painter.restore();
+    painter.drawImage(screen.inverted().map(QPointF(part.topLeft())), pixels);
   }
+  painter.restore();
   if (const std::optional<ShotChoice>& hint = form_.practice.hint()) drawHint(painter, form_, *hint);
 }
 
 void BoardView::mousePressEvent(QMouseEvent* event) {
-  const QPoint p = picturePoint(event);
+  const QPoint p = picturePoint(event, scale());
   form_.Image1MouseDown(p.x(), p.y());
   if (afterEvent) afterEvent();
 }
 
 void BoardView::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = picturePoint(event);
+  const QPoint p = picturePoint(event, scale());
   form_.Image1MouseMove(p.x(), p.y());
   if (afterEvent) afterEvent();
 }
 
 void BoardView::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint p = picturePoint(event);
+  const QPoint p = picturePoint(event, scale());
   form_.Image1MouseUp(p.x(), p.y());
   if (afterEvent) afterEvent();
 }
@@ -117,7 +125,7 @@ void BoardView::mouseDoubleClickEvent(QMouseEvent* event) {
   // the picture is saved first, then the click goes on as a press, and its
   // release follows as usual.
   form_.Image1DblClick();
-  const QPoint p = picturePoint(event);
+  const QPoint p = picturePoint(event, scale());
   form_.Image1MouseDown(p.x(), p.y());
   if (afterEvent) afterEvent();
 }

@@ -1,4 +1,5 @@
-// The board picture on screen: shows Image1 and hands the mouse to the game.
+// The board picture on screen at the window's scale: shows Image1 and hands the
+// mouse to the game in the picture's pixels.
 #pragma once
 
 #include <QWidget>
@@ -16,6 +17,8 @@ class BoardView : public QWidget {
   ~BoardView() override;
   // Paints the board again where the hint's arrow comes or goes.
   void showHint();
+  // Widget pixels a picture pixel: the view sizes the board with the window.
+  double scale() const;
   // Called after the game has handled a mouse event.
   std::function<void()> afterEvent;
 

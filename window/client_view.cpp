@@ -17,6 +17,8 @@ ClientView::ClientView(QWidget* client, QWidget* parent) : QGraphicsView(parent)
   auto* scene = new QGraphicsScene(this);
   setScene(scene);
   proxy_ = scene->addWidget(client_);
+  // Each paint draws only what was exposed, not the whole client area.
+  proxy_->setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
   client_->installEventFilter(this);
   fit();
 }
@@ -24,6 +26,14 @@ ClientView::ClientView(QWidget* client, QWidget* parent) : QGraphicsView(parent)
 QSize ClientView::sizeAt(double scale) const {
   return {static_cast<int>(std::lround(client_->width() * scale)),
           static_cast<int>(std::lround(client_->height() * scale))};
+}
+
+void ClientView::placeOnTop(QWidget* widget, const QRect& place) {
+  onTop_ = widget;
+  onTopPlace_ = place;
+  widget->setParent(viewport());
+  widget->show();
+  fit();
 }
 
 void ClientView::resizeEvent(QResizeEvent* event) {
@@ -51,6 +61,11 @@ void ClientView::fit() {
   const int top = std::max(0, (viewport()->height() - shown.height()) / 2);
   setSceneRect(QRectF(-left / scale, -top / scale, viewport()->width() / scale, viewport()->height() / scale));
   setTransform(QTransform::fromScale(scale, scale));
+  if (onTop_ != nullptr) {
+    auto at = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+    onTop_->setGeometry(left + at(onTopPlace_.x()), top + at(onTopPlace_.y()), at(onTopPlace_.width()),
+                        at(onTopPlace_.height()));
+  }
   if (scale == scale_) return;
   scale_ = scale;
   updateGeometry();

@@ -14,6 +14,11 @@ class ClientView : public QGraphicsView {
   // Takes `client`, a widget without a parent, and shows it.
   ClientView(QWidget* client, QWidget* parent);
 
+  // Shows `widget` over the client area at `place` (client pixels), sized with the
+  // scale, as a widget of its own: it repaints only the parts that change, where
+  // the client area repaints the bounding box of all its changes at once.
+  void placeOnTop(QWidget* widget, const QRect& place);
+
   // Screen pixels a client pixel.
   double scale() const { return scale_; }
   // The view's size that shows the client at `scale`.
@@ -36,5 +41,7 @@ class ClientView : public QGraphicsView {
 
   QWidget* client_;
   QGraphicsProxyWidget* proxy_ = nullptr;
+  QWidget* onTop_ = nullptr;
+  QRect onTopPlace_;
   double scale_ = 1.0;
 };

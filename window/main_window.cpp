@@ -71,9 +71,11 @@ MainWindow::MainWindow() {
   bar_->setRange(form_.ProgressBar1.min(), form_.ProgressBar1.max());
   bar_->setTextVisible(false);
 
-  board_ = new BoardView(form_, client_);
+  // The board's room in the client area; the board itself is shown over it.
+  auto* boardPlace = new QWidget(client_);
+  boardPlace->setGeometry(64, 0, form_.Image1.width(), form_.Image1.height());
+  board_ = new BoardView(form_, nullptr);
   board_->setObjectName(QStringLiteral("Image1"));
-  board_->move(64, 0);
   board_->afterEvent = [this] { syncFromForm(); };
 
   options_ = new OptionsView(form_, client_);
@@ -102,6 +104,7 @@ MainWindow::MainWindow() {
   client_->resize(525, 461);
   view_ = new ClientView(client_, this);
   view_->setObjectName(QStringLiteral("clientView"));
+  view_->placeOnTop(board_, boardPlace->geometry());
   setCentralWidget(view_);
   view_->onScaleChanged = [this] {
     if (fittingClient_ || fillsScreen() || view_->sizeAt(view_->scale()) == view_->sizeAt(normalScale_)) return;
