@@ -27,12 +27,19 @@ int differingAtScaleOne(const TCanvas& canvas) {
   return differing;
 }
 
+// As the window does: the shown board and its background keep their shapes.
+void keepDrawings(TForm1& form) {
+  form.Image1.Canvas.keepDrawing();
+  form.Image2.Canvas.keepDrawing();
+}
+
 class DrawingTest : public FormTest {};
 
 TEST_F(DrawingTest, AGameOfTheComputerPaintsAgainAsItsBoardAtScaleOne) {
   // Two computer sides with bent shots: collisions, disks off every edge and
   // through the name bands, battles won, names redrawn, boards put back.
   TForm1 form;
+  keepDrawings(form);
   form.CheckBox1.checked = form.CheckBox2.checked = true;
   form.TBRnd1.setPosition(8);
   start(form, 11);
@@ -69,6 +76,7 @@ TEST_F(DrawingTest, AGameOfTheComputerPaintsAgainAsItsBoardAtScaleOne) {
 
 TEST_F(DrawingTest, BoxesAndCopiesFillWholeDevicePixelsAtEveryScale) {
   TForm1 form;
+  keepDrawings(form);
   start(form);
   // The board without disks or names: boxes and copies only.
   TCanvas& board = form.Image1.Canvas;
@@ -97,6 +105,7 @@ TEST_F(DrawingTest, BoxesAndCopiesFillWholeDevicePixelsAtEveryScale) {
 
 TEST_F(DrawingTest, ADiskKeepsItsShapeAndAnOutlineOnePicturePixelWide) {
   TCanvas canvas(40, 40);
+  canvas.keepDrawing();
   canvas.setPenColor(clRed);
   canvas.setBrushColor(clBlue);
   canvas.ellipse(10, 10, 30, 30);

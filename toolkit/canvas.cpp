@@ -14,16 +14,19 @@ TColor fromQRgb(QRgb c) { return rgbColor(qRed(c), qGreen(c), qBlue(c)); }
 
 }  // namespace
 
-TCanvas::TCanvas(int width, int height)
-    : image_(width, height, QImage::Format_RGB32), drawing_(std::make_shared<Drawing>(QSize(width, height), clWhite)) {
-  image_.fill(toQRgb(clWhite));
+TCanvas::TCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32) { image_.fill(toQRgb(clWhite)); }
+
+void TCanvas::keepDrawing() {
+  if (!drawing_) drawing_ = std::make_shared<Drawing>(QSize(width(), height()), clWhite);
 }
 
 void TCanvas::draw(Drawing::Shape shape) {
-  // Shared with a saved picture or with a copy on another canvas: change a copy of its own.
-  if (drawing_.use_count() > 1) drawing_ = std::make_shared<Drawing>(*drawing_);
   const QRect bounds = shape.kind == Drawing::Shape::kText ? shape.bounds : shape.rect;
-  drawing_->add(std::move(shape));
+  if (drawing_) {
+    // Shared with a saved picture or with a copy on another canvas: change a copy of its own.
+    if (drawing_.use_count() > 1) drawing_ = std::make_shared<Drawing>(*drawing_);
+    drawing_->add(std::move(shape));
+  }
   if (onChange) onChange(bounds & QRect(0, 0, width(), height()));
 }
 

@@ -41,7 +41,10 @@ class TCanvas final : public DiskSurface {
   TColor pixel(int x, int y) const;
   void setPixel(int x, int y, TColor color);
 
-  // What has been drawn, to paint the picture again at another scale.
+  // Keeps what is drawn from now on as shapes, to paint the picture again at
+  // another scale; called on a blank picture. Only a picture that is shown needs it.
+  void keepDrawing();
+  // What has been drawn, when it is kept.
   std::shared_ptr<const Drawing> drawing() const { return drawing_; }
   // Told of every change with the picture pixels it may have touched.
   std::function<void(const QRect&)> onChange;
@@ -50,7 +53,7 @@ class TCanvas final : public DiskSurface {
   // 850 of its pixels, and put back from such a pack of a picture of this size.
   struct Packed {
     QByteArray pixels;
-    std::shared_ptr<Drawing> drawing;  // shared, so never changed: a canvas changes a copy of its own
+    std::shared_ptr<Drawing> drawing;  // when kept; shared, so never changed: a canvas changes a copy of its own
   };
   Packed packed() const;
   void unpack(const Packed& pack);

@@ -201,7 +201,7 @@ void Drawing::paintClipped(QImage& target, QPoint origin, double scale, const QR
         break;
       }
       case Shape::kCopy:
-        shape.source->paintClipped(target, origin, scale, clip & toDevice(shape.region, scale));
+        if (shape.source) shape.source->paintClipped(target, origin, scale, clip & toDevice(shape.region, scale));
         break;
       case Shape::kText: {
         fill(target, origin, clip, toDevice(shape.rect & shape.bounds, scale), toQRgb(shape.brush));

@@ -46,6 +46,9 @@ static QIcon gameIcon() {
 }
 
 MainWindow::MainWindow() {
+  // The board is shown at any scale from the shapes drawn on it and on its background.
+  form_.Image1.Canvas.keepDrawing();
+  form_.Image2.Canvas.keepDrawing();
   setWindowTitle(QStringLiteral("Form1"));
   setWindowIcon(gameIcon());
   setFont(pixelFont(11, false));
