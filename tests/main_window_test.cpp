@@ -336,6 +336,26 @@ TEST_F(MainWindowTest, WithNoStoredSizeTheWindowOpensAtAWholeScaleAndF11GoesFull
   EXPECT_EQ(readFile("tarvik.cfg").find("Size"), std::string::npos);
 }
 
+TEST_F(MainWindowTest, TheMenuBarShowsAsMuchOfTheLastMessageAsFits) {
+  window().show();
+  settle();
+  const std::string message(120, 'm');
+  window().form().Lastmessage1.caption = message;
+  window().syncFromForm();
+  QAction* item = find<QAction>("Lastmessage1");
+  QMenuBar* bar = window().menuBar();
+  const QString shown = item->text();
+  EXPECT_TRUE(shown.startsWith("mmmmmmmmmm") && shown.endsWith(QChar(0x2026)) && shown.size() < 120)
+      << shown.toStdString();
+  EXPECT_TRUE(bar->actionGeometry(item).isValid());
+  EXPECT_LE(bar->actionGeometry(item).right(), bar->width());
+  // A wider window shows more of it; chosen, it shows whole.
+  window().resize(window().width() * 3, window().height());
+  settle();
+  EXPECT_GT(item->text().size(), shown.size());
+  EXPECT_EQ(messageBoxText([&] { item->trigger(); }), QString::fromStdString("Last message: " + message));
+}
+
 TEST(FileDialogFilter, TakesDescriptionsAndPatternPairs) {
   EXPECT_EQ(fileDialogFilter("Bitmaps (*.bmp)|*.bmp"), "Bitmaps (*.bmp)");
   EXPECT_EQ(fileDialogFilter("Pictures|*.bmp;*.png|All|*"), "Pictures (*.bmp *.png);;All (*)");

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -174,7 +175,7 @@ void MainWindow::buildMenu() {
   help->menuAction()->setObjectName(QStringLiteral("N2"));
   addMenuItem(help, "Help1", form_.Help1, nullptr);
   addMenuItem(help, "About1", form_.About1, &TForm1::About1Click);
-  addMenuItem(menuBar(), "Lastmessage1", form_.Lastmessage1, &TForm1::Lastmessage1Click);
+  lastMessage_ = addMenuItem(menuBar(), "Lastmessage1", form_.Lastmessage1, &TForm1::Lastmessage1Click);
 }
 
 QAction* MainWindow::addMenuItem(QWidget* menu, const char* name, TMenuItem& item, void (TForm1::*command)()) {
@@ -284,6 +285,39 @@ void MainWindow::fitClientArea() {
   fittingClient_ = false;
 }
 
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  fitLastMessage();
+}
+
+void MainWindow::fitLastMessage() {
+  const QString message = qtext(form_.Lastmessage1.caption);
+  // Before the window shows, the bar has no width of its own yet.
+  const int width = menuBar()->isVisible() ? menuBar()->width() : -1;
+  if (message == shownMessage_ && width == shownMessageWidth_) return;
+  shownMessage_ = message;
+  shownMessageWidth_ = width;
+  if (width < 0) {
+    lastMessage_->setText(message);
+    return;
+  }
+  // The longest beginning of the message whose item the bar still shows; the
+  // item shows it whole when chosen.
+  auto fits = [this](const QString& text) {
+    lastMessage_->setText(text);
+    const QRect place = menuBar()->actionGeometry(lastMessage_);
+    return place.isValid() && place.right() < menuBar()->width();
+  };
+  if (fits(message)) return;
+  const QFontMetrics metrics(lastMessage_->font());
+  int shorter = 0, longer = metrics.horizontalAdvance(message);
+  while (longer - shorter > 1) {
+    const int middle = (shorter + longer) / 2;
+    (fits(metrics.elidedText(message, Qt::ElideRight, middle)) ? shorter : longer) = middle;
+  }
+  lastMessage_->setText(metrics.elidedText(message, Qt::ElideRight, shorter));
+}
+
 void MainWindow::syncFromForm() {
   QPalette palette = turnPanel_->palette();
   palette.setColor(QPalette::Window, qcolor(form_.Panel1.color));
@@ -292,10 +326,11 @@ void MainWindow::syncFromForm() {
   bar_->setValue(form_.ProgressBar1.position());
   form_.enablePracticeItems();
   for (auto& [item, action] : menuItems_) {
-    action->setText(qtext(item->caption));
+    if (action != lastMessage_) action->setText(qtext(item->caption));
     action->setChecked(item->checked);
     action->setEnabled(item->enabled);
   }
+  fitLastMessage();
   options_->syncFromForm();
   fitClientArea();
   board_->showHint();

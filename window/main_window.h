@@ -31,6 +31,7 @@ class MainWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildMenu();
@@ -44,6 +45,8 @@ class MainWindow : public QMainWindow {
   void resizeToScale(double scale);
   // The scale the window opens at: the stored one, else the largest whole one that fits.
   double startingScale() const;
+  // The menu bar keeps its size: the last message shows as much of itself as fits.
+  void fitLastMessage();
   void tick();
 
   TForm1 form_;
@@ -51,6 +54,9 @@ class MainWindow : public QMainWindow {
   QWidget* client_ = nullptr;
   ClientView* view_ = nullptr;
   QAction* fullScreen_ = nullptr;
+  QAction* lastMessage_ = nullptr;
+  QString shownMessage_;
+  int shownMessageWidth_ = -1;
   double normalScale_ = 1.0;    // the scale of the window when neither maximised nor full screen
   bool sizeChosen_ = false;     // a size was stored, or the player resized the window
   bool fittingClient_ = false;  // the window follows the client area's new size
