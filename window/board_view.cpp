@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -50,15 +51,39 @@ void drawHint(QPainter& painter, const TForm1& form, const ShotChoice& hint) {
 
 }  // namespace
 
-BoardView::BoardView(TForm1& form, QWidget* parent) : QWidget(parent), form_(form) {
+BoardView::BoardView(TForm1& form, QWidget* parent)
+    : QWidget(parent), form_(form), shown_(form.Image1.Canvas.image().copy()) {
   resize(form.Image1.width(), form.Image1.height());
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // Only what changed is painted again: at a large scale a whole board each tick would not keep up.
+  // Only what changed is painted again: at a large scale a whole board each tick
+  // would not keep up. Disks at rest are drawn again every tick, unchanged.
   form.Image1.Canvas.onChange = [this](const QRect& changed) {
-    const double s = scale();
-    update(QRectF(changed.x() * s, changed.y() * s, changed.width() * s, changed.height() * s).toAlignedRect());
+    pending_ += changed;
+    if (flushPosted_) return;
+    flushPosted_ = true;
+    QMetaObject::invokeMethod(this, &BoardView::paintChanges, Qt::QueuedConnection);
   };
+}
+
+void BoardView::paintChanges() {
+  flushPosted_ = false;
+  const QImage& picture = form_.Image1.Canvas.image();
+  const double s = scale();
+  for (const QRect& part : pending_) {
+    bool same = true;
+    for (int y = part.top(); y <= part.bottom() && same; ++y) {
+      same = std::equal(picture.constScanLine(y) + part.left() * 4, picture.constScanLine(y) + (part.right() + 1) * 4,
+                        shown_.constScanLine(y) + part.left() * 4);
+    }
+    if (same) continue;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      std::copy(picture.constScanLine(y) + part.left() * 4, picture.constScanLine(y) + (part.right() + 1) * 4,
+                shown_.scanLine(y) + part.left() * 4);
+    }
+    update(QRectF(part.x() * s, part.y() * s, part.width() * s, part.height() * s).toAlignedRect());
+  }
+  pending_ = QRegion();
 }
 
 double BoardView::scale() const { return static_cast<double>(width()) / form_.Image1.width(); }

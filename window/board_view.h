@@ -2,6 +2,8 @@
 // mouse to the game in the picture's pixels.
 #pragma once
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -30,6 +32,12 @@ class BoardView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // Paints again the parts of the picture whose pixels changed since they were last painted.
+  void paintChanges();
+
   TForm1& form_;
   std::optional<ShotChoice> shownHint_;
+  QImage shown_;     // the picture as last painted
+  QRegion pending_;  // where it may have changed since
+  bool flushPosted_ = false;
 };
