@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -145,8 +144,9 @@ double MainWindow::startingScale() const {
     return std::clamp(static_cast<double>(form_.ClientHeight) / clientHeight, ClientView::kSmallestScale,
                       std::max(1.0, room(1.0) / clientHeight));
   }
-  // The largest whole scale whose window, with its frame, takes at most about two
-  // thirds of the screen: 1 on a screen of 1080 lines, 2 on one of 2160.
+  // The largest whole scale whose client area and menu bar take at most 60 % of the
+  // screen's height, so that the window with its frame stays within about two
+  // thirds: 1 on a screen of 1080 lines, 2 on one of 2160.
   constexpr double kShareOfScreen = 0.6;
   return std::max(1.0, std::floor(room(kShareOfScreen) / clientHeight));
 }
