@@ -92,6 +92,9 @@ class TForm1 {
   // Window position on the screen and automatic sizing.
   int Left = 122;
   int Top = 174;
+  // The height of the client area on the screen, in screen pixels: 461 at the
+  // natural size. 0 when no size is known; the window then picks its own.
+  int ClientHeight = 0;
   bool AutoSize = false;
 
   TDesktop desktop;

@@ -8,6 +8,7 @@
 
 #include "engine/position.h"
 #include "engine/random.h"
+#include "toolkit/canvas.h"
 #include "toolkit/color.h"
 
 class TForm1;
@@ -19,7 +20,7 @@ struct MatchSnapshot {
   std::int32_t row[2] = {1, 8};
   Generator::State generator;
   int shotSteps = 0;
-  QByteArray picture;  // Image1, packed
+  TCanvas::Packed picture;  // Image1
 };
 
 MatchSnapshot takeSnapshot(const TForm1& form);

@@ -57,6 +57,10 @@ void TForm1::applySettings(std::string_view text) {
   if (!(v = reader.number())) return;
   Top = *v;
   moveWindow();
+  // A seventeenth line, which a reader of sixteen lines never reaches; read as 0,
+  // no size, when the file ends before it.
+  if (!(v = reader.number())) return;
+  ClientHeight = *v;
 }
 
 std::string TForm1::settingsText() const {
@@ -78,6 +82,7 @@ std::string TForm1::settingsText() const {
       << static_cast<std::int32_t>(Panel6.color) << "\r\n"
       << Left << " Position\r\n"
       << Top << "\r\n";
+  if (ClientHeight > 0) out << ClientHeight << " Size\r\n";
   return out.str();
 }
 

@@ -99,7 +99,7 @@ TEST_F(CaptionFitTest, EveryCaptionFitsItsBoxAndContrastsWithItsBackground) {
 
   // A family that is not installed silently falls back to another one.
   ASSERT_EQ(QFontInfo(window.font()).family(), window.font().family()) << "the game's font is not installed";
-  const QList<Caption> captions = captionsOf(window);
+  const QList<Caption> captions = captionsOf(*window.clientArea());
   // Panel1, Label1..3, Panel2..6, CheckBox1..4, BtnClose1, GroupBox1.
   ASSERT_EQ(captions.size(), 15);
   for (const Caption& caption : captions) {

@@ -34,9 +34,11 @@ QStringList texts(const QList<QAction*>& actions) {
 
 class MainWindowTest : public FormTest {
  protected:
+  // A widget or menu item of the window, or a control of its client area.
   template <typename T>
   T* find(const char* name) {
     T* found = window().findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) found = window().clientArea()->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
@@ -44,7 +46,7 @@ class MainWindowTest : public FormTest {
     if (!window_) window_ = std::make_unique<MainWindow>();
     return *window_;
   }
-  QSize clientSize() { return window().centralWidget()->size(); }
+  QSize clientSize() { return window().clientArea()->size(); }
   // Lets a posted layout request resize the window.
   void settle() {
     QCoreApplication::sendPostedEvents();
@@ -84,7 +86,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
   EXPECT_TRUE(top[3]->font().bold()) << "the last-message item is the default item";
   EXPECT_EQ(texts(top[0]->menu()->actions()),
             QStringList({"&New", "&Pause", "&Take back", "&Watch again", "&Hint", "-", "E&xit"}));
-  EXPECT_EQ(texts(top[1]->menu()->actions()), QStringList({"Show &options", "&Save sceen"}));
+  EXPECT_EQ(texts(top[1]->menu()->actions()), QStringList({"Show &options", "&Full screen", "&Save sceen"}));
   EXPECT_EQ(texts(top[2]->menu()->actions()), QStringList({"&Help", "&About"}));
 
   QAction* pause = find<QAction>("Pause1");
@@ -92,6 +94,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
   EXPECT_TRUE(pause->isCheckable());
   EXPECT_FALSE(pause->isChecked());
   EXPECT_FALSE(find<QAction>("Help1")->isEnabled());
+  EXPECT_EQ(find<QAction>("FullScreen1")->shortcut(), QKeySequence(Qt::Key_F11));
   // The practice items, greyed while the first battle waits for its first tick.
   struct Practice {
     const char* name;
@@ -227,6 +230,8 @@ TEST_F(MainWindowTest, StartsWhereTheSettingsSayAndWritesThemOnEveryClose) {
 }
 
 TEST_F(MainWindowTest, ADoubleClickFiresTheDiskThenSavesTheBoard) {
+  window().show();  // the board takes its size with the window's
+  settle();
   TForm1& form = window().form();
   runUntilStopped(form);
   const int disk = form.turn == 0 ? 3 : 11;
@@ -295,6 +300,88 @@ TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
   form.selected = form.turn == 0 ? 1 : 9;
   form.Image1MouseUp(0, 0);
   EXPECT_TRUE(form.Timer1.enabled());
+}
+
+// At its natural size the window shows the client area exactly as the client
+// draws itself, and the board exactly as its picture.
+TEST_F(MainWindowTest, AtScaleOneTheClientAreaIsDrawnPixelForPixel) {
+  window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+  settle();
+  QWidget* view = window().centralWidget();
+  ASSERT_EQ(view->size(), QSize(525, 461));
+  const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage own = window().clientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect board(64, 0, 461, 461);
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) differing += !board.contains(x, y) && shown.pixel(x, y) != own.pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0) << "the turn panel and the bar are not drawn as they draw themselves";
+  EXPECT_TRUE(shown.copy(board) == window().form().Image1.Canvas.image()) << "the board is not its picture";
+}
+
+// A stored size opens the window at its scale; the window grows to the right with
+// the options panel at that scale, and a size the player gives it is stored.
+TEST_F(MainWindowTest, TheStoredSizeOpensTheWindowAndThePlayersSizeIsStored) {
+  writeFile("tarvik.cfg",
+            "0\r\n0\r\n0\r\n0\r\n0\r\nPlayer1\r\n0\r\n0\r\nPlayer2\r\n32768\r\n32896\r\n0\r\n255\r\n16711680\r\n"
+            "10\r\n20\r\n738 Size\r\n");
+  window().show();
+  settle();
+  QWidget* view = window().centralWidget();
+  EXPECT_EQ(view->size(), QSize(840, 738));
+  find<QAction>("Showoptions1")->trigger();
+  settle();
+  EXPECT_EQ(view->size(), QSize(1244, 738));
+  EXPECT_EQ(clientSize(), QSize(777, 461)) << "the client area keeps its own pixels";
+  find<QPushButton>("BtnClose1")->click();
+  settle();
+  EXPECT_EQ(view->size(), QSize(840, 738));
+
+  // A size of no whole scale, wider than the client: it fits the height.
+  window().resize(1200, 700 + window().menuBar()->height());
+  settle();
+  find<QAction>("Exit1")->trigger();
+  const std::string written = readFile("tarvik.cfg");
+  EXPECT_TRUE(written.ends_with("\r\n20\r\n700 Size\r\n")) << written;
+}
+
+TEST_F(MainWindowTest, WithNoStoredSizeTheWindowOpensAtAWholeScaleAndF11GoesFullScreen) {
+  window().show();
+  settle();
+  // The offscreen screen is 800 x 600: scale 1.
+  EXPECT_EQ(window().centralWidget()->size(), QSize(525, 461));
+  QAction* fullScreen = find<QAction>("FullScreen1");
+  fullScreen->trigger();
+  EXPECT_TRUE(window().isFullScreen());
+  EXPECT_TRUE(fullScreen->isChecked());
+  fullScreen->trigger();
+  EXPECT_FALSE(window().isFullScreen());
+  EXPECT_FALSE(fullScreen->isChecked());
+  // Neither going full screen nor coming back is a size the player chose.
+  find<QAction>("Exit1")->trigger();
+  EXPECT_EQ(readFile("tarvik.cfg").find("Size"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TheMenuBarShowsAsMuchOfTheLastMessageAsFits) {
+  window().show();
+  settle();
+  const std::string message(120, 'm');
+  window().form().Lastmessage1.caption = message;
+  window().syncFromForm();
+  QAction* item = find<QAction>("Lastmessage1");
+  QMenuBar* bar = window().menuBar();
+  const QString shown = item->text();
+  EXPECT_TRUE(shown.startsWith("mmmmmmmmmm") && shown.endsWith(QChar(0x2026)) && shown.size() < 120)
+      << shown.toStdString();
+  EXPECT_TRUE(bar->actionGeometry(item).isValid());
+  EXPECT_LE(bar->actionGeometry(item).right(), bar->width());
+  // A wider window shows more of it; chosen, it shows whole.
+  window().resize(window().width() * 3, window().height());
+  settle();
+  EXPECT_GT(item->text().size(), shown.size());
+  EXPECT_EQ(messageBoxText([&] { item->trigger(); }), QString::fromStdString("Last message: " + message));
 }
 
 TEST(FileDialogFilter, TakesDescriptionsAndPatternPairs) {

@@ -284,3 +284,19 @@ TEST_F(SettingsFile, StartUpWithoutAFileKeepsTheDefaultsAndTheFirstCloseCreatesI
 }
 
 }  // namespace
+
+// The window's size rides on a seventeenth line, past everything that a reader of
+// sixteen lines takes: the sixteen read and write back as they were.
+TEST_F(SettingsFile, TheWindowsSizeRidesOnASeventeenthLine) {
+  struct Case {
+    const char* line17;
+    int size;  // 0: no size; the line is not written back
+  };
+  for (const Case& c : {Case{"", 0}, Case{"922 Size\r\n", 922}, Case{"922\r\n", 922}, Case{"big Size\r\n", 0}}) {
+    TForm1 form;
+    writeFile("tarvik.cfg", std::string(kDefaults) + c.line17);
+    form.loadSettings();
+    EXPECT_EQ(form.ClientHeight, c.size) << c.line17;
+    EXPECT_EQ(form.settingsText(), std::string(kDefaults) + (c.size > 0 ? "922 Size\r\n" : "")) << c.line17;
+  }
+}

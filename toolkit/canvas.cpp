@@ -16,9 +16,24 @@ TColor fromQRgb(QRgb c) { return rgbColor(qRed(c), qGreen(c), qBlue(c)); }
 
 TCanvas::TCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32) { image_.fill(toQRgb(clWhite)); }
 
+void TCanvas::keepDrawing() {
+  if (!drawing_) drawing_ = std::make_shared<Drawing>(QSize(width(), height()), clWhite);
+}
+
+void TCanvas::draw(Drawing::Shape shape) {
+  const QRect bounds = shape.kind == Drawing::Shape::kText ? shape.bounds : shape.rect;
+  if (drawing_) {
+    // Shared with a saved picture or with a copy on another canvas: change a copy of its own.
+    if (drawing_.use_count() > 1) drawing_ = std::make_shared<Drawing>(*drawing_);
+    drawing_->add(std::move(shape));
+  }
+  if (onChange) onChange(bounds & QRect(0, 0, width(), height()));
+}
+
 void TCanvas::setPixel(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= width() || y >= height()) return;
   reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = toQRgb(color);
+  draw({.kind = Drawing::Shape::kBox, .rect = QRect(x, y, 1, 1), .pen = color, .brush = color});
 }
 
 TColor TCanvas::pixel(int x, int y) const {
@@ -35,43 +50,16 @@ void TCanvas::rectangle(int left, int top, int right, int bottom) {
     const bool edgeRow = y == top || y == bottom - 1;
     for (int x = x0; x < x1; ++x) row[x] = edgeRow || x == left || x == right - 1 ? pen : brush;
   }
+  draw({.kind = Drawing::Shape::kBox,
+        .rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
+        .pen = penColor_,
+        .brush = brushColor_});
 }
-
-namespace {
-
-// Which pixels of a w x h box an inscribed ellipse covers: 0 outside, 1 fill,
-// 2 outline (a covered pixel with an uncovered neighbour). A pixel is covered
-// when its centre lies inside the ellipse. Disks are always the same size, so
-// the last shape is kept.
-const std::vector<std::uint8_t>& ellipseShape(int w, int h) {
-  thread_local int shapeW = -1, shapeH = -1;
-  thread_local std::vector<std::uint8_t> shape;
-  if (w == shapeW && h == shapeH) return shape;
-  auto inside = [&](int x, int y) {
-    if (x < 0 || x >= w || y < 0 || y >= h) return false;
-    const double u = (x + 0.5 - w / 2.0) / (w / 2.0);
-    const double v = (y + 0.5 - h / 2.0) / (h / 2.0);
-    return u * u + v * v <= 1.0;
-  };
-  shape.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (!inside(x, y)) continue;
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      shape[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = edge ? 2 : 1;
-    }
-  }
-  shapeW = w;
-  shapeH = h;
-  return shape;
-}
-
-}  // namespace
 
 void TCanvas::ellipse(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
   const int w = right - left, h = bottom - top;
-  const std::vector<std::uint8_t>& shape = ellipseShape(w, h);
+  const std::vector<std::uint8_t>& shape = ellipseShape(w, h, 1);
   const QRgb pen = toQRgb(penColor_), brush = toQRgb(brushColor_);
   for (int y = std::max(top, 0); y < std::min(bottom, height()); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
@@ -81,6 +69,10 @@ void TCanvas::ellipse(int left, int top, int right, int bottom) {
       if (cell != 0) row[x] = cell == 2 ? pen : brush;
     }
   }
+  draw({.kind = Drawing::Shape::kEllipse,
+        .rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
+        .pen = penColor_,
+        .brush = brushColor_});
 }
 
 void TCanvas::copyRect(int left, int top, int right, int bottom, const DiskSurface& source) {
@@ -95,32 +87,40 @@ void TCanvas::copyRect(int left, int top, int right, int bottom, const DiskSurfa
     QRgb* dst = reinterpret_cast<QRgb*>(image_.scanLine(y));
     std::copy(src + x0, src + std::max(x0, x1), dst + x0);
   }
+  if (x1 > x0 && y1 > y0) {
+    draw({.kind = Drawing::Shape::kCopy,
+          .rect = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)),
+          .source = from.drawing_});
+  }
 }
 
 void TCanvas::textOut(int x, int y, const std::string& text) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSize(fontSize);
-  font.setBold(fontBold);
-  font.setStyleStrategy(QFont::NoAntialias);
-  const QString s = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  const auto [box, ink] = pictureTextPlace(x, y, text, fontSize, fontBold);
   QPainter painter(&image_);
-  painter.setFont(font);
-  const QFontMetrics metrics = painter.fontMetrics();
-  const QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
   painter.fillRect(box, QColor(toQRgb(brushColor_)));
-  painter.setPen(QColor(toQRgb(fontColor)));
-  painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
+  drawPictureText(painter, box, text, fontSize, fontBold, fontColor);
+  painter.end();
+  draw({.kind = Drawing::Shape::kText,
+        .rect = box,
+        .bounds = ink,
+        .pen = fontColor,
+        .brush = brushColor_,
+        .text = text,
+        .fontSize = fontSize,
+        .fontBold = fontBold});
 }
 
-QByteArray TCanvas::packed() const {
+TCanvas::Packed TCanvas::packed() const {
   // The fastest level: a board is mostly long runs of a few colours.
-  return qCompress(image_.constBits(), static_cast<qsizetype>(image_.sizeInBytes()), 1);
+  return {qCompress(image_.constBits(), static_cast<qsizetype>(image_.sizeInBytes()), 1), drawing_};
 }
 
-void TCanvas::unpack(const QByteArray& pack) {
-  const QByteArray pixels = qUncompress(pack);
+void TCanvas::unpack(const Packed& pack) {
+  const QByteArray pixels = qUncompress(pack.pixels);
   if (pixels.size() != image_.sizeInBytes()) return;
   std::copy(pixels.cbegin(), pixels.cend(), reinterpret_cast<char*>(image_.bits()));
+  drawing_ = pack.drawing;
+  if (onChange) onChange(QRect(0, 0, width(), height()));
 }
 
 bool TCanvas::saveToBitmapFile(const std::string& path) const {

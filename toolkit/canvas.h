@@ -3,10 +3,14 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "disk/surface.h"
 #include "toolkit/color.h"
+#include "toolkit/drawing.h"
 
 class TCanvas final : public DiskSurface {
  public:
@@ -37,16 +41,31 @@ class TCanvas final : public DiskSurface {
   TColor pixel(int x, int y) const;
   void setPixel(int x, int y, TColor color);
 
+  // Keeps what is drawn from now on as shapes, to paint the picture again at
+  // another scale; called on a blank picture. Only a picture that is shown needs it.
+  void keepDrawing();
+  // What has been drawn, when it is kept.
+  std::shared_ptr<const Drawing> drawing() const { return drawing_; }
+  // Told of every change with the picture pixels it may have touched.
+  std::function<void(const QRect&)> onChange;
+
   // The picture packed without loss, a few kilobytes for a board rather than the
   // 850 of its pixels, and put back from such a pack of a picture of this size.
-  QByteArray packed() const;
-  void unpack(const QByteArray& pack);
+  struct Packed {
+    QByteArray pixels;
+    std::shared_ptr<Drawing> drawing;  // when kept; shared, so never changed: a canvas changes a copy of its own
+  };
+  Packed packed() const;
+  void unpack(const Packed& pack);
 
   // Writes the picture as a Windows bitmap file; false when it cannot be written.
   bool saveToBitmapFile(const std::string& path) const;
 
  private:
+  void draw(Drawing::Shape shape);
+
   QImage image_;
+  std::shared_ptr<Drawing> drawing_;
   TColor penColor_ = clBlack;
   TColor brushColor_ = clWhite;
 };

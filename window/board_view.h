@@ -1,8 +1,14 @@
-// The board picture on screen: shows Image1 and hands the mouse to the game.
+// The board picture on screen at the window's scale: shows Image1 and hands the
+// mouse to the game in the picture's pixels.
 #pragma once
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+#include "engine/shot_search.h"
 
 class TForm1;
 
@@ -10,6 +16,11 @@ class BoardView : public QWidget {
   Q_OBJECT
  public:
   BoardView(TForm1& form, QWidget* parent);
+  ~BoardView() override;
+  // Paints the board again where the hint's arrow comes or goes.
+  void showHint();
+  // Widget pixels a picture pixel: the view sizes the board with the window.
+  double scale() const;
   // Called after the game has handled a mouse event.
   std::function<void()> afterEvent;
 
@@ -21,5 +32,12 @@ class BoardView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // Paints again the parts of the picture whose pixels changed since they were last painted.
+  void paintChanges();
+
   TForm1& form_;
+  std::optional<ShotChoice> shownHint_;
+  QImage shown_;     // the picture as last painted
+  QRegion pending_;  // where it may have changed since
+  bool flushPosted_ = false;
 };

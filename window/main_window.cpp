@@ -5,15 +5,20 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 #include "window/board_view.h"
+#include "window/client_view.h"
 #include "window/options_view.h"
 #include "window/widget_helpers.h"
 
@@ -41,17 +46,18 @@ static QIcon gameIcon() {
 }
 
 MainWindow::MainWindow() {
+  // The board is shown at any scale from the shapes drawn on it and on its background.
+  form_.Image1.Canvas.keepDrawing();
+  form_.Image2.Canvas.keepDrawing();
   setWindowTitle(QStringLiteral("Form1"));
   setWindowIcon(gameIcon());
   setFont(pixelFont(11, false));
   // The menus and dialogs are windows of their own: they take the window's font too.
   setAttribute(Qt::WA_WindowPropagation);
 
-  client_ = new QWidget(this);
+  client_ = new QWidget;
   client_->setObjectName(QStringLiteral("client"));
-  setCentralWidget(client_);
-  // The window always takes the size its menu and client area ask for.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  client_->setFont(font());
 
   turnPanel_ = new QLabel(qtext(form_.Panel1.caption), client_);
   turnPanel_->setObjectName(QStringLiteral("Panel1"));
@@ -68,9 +74,11 @@ MainWindow::MainWindow() {
   bar_->setRange(form_.ProgressBar1.min(), form_.ProgressBar1.max());
   bar_->setTextVisible(false);
 
-  board_ = new BoardView(form_, client_);
+  // The board's room in the client area; the board itself is shown over it.
+  auto* boardPlace = new QWidget(client_);
+  boardPlace->setGeometry(64, 0, form_.Image1.width(), form_.Image1.height());
+  board_ = new BoardView(form_, nullptr);
   board_->setObjectName(QStringLiteral("Image1"));
-  board_->move(64, 0);
   board_->afterEvent = [this] { syncFromForm(); };
 
   options_ = new OptionsView(form_, client_);
@@ -96,10 +104,51 @@ MainWindow::MainWindow() {
   };
   installDesktop();
 
-  client_->setFixedSize(525, 461);
+  client_->resize(525, 461);
+  view_ = new ClientView(client_, this);
+  view_->setObjectName(QStringLiteral("clientView"));
+  view_->placeOnTop(board_, boardPlace->geometry());
+  setCentralWidget(view_);
+  view_->onScaleChanged = [this] {
+    if (fittingClient_ || fillsScreen() || view_->sizeAt(view_->scale()) == view_->sizeAt(normalScale_)) return;
+    // The player has resized the window: its size is theirs, kept for the next start.
+    normalScale_ = view_->scale();
+    sizeChosen_ = true;
+  };
   move(form_.Left, form_.Top);
   form_.FormCreate();
   syncFromForm();
+  sizeChosen_ = form_.ClientHeight > 0;
+  resizeToScale(startingScale());
+}
+
+QWidget* MainWindow::clientArea() const { return client_; }
+
+bool MainWindow::fillsScreen() const { return (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0; }
+
+void MainWindow::resizeToScale(double scale) {
+  normalScale_ = scale;
+  const QSize client = view_->sizeAt(scale);
+  resize(client.width(), client.height() + menuBar()->sizeHint().height());
+}
+
+double MainWindow::startingScale() const {
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(form_.Left, form_.Top));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const int clientHeight = client_->height();
+  // What the client area may take of the screen's height beside the menu bar.
+  auto room = [&](double share) {
+    return share * screen->availableGeometry().height() - menuBar()->sizeHint().height();
+  };
+  if (form_.ClientHeight > 0) {
+    return std::clamp(static_cast<double>(form_.ClientHeight) / clientHeight, ClientView::kSmallestScale,
+                      std::max(1.0, room(1.0) / clientHeight));
+  }
+  // The largest whole scale whose client area and menu bar take at most 60 % of the
+  // screen's height, so that the window with its frame stays within about two
+  // thirds: 1 on a screen of 1080 lines, 2 on one of 2160.
+  constexpr double kShareOfScreen = 0.6;
+  return std::max(1.0, std::floor(room(kShareOfScreen) / clientHeight));
 }
 
 void MainWindow::buildMenu() {
@@ -115,12 +164,18 @@ void MainWindow::buildMenu() {
   QMenu* options = menuBar()->addMenu(qtext(form_.Options1.caption));
   options->menuAction()->setObjectName(QStringLiteral("Options1"));
   addMenuItem(options, "Showoptions1", form_.Showoptions1, &TForm1::Showoptions1Click);
+  // A command of the window alone: the game never sees it.
+  fullScreen_ = options->addAction(QStringLiteral("&Full screen"));
+  fullScreen_->setObjectName(QStringLiteral("FullScreen1"));
+  fullScreen_->setShortcut(QKeySequence(Qt::Key_F11));
+  fullScreen_->setCheckable(true);
+  connect(fullScreen_, &QAction::triggered, this, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
   addMenuItem(options, "Savesceen1", form_.Savesceen1, nullptr);
   QMenu* help = menuBar()->addMenu(qtext(form_.N2.caption));
   help->menuAction()->setObjectName(QStringLiteral("N2"));
   addMenuItem(help, "Help1", form_.Help1, nullptr);
   addMenuItem(help, "About1", form_.About1, &TForm1::About1Click);
-  addMenuItem(menuBar(), "Lastmessage1", form_.Lastmessage1, &TForm1::Lastmessage1Click);
+  lastMessage_ = addMenuItem(menuBar(), "Lastmessage1", form_.Lastmessage1, &TForm1::Lastmessage1Click);
 }
 
 QAction* MainWindow::addMenuItem(QWidget* menu, const char* name, TMenuItem& item, void (TForm1::*command)()) {
@@ -174,7 +229,9 @@ void MainWindow::installDesktop() {
     syncFromForm();
     repaint();
   };
-  desktop.moveWindow = [this](int left, int top) { move(left, top); };
+  desktop.moveWindow = [this](int left, int top) {
+    if (!fillsScreen()) move(left, top);
+  };
   desktop.post = [this](std::function<void()> work) {
     QMetaObject::invokeMethod(
         this,
@@ -186,15 +243,24 @@ void MainWindow::installDesktop() {
   };
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) fullScreen_->setChecked(isFullScreen());
+  QMainWindow::changeEvent(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // The size the player gave the window, as it stands when neither maximised nor full screen.
+  if (sizeChosen_) form_.ClientHeight = static_cast<int>(std::lround(client_->height() * normalScale_));
   form_.FormClose();
   event->accept();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
   // The settings file stores where the window stands when it closes.
-  form_.Left = x();
-  form_.Top = y();
+  if (!fillsScreen()) {
+    form_.Left = x();
+    form_.Top = y();
+  }
   QMainWindow::moveEvent(event);
 }
 
@@ -210,7 +276,46 @@ void MainWindow::fitClientArea() {
   for (const QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!control->isHidden()) needed |= control->geometry();
   }
-  client_->setFixedSize(needed.right() + 1, needed.bottom() + 1);
+  const QSize size(needed.right() + 1, needed.bottom() + 1);
+  if (size == client_->size()) return;
+  // A window of the player's size grows to the right with the options panel, at its scale.
+  fittingClient_ = true;
+  client_->resize(size);
+  if (!fillsScreen()) resizeToScale(normalScale_);
+  fittingClient_ = false;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  fitLastMessage();
+}
+
+void MainWindow::fitLastMessage() {
+  const QString message = qtext(form_.Lastmessage1.caption);
+  // Before the window shows, the bar has no width of its own yet.
+  const int width = menuBar()->isVisible() ? menuBar()->width() : -1;
+  if (message == shownMessage_ && width == shownMessageWidth_) return;
+  shownMessage_ = message;
+  shownMessageWidth_ = width;
+  if (width < 0) {
+    lastMessage_->setText(message);
+    return;
+  }
+  // The longest beginning of the message whose item the bar still shows; the
+  // item shows it whole when chosen.
+  auto fits = [this](const QString& text) {
+    lastMessage_->setText(text);
+    const QRect place = menuBar()->actionGeometry(lastMessage_);
+    return place.isValid() && place.right() < menuBar()->width();
+  };
+  if (fits(message)) return;
+  const QFontMetrics metrics(lastMessage_->font());
+  int shorter = 0, longer = metrics.horizontalAdvance(message);
+  while (longer - shorter > 1) {
+    const int middle = (shorter + longer) / 2;
+    (fits(metrics.elidedText(message, Qt::ElideRight, middle)) ? shorter : longer) = middle;
+  }
+  lastMessage_->setText(metrics.elidedText(message, Qt::ElideRight, shorter));
 }
 
 void MainWindow::syncFromForm() {
@@ -221,11 +326,12 @@ void MainWindow::syncFromForm() {
   bar_->setValue(form_.ProgressBar1.position());
   form_.enablePracticeItems();
   for (auto& [item, action] : menuItems_) {
-    action->setText(qtext(item->caption));
+    if (action != lastMessage_) action->setText(qtext(item->caption));
     action->setChecked(item->checked);
     action->setEnabled(item->enabled);
   }
+  fitLastMessage();
   options_->syncFromForm();
   fitClientArea();
-  board_->update();
+  board_->showHint();
 }

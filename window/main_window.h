@@ -9,6 +9,7 @@
 #include "form/Unit1.h"
 
 class BoardView;
+class ClientView;
 class OptionsView;
 class QAction;
 class QLabel;
@@ -20,13 +21,17 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow();
   TForm1& form() { return form_; }
+  // The widget of the client area: the turn panel, the bar, the board and the options panel.
+  QWidget* clientArea() const;
 
   // Brings every widget in line with the form's controls.
   void syncFromForm();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildMenu();
@@ -34,11 +39,27 @@ class MainWindow : public QMainWindow {
   void installDesktop();
   // The client area fits its visible controls once the form has switched on automatic sizing.
   void fitClientArea();
+  // Maximised or full screen: the window's size and place are the desktop's, not the player's.
+  bool fillsScreen() const;
+  // The window's size that shows the client area at `scale`.
+  void resizeToScale(double scale);
+  // The scale the window opens at: the stored one, else the largest whole one that fits.
+  double startingScale() const;
+  // The menu bar keeps its size: the last message shows as much of itself as fits.
+  void fitLastMessage();
   void tick();
 
   TForm1 form_;
   QTimer timer_;
   QWidget* client_ = nullptr;
+  ClientView* view_ = nullptr;
+  QAction* fullScreen_ = nullptr;
+  QAction* lastMessage_ = nullptr;
+  QString shownMessage_;
+  int shownMessageWidth_ = -1;
+  double normalScale_ = 1.0;    // the scale of the window when neither maximised nor full screen
+  bool sizeChosen_ = false;     // a size was stored, or the player resized the window
+  bool fittingClient_ = false;  // the window follows the client area's new size
   BoardView* board_ = nullptr;
   QLabel* turnPanel_ = nullptr;
   QProgressBar* bar_ = nullptr;
