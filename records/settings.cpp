@@ -57,8 +57,8 @@ void TForm1::applySettings(std::string_view text) {
   if (!(v = reader.number())) return;
   Top = *v;
   moveWindow();
-  // A seventeenth line, which a reader of sixteen lines never reaches; read as 0,
-  // no size, when the file ends before it.
+  // A seventeenth line, which a reader of sixteen lines never reaches; without
+  // it the size stays as it is (0 at the start: no stored size).
   if (!(v = reader.number())) return;
   ClientHeight = *v;
 }
