@@ -84,8 +84,8 @@ def settings_text(rng):
 
 
 SETTINGS_LINE = [
-    r"[0-8] Random", r"[01] Rnd for comp", r"[01] Rnd first turn", r"[01] Comp1", r"-?[0-4] CompType1", r"[^\r\n]*",
-    r"[01] Comp1", r"-?[0-4] CompType1", r"[^\r\n]*", r"\d+ Colors", r"\d+", r"\d+", r"\d+", r"\d+",
+    r"[0-8] Random", r"[01] Rnd for comp", r"[01] Rnd first turn", r"[01] Comp1", r"(?:-?[0-4]|5) CompType1", r"[^\r\n]*",
+    r"[01] Comp1", r"(?:-?[0-4]|5) CompType1", r"[^\r\n]*", r"\d+ Colors", r"\d+", r"\d+", r"\d+", r"\d+",
     r"-?\d+ Position", r"-?\d+"]
 
 
