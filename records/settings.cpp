@@ -1,4 +1,5 @@
 // The settings file "tarvik.cfg": the options and the window position.
+#include <algorithm>
 #include <sstream>
 
 #include "form/Unit1.h"
@@ -58,9 +59,10 @@ void TForm1::applySettings(std::string_view text) {
   Top = *v;
   moveWindow();
   // A seventeenth line, which a reader of sixteen lines never reaches; without
-  // it the size stays as it is (0 at the start: no stored size).
+  // it the size stays as it is (0 at the start: no stored size), and a size of
+  // 0 or below is none.
   if (!(v = reader.number())) return;
-  ClientHeight = *v;
+  ClientHeight = std::max(0, *v);
 }
 
 std::string TForm1::settingsText() const {
