@@ -29,6 +29,10 @@ constexpr long double kTurn = 2 * std::numbers::pi_v<long double>;
 // The value of a battle won, in disks: above any lead a battle still going can give.
 constexpr double kBattleValue = 10.0;
 
+// The shots a deviation of random factor `factor` can make of one released
+// `length` px away: a draw of Random(0) gives one, no factor gives one.
+int outcomesOf(int factor, long double length) { return factor == 0 ? 1 : std::max(1, deviationValues(length)); }
+
 int disksLeft(const DiskSet& disks, int side) {
   int left = 0;
   for (int i = 8 * side + 1; i <= 8 * side + 8; ++i) left += disks[i].alive && inPlay(disks[i]) ? 1 : 0;
@@ -108,7 +112,7 @@ class Sweep {
       for (std::size_t l = 0; l < lengths; ++l) {
         const double* row = &values_[(s * lengths + l) * static_cast<std::size_t>(g)];
         if (row[g - 1] == kUnplayed) return all;  // the sweep ended before this row was played
-        const int outcomes = weigh ? valuesOf(plan_.lengths[l]) : 1;
+        const int outcomes = weigh ? outcomesOf(factor_, plan_.lengths[l]) : 1;
         for (int k = 0; k < g; ++k) {
           double sum = 0.0;
           for (int r = 0; r < outcomes; ++r) sum += row[directionOf(k, r)];
@@ -147,7 +151,6 @@ class Sweep {
     passes_[static_cast<std::size_t>(k)] = l.testedPasses;
   }
 
-  int valuesOf(long double length) const { return factor_ == 0 ? 1 : std::max(1, deviationValues(length)); }
   long double step() const { return kTurn / plan_.directions; }
   // The angle between two neighbouring deviation values.
   long double unit() const { return std::numbers::pi_v<long double> * factor_ / kDeviationDivisor; }
@@ -241,7 +244,7 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
   for (std::size_t f = 0; f < finalists.size(); ++f) {
     const TShar& s = disks[finalists[f].disk];
     const Polar shot = topolar(s.x - finalists[f].x, s.y - finalists[f].y);
-    const int values = ownFactor == 0 ? 1 : std::max(1, deviationValues(shot.length));
+    const int values = outcomesOf(ownFactor, shot.length);
     if (f > 0 && static_cast<int>(outcomes.size()) + values > plan.outcomes) break;
     outcomeCount.push_back(values);
     for (int r = 0; r < values; ++r) outcomes.push_back({static_cast<int>(f), r});
