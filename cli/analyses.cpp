@@ -2,14 +2,13 @@
 
 #include "cli/position_json.h"
 
-std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed, std::uint64_t replayIndex) {
-  auto form = std::make_unique<TForm1>();
-  if (seed) form->generator.replayFrom(*seed, replayIndex);
-  form->useFiles = false;
-  form->FormCreate();
-  // Battle set-up switched the timer on; a position starts with the disks as given.
-  form->Timer1.setEnabled(false);
-  return form;
+std::unique_ptr<Match> startToolMatch(std::optional<std::uint64_t> seed, std::uint64_t replayIndex,
+                                      const MatchOptions& options) {
+  auto match = std::make_unique<Match>();
+  if (seed) match->generator().replayFrom(*seed, replayIndex);
+  match->generator().randomize();
+  match->start(options);
+  return match;
 }
 
 std::int32_t trialScoreAt(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y) {
@@ -38,35 +37,46 @@ ShotChoice computerShot(const Position& position, int level, std::optional<std::
   return chooseShot(position, level, random, options);
 }
 
+namespace {
+
+// Takes the position the moment every disk rests, before the battle rules run,
+// which may set up a new battle.
+class RestTaker : public MatchObserver {
+ public:
+  explicit RestTaker(const Match& match) : match_(match) {}
+  void shotEnded() override {
+    const MatchState& s = match_.state();
+    rest.emplace();
+    rest->rest = match_.position();
+    rest->lost[0] = s.shotlost[0];
+    rest->lost[1] = s.shotlost[1];
+    rest->ticks = s.shotSteps;
+  }
+  std::optional<Simulation> rest;
+
+ private:
+  const Match& match_;
+};
+
+}  // namespace
+
 Simulation simulate(const Position& position, std::optional<ShotRequest> shot, int rnd,
                     std::optional<std::uint64_t> seed) {
-  const auto form = startToolForm();
-  applyPosition(*form, position);
-  form->rndfactor = rnd;
-  form->rndcomponly = false;
-  form->comp[0] = form->comp[1] = false;
-  // The tick that finds every disk at rest stops the timer before the battle
-  // rules run, which may set up a new battle: the position is taken right there.
-  Simulation result;
-  bool rested = false;
-  form->Timer1.onEnabledChanged = [&](bool on) {
-    if (on || rested) return;
-    rested = true;
-    result.rest = capturePosition(*form);
-    result.lost[0] = form->shotlost[0];
-    result.lost[1] = form->shotlost[1];
-    result.ticks = form->shotSteps;
-  };
-  if (seed) form->generator.seed(*seed);
+  MatchOptions options;
+  options.rndfactor = rnd;
+  const auto match = startToolMatch(std::nullopt, 0, options);
+  match->setPosition(position);
+  RestTaker taker(*match);
+  match->setObserver(&taker);
+  if (seed) match->generator().seed(*seed);
   if (shot) {
-    form->selected = shot->disk;
-    form->Image1MouseUp(shot->x, shot->y);
+    match->shoot(shot->disk, shot->x, shot->y);
   } else {
-    form->shotlost[0] = form->shotlost[1] = 0;
-    form->shotSteps = 0;
-    form->Timer1.setEnabled(true);
+    match->startMotion();
   }
-  while (!rested) form->Timer1Timer();
+  while (!match->tick()) {
+  }
+  Simulation result = *taker.rest;
   result.rest.turn = static_cast<std::uint8_t>(1 - result.rest.turn);
   result.rest.shotlost[0] = result.lost[0];
   result.rest.shotlost[1] = result.lost[1];

@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "engine/shot_search.h"
-#include "form/Unit1.h"
-#include "match/position.h"
+#include "match/match.h"
 
-// A started form whose settings and history files stay untouched. Seeds its
-// generator, and every later match start, from the replay sequence of `seed`,
-// beginning at its seed number `replayIndex`; from the clock without a seed.
-std::unique_ptr<TForm1> startToolForm(std::optional<std::uint64_t> seed = std::nullopt, std::uint64_t replayIndex = 0);
+// A match started as the game starts one, by default with the game's default
+// options. Seeds its generator from the replay sequence of `seed`, beginning at
+// its seed number `replayIndex`; from the clock without a seed.
+std::unique_ptr<Match> startToolMatch(std::optional<std::uint64_t> seed = std::nullopt, std::uint64_t replayIndex = 0,
+                                      const MatchOptions& options = {});
 
 // The trial score of shooting disk n (1..16) from release point (X, Y).
 std::int32_t trialScoreAt(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y);

@@ -17,7 +17,6 @@
 
 #include "cli/analyses.h"
 #include "engine/shot_search.h"
-#include "match/position.h"
 
 namespace {
 
@@ -102,43 +101,46 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
   result.levels[1] = levelB;
   result.matches = 1;
   const bool repeatable = replaysGames(levelA, levelB, rnd);
-  // A form of its own whose start-up takes seed number `match` of the run's
-  // replay sequence, as a match start on a form that played the matches before would.
-  const auto form = startToolForm(seed, static_cast<std::uint64_t>(match));
-  form->searchOnAllCores = searchOnAllCores;
+  // A match of its own whose start-up takes seed number `match` of the run's
+  // replay sequence, as a match start in a game that played the matches before would.
+  const auto game = startToolMatch(seed, static_cast<std::uint64_t>(match));
   const int sideOfA = match % 2;
   auto levelIndex = [&](int side) { return side == sideOfA ? 0 : 1; };
-  // Every tick that finds the disks at rest stops the timer and asks the
-  // battle rules; while the battle goes on the computer to move fires at once.
-  bool rested = false;
-  form->Timer1.onEnabledChanged = [&](bool on) { rested = rested || !on; };
-  form->CheckBox1.checked = form->CheckBox2.checked = true;
-  form->TrackBar1.setPosition(sideOfA == 0 ? levelA : levelB);
-  form->TrackBar2.setPosition(sideOfA == 0 ? levelB : levelA);
-  form->TBRnd1.setPosition(rnd);
-  form->newgame();
-  std::set<std::tuple<int, int, int>> battleStarts{{form->row[0], form->row[1], form->turn}};
-  std::uint64_t fingerprint = form->turn;
+  MatchOptions options;
+  options.comp[0] = options.comp[1] = true;
+  options.skill[0] = static_cast<std::int8_t>(sideOfA == 0 ? levelA : levelB);
+  options.skill[1] = static_cast<std::int8_t>(sideOfA == 0 ? levelB : levelA);
+  options.rndfactor = rnd;
+  game->start(options);
+  SearchOptions search;
+  search.allCores = searchOnAllCores;
+  const MatchState& state = game->state();
+  std::set<std::tuple<int, int, int>> battleStarts{{state.row[0], state.row[1], state.turn}};
+  std::uint64_t fingerprint = state.turn;
   int battles = 0;
   for (;;) {
-    rested = false;
-    form->Timer1Timer();
-    if (!rested) continue;
-    if (repeatable) {
-      for (const DiskState& d : capturePosition(*form).disks) fingerprint = mixIn(mixIn(fingerprint, d.x), d.y);
+    // Every tick that finds the disks at rest asks the battle rules; while the
+    // battle goes on the computer to move fires at once.
+    if (!game->tick()) continue;
+    if (state.outcome.kind == MatchOutcome::kGoesOn) {
+      const ShotChoice shot = game->computerChoice(state.skill[state.turn], search);
+      game->shoot(shot.disk, shot.x, shot.y);
     }
-    const TForm1::TOutcome outcome = form->outcome;
-    if (outcome.kind == TForm1::TOutcome::kGoesOn) {
-      ++result.shots[levelIndex(form->turn)];
+    if (repeatable) {
+      for (const TShar& d : state.disks) fingerprint = mixIn(mixIn(fingerprint, d.x), d.y);
+    }
+    const MatchOutcome outcome = state.outcome;
+    if (outcome.kind == MatchOutcome::kGoesOn) {
+      ++result.shots[levelIndex(state.turn)];
       continue;
     }
     ++battles;
-    if (outcome.kind == TForm1::TOutcome::kDrawnBattle) {
+    if (outcome.kind == MatchOutcome::kDrawnBattle) {
       ++result.draws;
     } else {
       ++result.battles[levelIndex(outcome.winner)];
     }
-    if (outcome.kind == TForm1::TOutcome::kMatchWon) {
+    if (outcome.kind == MatchOutcome::kMatchWon) {
       ++result.wins[levelIndex(outcome.winner)];
       if (repeatable) result.games[fingerprint] = levelIndex(outcome.winner);
       return result;
@@ -146,7 +148,7 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
     // Without chance a battle that starts as an earlier one did plays the same
     // again, and the match would never end. Levels that draw numbers can still
     // fall into a loop of battles won in turn when nothing bends the shots.
-    if ((repeatable && !battleStarts.insert({form->row[0], form->row[1], form->turn}).second) ||
+    if ((repeatable && !battleStarts.insert({state.row[0], state.row[1], state.turn}).second) ||
         battles == kBattleLimit) {
       ++result.unfinished;
       if (repeatable) result.games[fingerprint] = -1;

@@ -1,14 +1,11 @@
 // The playing disk and the plane geometry it moves by.
 //
-// All arithmetic is in 80-bit long double. Every operation that changes a disk
-// has a drawing form (the game) and a quiet form (the computer's trials); both
-// run the same template core, so they give bit-identical results.
+// All arithmetic is in 80-bit long double. A disk draws nothing: whoever shows
+// it paints it where the match reports it moved.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
-
-#include "disk/surface.h"
 
 // Euclidean distance between two points, pixels.
 inline long double distance(long double x1, long double y1, long double x2, long double y2) {
@@ -91,17 +88,11 @@ class TShar {
   static constexpr long double kSeparation = 21.1L;       // pixels between centres after a contact
   static constexpr long double kFriction = 0.03L;         // pixels per tick lost each tick
 
-  // A new disk is at rest at (0, 0), black and out of play.
-  explicit TShar(DiskSurface* canvas = nullptr, DiskSurface* backcanvas = nullptr)
-      : canvas(canvas), backcanvas(backcanvas) {}
-
-  DiskSurface* canvas;       // where the disk paints itself; not owned
-  DiskSurface* backcanvas;   // where its square is restored from; not owned
+  // A new disk is at rest at (0, 0) and out of play.
   long double speed = 0.0L;  // pixels per tick, never negative
   long double angle = 0.0L;  // radians, any range
   long double x = 0.0L;
   long double y = 0.0L;
-  std::uint32_t color = 0;  // 0x00BBGGRR
   bool alive = false;
 
   long double distto(long double px, long double py) const { return distance(x, y, px, py); }
@@ -111,11 +102,10 @@ class TShar {
     return left <= x && x <= right && top <= y && y <= bottom;
   }
 
-  void draw();
-  void erase();
-
-  void move() { advance<true>(); }
-  void movequiet() { advance<false>(); }
+  // One step of a tick: the speed from the start of the tick, then friction.
+  void movequiet() {
+    if (speed > 0.0L) step(todelta(speed, angle));
+  }
   // movequiet with the cosine and sine of `angle` already at hand.
   void movequiet(long double cosine, long double sine) {
     if (speed > 0.0L) step(scaledStep(speed, cosine, sine));
@@ -125,63 +115,47 @@ class TShar {
     if (speed < 0.0L) speed = 0.0L;
   }
 
-  bool hit(TShar& other) { return contact<true>(other); }
-  bool hitquiet(TShar& other) { return contact<false>(other); }
+  // Elastic contact of equal masses, this disk moving into `other`: this disk
+  // is placed just clear of it, and both take their new speeds and directions.
+  // Returns whether there was a contact.
+  bool hitquiet(TShar& other);
 
-  bool fell(int left, int right, int top, int bottom) { return leave<true>(left, right, top, bottom); }
-  bool fellquiet(int left, int right, int top, int bottom) { return leave<false>(left, right, top, bottom); }
-
- private:
-  template <bool Drawn>
-  void advance() {
-    if (speed > 0.0L) {
-      const Delta d = todelta(speed, angle);
-      if constexpr (Drawn) erase();
-      step(d);
-    }
-    if constexpr (Drawn) draw();
+  // Whether the disk is off the box, which takes it out of play.
+  bool fellquiet(int left, int right, int top, int bottom) {
+    if (within(left, right, top, bottom)) return false;
+    alive = false;
+    return true;
   }
 
+ private:
   // The step of a tick uses the speed from the start of the tick; friction comes after.
   void step(const Delta& d) {
     x = x + d.dx;
     y = y + d.dy;
     slowdown();
   }
-
-  // Elastic contact of equal masses, this disk moving into `other`.
-  template <bool Drawn>
-  bool contact(TShar& other) {
-    if (!other.alive) return false;
-    if (distto(other.x, other.y) > kContactDistance) return false;
-    // A disk at rest never starts a contact; the moving disk finds it.
-    if (!(speed > 0.0L)) return false;
-    const long double phi = topolar(x - other.x, y - other.y).angle;  // from other towards this
-    const Delta off = todelta(kSeparation, phi);
-    if constexpr (Drawn) erase();
-    x = other.x + off.dx;
-    y = other.y + off.dy;
-    if constexpr (Drawn) draw();
-    angle = angle - phi;
-    other.angle = other.angle - phi;
-    const Delta a = todelta(speed, angle);  // dx along the line of centres, dy across it
-    // A disk at rest has no components; their zeros' signs change neither
-    // result below, so its direction's cosine and sine are not needed.
-    const Delta b = other.speed == 0.0L ? Delta{0.0L, 0.0L} : todelta(other.speed, other.angle);
-    const Polar mine = topolar(b.dx, a.dy);
-    const Polar theirs = topolar(a.dx, b.dy);
-    speed = mine.length;
-    angle = mine.angle + phi;
-    other.speed = theirs.length;
-    other.angle = theirs.angle + phi;
-    return true;
-  }
-
-  template <bool Drawn>
-  bool leave(int left, int right, int top, int bottom) {
-    if (within(left, right, top, bottom)) return false;
-    alive = false;
-    if constexpr (Drawn) erase();
-    return true;
-  }
 };
+
+inline bool TShar::hitquiet(TShar& other) {
+  if (!other.alive) return false;
+  if (distto(other.x, other.y) > kContactDistance) return false;
+  // A disk at rest never starts a contact; the moving disk finds it.
+  if (!(speed > 0.0L)) return false;
+  const long double phi = topolar(x - other.x, y - other.y).angle;  // from other towards this
+  const Delta off = todelta(kSeparation, phi);
+  x = other.x + off.dx;
+  y = other.y + off.dy;
+  angle = angle - phi;
+  other.angle = other.angle - phi;
+  const Delta a = todelta(speed, angle);  // dx along the line of centres, dy across it
+  // A disk at rest has no components; their zeros' signs change neither
+  // result below, so its direction's cosine and sine are not needed.
+  const Delta b = other.speed == 0.0L ? Delta{0.0L, 0.0L} : todelta(other.speed, other.angle);
+  const Polar mine = topolar(b.dx, a.dy);
+  const Polar theirs = topolar(a.dx, b.dy);
+  speed = mine.length;
+  angle = mine.angle + phi;
+  other.speed = theirs.length;
+  other.angle = theirs.angle + phi;
+  return true;
+}

@@ -1,6 +1,7 @@
 #include "form/Unit1.h"
 
 TForm1::TForm1() {
+  match.setObserver(this);
   Pause1.shortCut = 16464;  // Ctrl+P
   Help1.enabled = false;
   Lastmessage1.isDefault = true;

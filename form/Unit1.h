@@ -15,7 +15,7 @@
 #include "engine/background_search.h"
 #include "engine/random.h"
 #include "engine/shot_search.h"
-#include "practice/practice.h"
+#include "match/match.h"
 #include "toolkit/controls.h"
 
 // What the game asks of the desktop; the front end provides real dialogs,
@@ -39,10 +39,8 @@ struct TDesktop {
   std::function<void(std::function<void()>)> post;
 };
 
-class TForm1 {
+class TForm1 : private MatchObserver {
  public:
-  static constexpr int kDisks = 16;
-
   TForm1();
   ~TForm1();
   TForm1(const TForm1&) = delete;
@@ -101,27 +99,16 @@ class TForm1 {
   // Off: the settings and history files are neither read nor written (the command-line tool).
   bool useFiles = true;
 
-  // ---- the disk table: disks 1..8 are side 0, 9..16 side 1; [0] is unused ----
-  std::array<std::unique_ptr<TShar>, kDisks + 1> shars;
-
-  // ---- match state ----------------------------------------------------
-  std::int32_t selected = 0;
-  std::uint8_t turn = 0;
-  std::int32_t shotlost[2] = {0, 0};
-  std::int32_t battlelost[2] = {0, 0};
-  std::int32_t row[2] = {1, 8};
-  bool comp[2] = {false, false};
-  std::int8_t skill[2] = {0, 0};
-  std::int32_t rndfactor = 0;
-  bool rndcomponly = false;
-  std::uint8_t beginner = 0;
-  int shotSteps = 0;  // ticks the current shot has moved for
+  // ---- the match this form shows ------------------------------------------
+  Match match;
+  std::int32_t selected = 0;  // the disk pressed on and not yet released
+  // The colour each disk is shown in, given at its battle's set-up; [0] is unused.
+  std::array<TColor, kDisks + 1> diskColors{};
 
   // ---- start-up and match start --------------------------------------
   void FormCreate();
   void newgame();
   std::string nameofplayer(std::uint8_t side) const;
-  void selectturn();
   void showturn();
 
   // ---- board painting and battle set-up ------------------------------
@@ -129,22 +116,18 @@ class TForm1 {
   void Button1Click();
   void drawNameBands();
   void redraw();
+  void drawDisk(int disk);
+  // Restores the square of a disk centred at (x, y) from the background.
+  void eraseDisk(long double x, long double y);
 
   // ---- tick and shot input --------------------------------------------
   void Timer1Timer();
-  // One step of every disk in play, counting those that leave the board; true when all are at rest.
-  bool stepDisks();
   void Image1MouseDown(int X, int Y);
   void Image1MouseMove(int X, int Y);
   void Image1MouseUp(int X, int Y);
 
   // ---- battle and match outcome ---------------------------------------
-  bool endtest();
-  // What the last endtest() found.
-  struct TOutcome {
-    enum Kind { kGoesOn, kDrawnBattle, kBattleWon, kMatchWon } kind = kGoesOn;
-    std::uint8_t winner = 0;  // the side that won the battle or the match
-  } outcome;
+  bool endtest() { return match.endtest(); }
 
   // ---- computer players: adapters that fire what the engine chooses ------
   void compturn();
@@ -167,9 +150,6 @@ class TForm1 {
   void stopThinking();
   std::int32_t comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const;
 
-  // ---- the game's own random generator ----------------------------------
-  Generator generator;
-  int Random(int n) { return generator.Random(n); }
   // Whether the computer's search spreads its trials over every core; off where
   // several forms already play side by side.
   bool searchOnAllCores = true;
@@ -202,7 +182,9 @@ class TForm1 {
   TMenuItem TakeBack1{"&Take back"};
   TMenuItem WatchAgain1{"&Watch again"};
   TMenuItem Hint1{"&Hint"};
-  Practice practice;
+  bool canTakeBack() const { return !thinking() && match.canTakeBack(); }
+  bool canWatchAgain() const { return !thinking() && match.canWatchAgain(); }
+  bool canHint() const { return !thinking() && match.canHint(); }
   void TakeBack1Click();
   void WatchAgain1Click();
   void Hint1Click();
@@ -217,6 +199,18 @@ class TForm1 {
     if (desktop.repaint) desktop.repaint();
   }
 
-  // Side of disk i (1..16).
-  static int sideOf(int i) { return i <= 8 ? 0 : 1; }
+ private:
+  // ---- what the match reports, painted and shown ----
+  void diskStands(int disk) override { drawDisk(disk); }
+  void diskMoved(int disk, long double fromX, long double fromY) override;
+  void diskLeft(int disk) override;
+  void motionChanged(bool moving) override { Timer1.setEnabled(moving); }
+  void shotEnded() override { redraw(); }
+  void turnPassed() override { showturn(); }
+  void battleSetUp() override;
+  void battleEnded(const MatchOutcome& outcome) override;
+  void matchEnded(std::uint8_t winner) override;
+  void replayEnded() override { setLastMessage("You have watched the last shot again"); }
+  std::any picture() const override;
+  void pictureRestored(const std::any& picture) override;
 };

@@ -1,6 +1,4 @@
-// The match history file and the cleaning of the names written into it.
-#include "records/history.h"
-
+// Appending a record to the history file, and the cleaning of the names written into it.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,15 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "form/Unit1.h"
-#include "toolkit/clock_text.h"
+#include "records/records.h"
 
-namespace {
-
-constexpr const char* kHistoryFile = "history.txt";
-
-// Appends `text` whole or not at all: a write that fails midway (a full disk)
-// is cut off again, so that no half record is left at the end of the file. The
+// A write that fails midway (a full disk) is cut off again, so that no half record is left at the end of the file. The
 // lock keeps the records of two windows in one folder apart, and keeps one
 // window's cut from taking away a record the other has just added.
 void appendWhole(const char* path, const std::string& text) {
@@ -41,17 +33,6 @@ void appendWhole(const char* path, const std::string& text) {
   ::close(fd);  // also releases the lock
 }
 
-}  // namespace
-
-void TForm1::History(std::uint8_t side) {
-  if (!useFiles) return;
-  // A record that cannot be written is lost without notice; the match restarts all the same.
-  const std::string record = shortDateText() + " | " + timeOfDayText() + " | " + nameofplayer(0) + " / " +
-                             nameofplayer(1) + " | " + "The beginner: " + nameofplayer(beginner) + "\r\n" +
-                             "The WINNER: " + nameofplayer(side) + "\r\n";
-  appendWhole(kHistoryFile, record);
-}
-
 std::string cleanName(std::string t) {
   // The history lines use "/", ":" and "|" as separators.
   while (!t.empty() && t.front() == ' ') t.erase(t.begin());
@@ -59,5 +40,3 @@ std::string cleanName(std::string t) {
   for (const char separator : {'/', ':', '|'}) std::erase(t, separator);
   return t;
 }
-
-void TForm1::Edit1Exit(TEdit& sender) { sender.text = cleanName(sender.text); }

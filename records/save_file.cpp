@@ -1,10 +1,10 @@
-#include "records/save_file.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QSaveFile>
 #include <QString>
+
+#include "records/records.h"
 
 void saveWholeFile(const char* path, std::string_view text) {
   // QSaveFile follows the link, keeps the mode and makes the temporary file; the owner is left to us.

@@ -1,6 +1,6 @@
-#include "records/settings_reader.h"
-
 #include <charconv>
+
+#include "records/records.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "records/whole_file.h"
-
 #include <cstdio>
+
+#include "records/records.h"
 
 std::optional<std::string> readWholeFile(const char* path) {
   std::FILE* file = std::fopen(path, "rb");

@@ -55,24 +55,25 @@ TEST_F(Board, BattleSetUpPlacesBothLinesAtRestInTheirColours) {
   TForm1 form;
   start(form);
   form.Panel5.color = rgbColor(1, 2, 3);
-  form.shars[3]->speed = 5;
-  form.shars[3]->alive = false;
-  form.row[0] = 4;
-  form.row[1] = 5;
+  stateOf(form).disks[3].speed = 5;
+  stateOf(form).disks[3].alive = false;
+  stateOf(form).row[0] = 4;
+  stateOf(form).row[1] = 5;
   form.Button1Click();
   for (int k = 1; k <= 8; ++k) {
     for (int side = 0; side <= 1; ++side) {
-      const TShar& d = *form.shars[8 * side + k];
+      const TShar& d = stateOf(form).disks[8 * side + k];
       EXPECT_EQ(d.x, 40 * k + 50);
-      EXPECT_EQ(d.y, 40 * form.row[side] + 50);
+      EXPECT_EQ(d.y, 40 * stateOf(form).row[side] + 50);
       EXPECT_EQ(d.speed, 0.0L);
       EXPECT_EQ(d.angle, 0.0L);
       EXPECT_TRUE(d.alive);
-      EXPECT_EQ(d.color, side == 0 ? rgbColor(1, 2, 3) : clBlue);
-      EXPECT_EQ(form.Image1.Canvas.pixel(40 * k + 50, 40 * form.row[side] + 50), d.color);
+      const TColor color = side == 0 ? rgbColor(1, 2, 3) : clBlue;
+      EXPECT_EQ(form.diskColors[8 * side + k], color);
+      EXPECT_EQ(form.Image1.Canvas.pixel(40 * k + 50, 40 * stateOf(form).row[side] + 50), color);
     }
   }
-  EXPECT_EQ(form.shars[9]->y - form.shars[1]->y, 40.0L);
+  EXPECT_EQ(stateOf(form).disks[9].y - stateOf(form).disks[1].y, 40.0L);
   EXPECT_TRUE(form.Timer1.enabled());
   EXPECT_EQ(form.ProgressBar1.position(), 0);
 }
@@ -83,13 +84,13 @@ TEST_F(Board, EraseRemovesExactlyWhatDrawPainted) {
   TCanvas& board = form.Image1.Canvas;
   const TCanvas& back = form.Image2.Canvas;
   board.copyRect(0, 0, 461, 461, back);
-  TShar& d = *form.shars[1];
+  TShar& d = stateOf(form).disks[1];
   for (const long double pos : {200.0L, 200.5L, 201.5L, 200.49L, 390.7L}) {
     d.x = pos;
     d.y = pos - 3;
-    d.color = clRed;
+    form.diskColors[1] = clRed;
     d.alive = true;
-    d.draw();
+    form.drawDisk(1);
     const int X = toPixel(d.x), Y = toPixel(d.y);
     int painted = 0;
     for (int y = 0; y < 461; ++y) {
@@ -100,15 +101,15 @@ TEST_F(Board, EraseRemovesExactlyWhatDrawPainted) {
       }
     }
     EXPECT_GT(painted, 250);  // a filled circle of diameter 20, not just a ring
-    d.erase();
+    form.eraseDisk(d.x, d.y);
     EXPECT_EQ(board.image(), back.image().copy(0, 0, 461, 461));
   }
   // A disk out of play paints nothing, but its erase still restores the square.
   d.alive = false;
   board.setPixel(toPixel(d.x), toPixel(d.y), clWhite);
-  d.draw();
+  form.drawDisk(1);
   EXPECT_EQ(board.pixel(toPixel(d.x), toPixel(d.y)), clWhite);
-  d.erase();
+  form.eraseDisk(d.x, d.y);
   EXPECT_EQ(board.image(), back.image().copy(0, 0, 461, 461));
 }
 
@@ -138,12 +139,12 @@ TEST_F(Board, StartUpReportsAndTheFirstTickPassesTheTurn) {
   start(form);
   EXPECT_EQ(form.Lastmessage1.caption.rfind("The game was successfully loaded at ", 0), 0u);
   EXPECT_GT(form.Lastmessage1.caption.size(), std::string("The game was successfully loaded at ").size());
-  EXPECT_EQ(form.turn, 0);
-  EXPECT_EQ(form.beginner, 0);
+  EXPECT_EQ(stateOf(form).turn, 0);
+  EXPECT_EQ(stateOf(form).beginner, 0);
   // Disks 1 and 16 were new and black when the set-up showed the turn.
   EXPECT_EQ(form.Panel1.color, clBlack);
   EXPECT_EQ(runUntilStopped(form), 1);
-  EXPECT_EQ(form.turn, 1);
+  EXPECT_EQ(stateOf(form).turn, 1);
   EXPECT_EQ(form.Panel1.color, clBlue);
   EXPECT_TRUE(form.AutoSize);
 }
@@ -154,8 +155,8 @@ TEST_F(Board, RandomFirstTurnChoosesBothSides) {
   bool seen[2] = {false, false};
   for (int i = 0; i < 40; ++i) {
     form.newgame();
-    EXPECT_EQ(form.beginner, form.turn);
-    seen[form.turn] = true;
+    EXPECT_EQ(stateOf(form).beginner, stateOf(form).turn);
+    seen[stateOf(form).turn] = true;
   }
   EXPECT_TRUE(seen[0] && seen[1]);
 }

@@ -12,7 +12,6 @@
 #include "engine/trial.h"
 #include "form_fixture.h"
 #include "jam.h"
-#include "match/position.h"
 #include "same_bits.h"
 
 namespace {
@@ -23,7 +22,7 @@ class Computer : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     startAtRest(form);
-    form.turn = 0;
+    stateOf(form).turn = 0;
   }
 
   // Whether disk d was last shot from (X, Y), with no deviation.
@@ -44,16 +43,16 @@ TEST_F(Computer, EveryLevelFiresTheEnginesChoice) {
       const std::string where = s.name + " level " + std::to_string(level);
       Position p = s.position;
       p.shotlost[1 - p.turn] = 1;  // levels 1 to 3 may fire early
-      applyPosition(form, p);
+      form.match.setPosition(p);
       form.Timer1.setEnabled(false);
-      form.comp[p.turn] = true;
-      form.skill[p.turn] = static_cast<std::int8_t>(level);
-      form.rndfactor = 0;
-      form.generator.seed(11);
-      Generator engine = form.generator;
+      stateOf(form).comp[p.turn] = true;
+      stateOf(form).skill[p.turn] = static_cast<std::int8_t>(level);
+      stateOf(form).rndfactor = 0;
+      stateOf(form).generator.seed(11);
+      Generator engine = stateOf(form).generator;
       std::vector<int> expectedBar;
       SearchOptions options;
-      options.rules = shotRules(form);
+      options.rules = form.match.rules();
       options.progress = [&](int ownDisk) { expectedBar.push_back(ownDisk); };
       const ShotChoice choice = chooseShot(p, level, engine, options);
       if (level >= 1) expectedBar.insert(expectedBar.begin(), 0);  // the sweep shows its empty bar first
@@ -62,12 +61,12 @@ TEST_F(Computer, EveryLevelFiresTheEnginesChoice) {
       form.ProgressBar1.onRepaint = [&] { bar.push_back(form.ProgressBar1.position()); };
       form.compturn();
       form.ProgressBar1.onRepaint = nullptr;
-      EXPECT_TRUE(firedFrom(*form.shars[choice.disk], choice.x, choice.y)) << where;
+      EXPECT_TRUE(firedFrom(stateOf(form).disks[choice.disk], choice.x, choice.y)) << where;
       EXPECT_EQ(bar, expectedBar) << where;
       EXPECT_EQ(form.ProgressBar1.position(), 0) << where;
       EXPECT_EQ(form.selected, 0) << where;
       EXPECT_TRUE(form.Timer1.enabled()) << where;
-      EXPECT_EQ(form.generator.draws(), engine.draws() + 1) << where;
+      EXPECT_EQ(stateOf(form).generator.draws(), engine.draws() + 1) << where;
     }
   }
 }
@@ -79,24 +78,24 @@ TEST_F(Computer, TrialScoresFollowTheSideToMoveAndLeaveTheBoardAlone) {
   place(form, 3, 340, 215);
   place(form, 12, 100, 300);
   std::vector<TShar> before;
-  for (int i = 1; i <= 16; ++i) before.push_back(*form.shars[i]);
-  const auto draws = form.generator.draws();
+  for (int i = 1; i <= 16; ++i) before.push_back(stateOf(form).disks[i]);
+  const auto draws = stateOf(form).generator.draws();
   // Disk 1 shot off the right edge alone.
   EXPECT_EQ(form.comptest(1, 340, 200), -1);
   // Disk 2 glances off disk 3 and both leave: two first-side disks.
   EXPECT_EQ(form.comptest(2, 220, 186), -2);
-  form.turn = 1;
+  stateOf(form).turn = 1;
   EXPECT_EQ(form.comptest(2, 220, 186), 2);
-  form.turn = 0;
+  stateOf(form).turn = 0;
   EXPECT_EQ(form.comptest(2, 220, 186), -2);
   // A release on the centre: nothing moves.
   EXPECT_EQ(form.comptest(2, 300, 200), 0);
   // A disk already off the board is never counted, and never moves.
-  form.shars[1]->alive = false;
+  stateOf(form).disks[1].alive = false;
   EXPECT_EQ(form.comptest(1, 340, 200), 0);
-  form.shars[1]->alive = true;
-  for (int i = 1; i <= 16; ++i) EXPECT_TRUE(sameDisk(*form.shars[i], before[i - 1])) << i;
-  EXPECT_EQ(form.generator.draws(), draws);
+  stateOf(form).disks[1].alive = true;
+  for (int i = 1; i <= 16; ++i) EXPECT_TRUE(sameDisk(stateOf(form).disks[i], before[i - 1])) << i;
+  EXPECT_EQ(stateOf(form).generator.draws(), draws);
   EXPECT_FALSE(form.Timer1.enabled());
   EXPECT_EQ(form.selected, 0);
 }
@@ -106,7 +105,7 @@ TEST_F(Computer, ATrialIsStrongerThanTheShotBeyondTheCap) {
   place(form, 1, 200, 200);
   place(form, 12, 100, 380);
   // 100 px back: tried at strength 10, where the shot operation would fire it at 7.2.
-  DiskSet disks = disksOf(capturePosition(form));
+  DiskSet disks = disksOf(form.match.position());
   DiskSet fast = disks;
   EXPECT_EQ(playTrial(fast, 0, 1, 200, 300), -1);
   // The literal trial steps every disk to its end, where it can be looked at.
@@ -119,7 +118,7 @@ TEST_F(Computer, ATrialIsStrongerThanTheShotBeyondTheCap) {
 TEST_F(Computer, AJamThatNeverSettlesEndsTheTrialAndTheShotAlike) {
   DiskSet disks;
   for (int i = 1; i <= 16; ++i) {
-    TShar& d = *form.shars[i];
+    TShar& d = stateOf(form).disks[i];
     d.x = disks[i].x = kJam[i][0];
     d.y = disks[i].y = kJam[i][1];
     d.speed = disks[i].speed = kJam[i][2];
@@ -136,8 +135,8 @@ TEST_F(Computer, AJamThatNeverSettlesEndsTheTrialAndTheShotAlike) {
   const int ticks = runUntilStopped(form, 2 * kMostStepsOfAShot);
   EXPECT_EQ(ticks, kMostStepsOfAShot);
   EXPECT_FALSE(form.Timer1.enabled());
-  for (int i = 1; i <= 16; ++i) EXPECT_EQ(form.shars[i]->speed, 0.0L);
-  EXPECT_EQ(form.battlelost[1] - form.battlelost[0], score);
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(stateOf(form).disks[i].speed, 0.0L);
+  EXPECT_EQ(stateOf(form).battlelost[1] - stateOf(form).battlelost[0], score);
 }
 
 // Two computer sides play a whole match by themselves.
@@ -158,8 +157,8 @@ TEST_F(Computer, ComputerSidesPlayAWholeMatch) {
   const std::string history = readFile("history.txt");
   EXPECT_NE(history.find("Comp 1 l:-1 / Comp 2 l:-2 | The beginner: "), std::string::npos) << history;
   EXPECT_NE(history.find("The WINNER: Comp "), std::string::npos) << history;
-  EXPECT_EQ(form.row[0], 1);
-  EXPECT_EQ(form.row[1], 8);
+  EXPECT_EQ(stateOf(form).row[0], 1);
+  EXPECT_EQ(stateOf(form).row[1], 8);
   EXPECT_TRUE(form.Timer1.enabled());  // the next match goes on
 }
 
@@ -178,8 +177,8 @@ class Thinking : public Computer {
       std::lock_guard lock(mutex_);
       posted_.push_back(std::move(work));
     };
-    form.comp[0] = true;
-    form.skill[0] = 5;
+    stateOf(form).comp[0] = true;
+    stateOf(form).skill[0] = 5;
   }
 
   // Waits for the search, then runs on this thread what it posted.
@@ -199,16 +198,16 @@ class Thinking : public Computer {
 
 TEST_F(Thinking, FiresOnTheWindowsThreadWhatTheEngineChose) {
   SearchOptions options;
-  options.rules = shotRules(form);
-  Generator engine = form.generator;
-  const ShotChoice expected = chooseShot(capturePosition(form), 5, engine, options);
+  options.rules = form.match.rules();
+  Generator engine = stateOf(form).generator;
+  const ShotChoice expected = chooseShot(form.match.position(), 5, engine, options);
 
   std::vector<int> bar;
   form.ProgressBar1.onRepaint = [&] { bar.push_back(form.ProgressBar1.position()); };
   form.compturn();
   EXPECT_FALSE(form.Timer1.enabled()) << "nothing is fired before the search ends";
   EXPECT_TRUE(form.thinking());
-  const TShar& own = *form.shars[1];
+  const TShar& own = stateOf(form).disks[1];
   form.Image1MouseDown(static_cast<int>(own.x), static_cast<int>(own.y));
   EXPECT_EQ(form.selected, 0) << "a press while the computer thinks picks nothing";
   form.enablePracticeItems();
@@ -218,7 +217,7 @@ TEST_F(Thinking, FiresOnTheWindowsThreadWhatTheEngineChose) {
   form.ProgressBar1.onRepaint = nullptr;
   EXPECT_TRUE(form.Timer1.enabled());
   EXPECT_FALSE(form.thinking());
-  EXPECT_TRUE(firedFrom(*form.shars[expected.disk], expected.x, expected.y));
+  EXPECT_TRUE(firedFrom(stateOf(form).disks[expected.disk], expected.x, expected.y));
   EXPECT_EQ(bar, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
@@ -248,10 +247,10 @@ TEST_F(Thinking, ANewMatchEndsTheSearchWithoutItsShot) {
   form.New1Click();
   EXPECT_FALSE(form.thinking());
   runUntilStopped(form);
-  const Position fresh = capturePosition(form);
+  const Position fresh = form.match.position();
   deliver();
   EXPECT_FALSE(form.Timer1.enabled());
-  EXPECT_TRUE(capturePosition(form) == fresh);
+  EXPECT_TRUE(form.match.position() == fresh);
 }
 
 }  // namespace

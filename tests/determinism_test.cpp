@@ -5,56 +5,13 @@
 // generator change what a seeded game does; a commit that changes it says why.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <thread>
 
-#include "form_fixture.h"
+#include "match/match.h"
 
 namespace {
 
 constexpr std::uint64_t kScriptedGameHash = 0x8d44e7d70194ebe9ULL;
-
-// FNV-1a over the bytes that decide the rest of the game.
-class StateHash {
- public:
-  void add(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t k = 0; k < size; ++k) {
-      hash_ ^= bytes[k];
-      hash_ *= 0x100000001B3ULL;
-    }
-  }
-  void add(long double v) { add(&v, 10); }  // the 80 bits, not the padding
-  template <class Int>
-  void addInt(Int v) {
-    const auto wide = static_cast<std::int64_t>(v);
-    add(&wide, sizeof wide);
-  }
-  std::uint64_t value() const { return hash_; }
-
- private:
-  std::uint64_t hash_ = 0xCBF29CE484222325ULL;
-};
-
-std::uint64_t hashOf(const TForm1& form) {
-  StateHash h;
-  for (int i = 1; i <= TForm1::kDisks; ++i) {
-    const TShar& d = *form.shars[i];
-    h.add(d.x);
-    h.add(d.y);
-    h.add(d.speed);
-    h.add(d.angle);
-    h.addInt(d.alive);
-  }
-  h.addInt(form.turn);
-  for (int side = 0; side < 2; ++side) {
-    h.addInt(form.shotlost[side]);
-    h.addInt(form.battlelost[side]);
-    h.addInt(form.row[side]);
-  }
-  h.addInt(form.generator.draws());
-  return h.value();
-}
 
 struct ScriptedGame {
   std::uint64_t hash = 0;
@@ -64,38 +21,50 @@ struct ScriptedGame {
 
 // Side 0 is a person who shoots its lowest disk on the board straight at the
 // opponent's lowest, from 40 px; side 1 is the computer, its level changing
-// every turn; every shot is bent by random factor 8.
+// every turn; every shot is bent by random factor 8. A match that ends starts
+// again as the game starts one, the computer at level 0 until the person shoots.
 ScriptedGame playScriptedGame(std::uint64_t seed) {
-  TForm1 form;
-  form.useFiles = false;
-  form.CheckBox2.checked = true;
-  form.TBRnd1.setPosition(8);
-  form.generator.replayFrom(seed);
-  form.FormCreate();
+  Match match;
+  MatchOptions options;
+  options.comp[1] = true;
+  options.rndfactor = 8;
+  match.generator().replayFrom(seed);
+  match.generator().randomize();
+  match.start(options);
+  const MatchState& state = match.state();
   const int levels[] = {-1, -2, 0, -3, 1, -4};
+  int computerLevel = 0;
   ScriptedGame game;
-  bool rested = false;
-  form.Timer1.onEnabledChanged = [&](bool on) { rested = rested || !on; };
   for (long ticks = 0; ticks < 2'000'000 && (game.shots < 60 || game.battlesEnded == 0); ++ticks) {
-    if (form.Timer1.enabled()) {
-      rested = false;
-      form.Timer1Timer();
-      if (rested && form.outcome.kind != TForm1::TOutcome::kGoesOn) ++game.battlesEnded;
-      if (rested && form.Timer1.enabled() && form.outcome.kind == TForm1::TOutcome::kGoesOn) ++game.shots;
+    if (state.moving) {
+      if (!match.tick()) continue;
+      if (state.outcome.kind == MatchOutcome::kMatchWon) {
+        match.generator().randomize();
+        match.start(options);
+        computerLevel = 0;
+      }
+      if (state.outcome.kind != MatchOutcome::kGoesOn) {
+        ++game.battlesEnded;
+      } else if (state.comp[state.turn]) {
+        const ShotChoice shot = match.computerChoice(computerLevel, {});
+        match.shoot(shot.disk, shot.x, shot.y);
+        ++game.shots;
+      }
       continue;
     }
     int own = 1, target = 9;
-    while (!form.shars[own]->alive) ++own;
-    while (!form.shars[target]->alive) ++target;
-    const TShar& s = *form.shars[own];
-    const TShar& t = *form.shars[target];
+    while (!state.disks[own].alive) ++own;
+    while (!state.disks[target].alive) ++target;
+    const TShar& s = state.disks[own];
+    const TShar& t = state.disks[target];
     const long double d = s.distto(t.x, t.y);
-    form.skill[1] = static_cast<std::int8_t>(levels[game.shots % 6]);
-    form.Image1MouseDown(static_cast<int>(s.x), static_cast<int>(s.y));
-    form.Image1MouseUp(static_cast<int>(s.x - (t.x - s.x) / d * 40), static_cast<int>(s.y - (t.y - s.y) / d * 40));
+    computerLevel = levels[game.shots % 6];
+    if (const int pressed = match.diskAt(static_cast<int>(s.x), static_cast<int>(s.y))) {
+      match.shoot(pressed, static_cast<int>(s.x - (t.x - s.x) / d * 40), static_cast<int>(s.y - (t.y - s.y) / d * 40));
+    }
     ++game.shots;
   }
-  game.hash = hashOf(form);
+  game.hash = match.stateHash();
   return game;
 }
 

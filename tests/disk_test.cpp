@@ -14,18 +14,8 @@ namespace {
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
-// Counts what a disk asks of its surface.
-class CountingSurface final : public DiskSurface {
- public:
-  void setPenColor(std::uint32_t) override { ++calls; }
-  void setBrushColor(std::uint32_t) override { ++calls; }
-  void ellipse(int, int, int, int) override { ++calls; }
-  void copyRect(int, int, int, int, const DiskSurface&) override { ++calls; }
-  int calls = 0;
-};
-
-TShar diskAt(DiskSurface* s, long double x, long double y, long double speed = 0.0L, long double angle = 0.0L) {
-  TShar d(s, s);
+TShar diskAt(long double x, long double y, long double speed = 0.0L, long double angle = 0.0L) {
+  TShar d;
   d.x = x;
   d.y = y;
   d.speed = speed;
@@ -113,20 +103,20 @@ TEST(Geometry, PixelsRoundHalvesToEven) {
 }
 
 TEST(Motion, FrictionAfterTheStepAndNeverBelowZero) {
-  TShar slow = diskAt(nullptr, 100, 100, 0.02L, 0);
+  TShar slow = diskAt(100, 100, 0.02L, 0);
   slow.movequiet();
   EXPECT_EQ(slow.x, 100.02L);
   EXPECT_EQ(slow.speed, 0.0L);
   slow.movequiet();
   EXPECT_EQ(slow.x, 100.02L);  // at rest nothing changes
 
-  TShar d = diskAt(nullptr, 100, 100, 3, 0);
+  TShar d = diskAt(100, 100, 3, 0);
   d.movequiet();
   EXPECT_EQ(d.x, 103.0L);
   EXPECT_EQ(d.speed, 3.0L - 0.03L);
 
   // A disk left alone at full strength stops after 240 steps.
-  TShar full = diskAt(nullptr, 0, 0, 7.2L, 0);
+  TShar full = diskAt(0, 0, 7.2L, 0);
   int steps = 0;
   while (full.speed > 0) {
     full.movequiet();
@@ -137,8 +127,8 @@ TEST(Motion, FrictionAfterTheStepAndNeverBelowZero) {
 }
 
 TEST(Contact, HeadOnMoverStopsAndPassesItsSpeed) {
-  TShar a = diskAt(nullptr, 100, 100, 3, 0);  // moving right
-  TShar b = diskAt(nullptr, 120, 100);
+  TShar a = diskAt(100, 100, 3, 0);  // moving right
+  TShar b = diskAt(120, 100);
   ASSERT_TRUE(a.hitquiet(b));
   EXPECT_NEAR(static_cast<double>(a.speed), 0.0, 1e-15);
   EXPECT_NEAR(static_cast<double>(b.speed), 3.0, 1e-15);
@@ -149,8 +139,8 @@ TEST(Contact, HeadOnMoverStopsAndPassesItsSpeed) {
 }
 
 TEST(Contact, CrossingMoverKeepsItsVelocity) {
-  TShar a = diskAt(nullptr, 100, 100, 2, kPi / 2);  // moving up, other disk to its right
-  TShar b = diskAt(nullptr, 115, 100);
+  TShar a = diskAt(100, 100, 2, kPi / 2);  // moving up, other disk to its right
+  TShar b = diskAt(115, 100);
   ASSERT_TRUE(a.hitquiet(b));
   EXPECT_NEAR(static_cast<double>(a.speed), 2.0, 1e-15);
   EXPECT_NEAR(static_cast<double>(a.angle), static_cast<double>(kPi / 2), 1e-15);
@@ -161,8 +151,8 @@ TEST(Contact, CrossingMoverKeepsItsVelocity) {
 }
 
 TEST(Contact, HeadOnPairBothBounce) {
-  TShar a = diskAt(nullptr, 100, 100, 2, 0);
-  TShar b = diskAt(nullptr, 118, 100, 2, kPi);
+  TShar a = diskAt(100, 100, 2, 0);
+  TShar b = diskAt(118, 100, 2, kPi);
   ASSERT_TRUE(a.hitquiet(b));
   EXPECT_NEAR(static_cast<double>(todelta(a.speed, a.angle).dx), -2.0, 1e-15);
   EXPECT_NEAR(static_cast<double>(todelta(b.speed, b.angle).dx), 2.0, 1e-15);
@@ -182,8 +172,8 @@ TEST(Contact, WhoCanMakeContact) {
       {"moving away still hands over", 100, 100, 1, 90, 100, true, true},
   };
   for (const Case& c : cases) {
-    TShar a = diskAt(nullptr, c.ax, c.ay, c.speed, 0);
-    TShar b = diskAt(nullptr, c.bx, c.by);
+    TShar a = diskAt(c.ax, c.ay, c.speed, 0);
+    TShar b = diskAt(c.bx, c.by);
     b.alive = c.otherAlive;
     const TShar before = a;
     EXPECT_EQ(a.hitquiet(b), c.contact) << c.what;
@@ -194,8 +184,8 @@ TEST(Contact, WhoCanMakeContact) {
 }
 
 TEST(Contact, CoincidingCentresPutTheMoverToTheRight) {
-  TShar a = diskAt(nullptr, 200, 200, 1, 1);
-  TShar b = diskAt(nullptr, 200, 200);
+  TShar a = diskAt(200, 200, 1, 1);
+  TShar b = diskAt(200, 200);
   ASSERT_TRUE(a.hitquiet(b));
   EXPECT_EQ(a.x, 200 + 21.1L);
   EXPECT_EQ(a.y, 200.0L);
@@ -209,40 +199,12 @@ TEST(BoardEdge, BoundsAreInclusive) {
   const Case cases[] = {{395, 395, false},   {65, 65, false},     {395.01L, 200, true}, {200, 395.01L, true},
                         {64.99L, 200, true}, {200, 64.99L, true}, {230, 230, false}};
   for (const Case& c : cases) {
-    TShar d = diskAt(nullptr, c.x, c.y, 1.5L, 2);
+    TShar d = diskAt(c.x, c.y, 1.5L, 2);
     EXPECT_EQ(d.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh), c.falls) << c.x << "," << c.y;
     EXPECT_EQ(d.alive, !c.falls);
     EXPECT_EQ(d.x, c.x);  // a disk that leaves keeps where it was and how it moved
     EXPECT_EQ(d.speed, 1.5L);
   }
-}
-
-// The game's drawing operations and the trials' quiet ones must end in the same state.
-TEST(DrawnAndQuiet, GiveBitIdenticalStates) {
-  std::mt19937_64 gen(42);
-  std::uniform_real_distribution<double> pos(60, 400), spd(0, 8), ang(-10, 10);
-  CountingSurface drawn;
-  int contacts = 0;
-  for (int round = 0; round < 2000; ++round) {
-    TShar a = diskAt(&drawn, pos(gen), pos(gen), spd(gen), ang(gen));
-    TShar b = diskAt(&drawn, a.x + pos(gen) / 16 - 15, a.y + pos(gen) / 16 - 15, spd(gen), ang(gen));
-    TShar qa = a, qb = b;
-    qa.canvas = qa.backcanvas = qb.canvas = qb.backcanvas = nullptr;  // quiet forms must not touch a surface
-    for (int step = 0; step < 5; ++step) {
-      const bool hit = a.hit(b);
-      ASSERT_EQ(hit, qa.hitquiet(qb));
-      contacts += hit;
-      if (!hit) {
-        a.move();
-        qa.movequiet();
-      }
-      ASSERT_EQ(a.fell(65, 395, 65, 395), qa.fellquiet(65, 395, 65, 395));
-      ASSERT_TRUE(sameDisk(a, qa));
-      ASSERT_TRUE(sameDisk(b, qb));
-    }
-  }
-  EXPECT_GT(contacts, 100);
-  EXPECT_GT(drawn.calls, 0);
 }
 
 }  // namespace

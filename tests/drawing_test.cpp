@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "form_fixture.h"
-#include "practice/snapshot.h"
 
 namespace {
 
@@ -43,13 +42,13 @@ TEST_F(DrawingTest, AGameOfTheComputerPaintsAgainAsItsBoardAtScaleOne) {
   form.CheckBox1.checked = form.CheckBox2.checked = true;
   form.TBRnd1.setPosition(8);
   start(form, 11);
-  MatchSnapshot saved;
+  TCanvas::Packed saved;
   std::size_t mostShapes = 0;
   int shots = 0, checks = 0;
   for (int tick = 0; tick < 40000 && shots < 60; ++tick) {
-    const int stepsBefore = form.shotSteps;
+    const int stepsBefore = stateOf(form).shotSteps;
     form.Timer1Timer();
-    const bool shotEnded = form.shotSteps < stepsBefore;
+    const bool shotEnded = stateOf(form).shotSteps < stepsBefore;
     mostShapes = std::max(mostShapes, form.Image1.Canvas.drawing()->shapeCount());
     if (tick % 97 == 0 || shotEnded) {
       ASSERT_EQ(differingAtScaleOne(form.Image1.Canvas), 0) << "tick " << tick << ", shot " << shots;
@@ -61,9 +60,9 @@ TEST_F(DrawingTest, AGameOfTheComputerPaintsAgainAsItsBoardAtScaleOne) {
       form.Edit1.text = "Someone with a long name";
       form.BtnClose1Click();
     }
-    if (shotEnded && shots % 15 == 5) saved = takeSnapshot(form);
+    if (shotEnded && shots % 15 == 5) saved = form.Image1.Canvas.packed();
     if (shotEnded && shots % 15 == 10) {
-      restoreSnapshot(form, saved);
+      form.Image1.Canvas.unpack(saved);
       ASSERT_EQ(differingAtScaleOne(form.Image1.Canvas), 0) << "put back at shot " << shots;
     }
   }

@@ -41,7 +41,7 @@ TEST_F(FileFaults, AFullDiskKeepsTheSettingsAndLeavesNoHalfRecord) {
   EXPECT_EQ(readFile("tarvik.cfg"), kStored);
   EXPECT_EQ(namesHere(), (std::vector<std::string>{"history.txt", "tarvik.cfg"}));
   EXPECT_EQ(readFile("history.txt"), "old record\r\nThe WINNER: Ann\r\n");
-  EXPECT_EQ(form.row[0], 1);
+  EXPECT_EQ(stateOf(form).row[0], 1);
   EXPECT_TRUE(form.Timer1.enabled());
 }
 
@@ -55,7 +55,7 @@ TEST_F(FileFaults, AFolderThatTakesNoFiles) {
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(readOnly);
   TForm1 form;
-  form.generator.replayFrom(1);
+  stateOf(form).generator.replayFrom(1);
   form.FormCreate();
   form.FormClose();
   loseTheLastBattle(form, 1);
@@ -63,7 +63,7 @@ TEST_F(FileFaults, AFolderThatTakesNoFiles) {
   std::filesystem::current_path(here);
   EXPECT_FALSE(std::filesystem::exists(readOnly / "tarvik.cfg"));
   EXPECT_FALSE(std::filesystem::exists(readOnly / "history.txt"));
-  EXPECT_EQ(form.row[0], 1);
+  EXPECT_EQ(stateOf(form).row[0], 1);
 }
 
 }  // namespace

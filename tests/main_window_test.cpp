@@ -234,11 +234,11 @@ TEST_F(MainWindowTest, ADoubleClickFiresTheDiskThenSavesTheBoard) {
   settle();
   TForm1& form = window().form();
   runUntilStopped(form);
-  const int disk = form.turn == 0 ? 3 : 11;
-  const QPointF at(static_cast<double>(form.shars[disk]->x), static_cast<double>(form.shars[disk]->y));
+  const int disk = stateOf(form).turn == 0 ? 3 : 11;
+  const QPointF at(static_cast<double>(stateOf(form).disks[disk].x), static_cast<double>(stateOf(form).disks[disk].y));
   bool firedFirst = false;
   form.desktop.chooseSaveFile = [&](const std::string& filter) -> std::optional<std::string> {
-    firedFirst = form.Timer1.enabled() && form.shars[disk]->speed < 1.0L;
+    firedFirst = form.Timer1.enabled() && stateOf(form).disks[disk].speed < 1.0L;
     EXPECT_EQ(fileDialogFilter(filter), "Bitmaps (*.bmp)");
     return (dir_ / "board").string();
   };
@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
   // The game goes on: the side to move can still fire a shot.
   TForm1& form = window().form();
   runUntilStopped(form);
-  form.selected = form.turn == 0 ? 1 : 9;
+  form.selected = stateOf(form).turn == 0 ? 1 : 9;
   form.Image1MouseUp(0, 0);
   EXPECT_TRUE(form.Timer1.enabled());
 }

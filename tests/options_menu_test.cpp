@@ -32,20 +32,20 @@ TEST_F(OptionsPanel, OpeningFreezesTheGameAndNamesTheColourPanelsAfterThePlayers
   EXPECT_EQ(form.Lastmessage1.caption, "The game was paused");
   EXPECT_EQ(form.Panel5.caption, "Player1 (Player1) color");
   EXPECT_EQ(form.Panel6.caption, "Player2 (Zed) color");
-  EXPECT_EQ(form.CheckBox1.color, form.shars[1]->color);
-  EXPECT_EQ(form.CheckBox2.color, form.shars[16]->color);
+  EXPECT_EQ(form.CheckBox1.color, form.diskColors[1]);
+  EXPECT_EQ(form.CheckBox2.color, form.diskColors[16]);
 
   // A shot fired while the panel is open stands still until it closes.
   runUntilStopped(form);  // the first tick passes the turn
   form.Timer1.setEnabled(false);
-  const int disk = form.turn == 0 ? 4 : 12;
+  const int disk = stateOf(form).turn == 0 ? 4 : 12;
   form.selected = disk;
-  const long double x = form.shars[disk]->x;
-  const long double y = form.shars[disk]->y;
+  const long double x = stateOf(form).disks[disk].x;
+  const long double y = stateOf(form).disks[disk].y;
   form.Image1MouseUp(static_cast<int>(x) - 30, static_cast<int>(y));
   for (int i = 0; i < 50; ++i) form.Timer1Timer();
-  EXPECT_EQ(form.shars[disk]->x, x);
-  EXPECT_EQ(form.shars[disk]->y, y);
+  EXPECT_EQ(stateOf(form).disks[disk].x, x);
+  EXPECT_EQ(stateOf(form).disks[disk].y, y);
 
   form.Edit2.text = "Changed later";
   form.BtnClose1Click();
@@ -53,7 +53,7 @@ TEST_F(OptionsPanel, OpeningFreezesTheGameAndNamesTheColourPanelsAfterThePlayers
   EXPECT_EQ(form.Lastmessage1.caption, "The changes will be applied in a new gamse");
   EXPECT_EQ(form.Panel6.caption, "Player2 (Zed) color") << "captions change only when the panel opens";
   form.Timer1Timer();
-  EXPECT_GT(form.shars[disk]->x, x);
+  EXPECT_GT(stateOf(form).disks[disk].x, x);
 }
 
 TEST_F(OptionsPanel, ClosingRedrawsTheNameBandsAtOnceAndNothingElse) {
@@ -154,15 +154,15 @@ TEST_F(MenuCommands, MessagesGoToTheLastMessageItemAndTheAboutTextToAMessageBox)
 
 TEST_F(MenuCommands, NewStopsAShotAndTakesTheOptionsOfThePanel) {
   runUntilStopped(form);
-  form.selected = form.turn == 0 ? 1 : 9;
+  form.selected = stateOf(form).turn == 0 ? 1 : 9;
   form.Image1MouseUp(0, 0);
   form.Timer1Timer();
   form.CheckBox2.checked = true;
   form.TrackBar2.setPosition(-2);
   form.New1Click();
-  EXPECT_TRUE(form.comp[1]);
-  EXPECT_EQ(form.skill[1], -2);
-  for (int i = 1; i <= TForm1::kDisks; ++i) EXPECT_EQ(form.shars[i]->speed, 0.0L) << "disk " << i;
+  EXPECT_TRUE(stateOf(form).comp[1]);
+  EXPECT_EQ(stateOf(form).skill[1], -2);
+  for (int i = 1; i <= kDisks; ++i) EXPECT_EQ(stateOf(form).disks[i].speed, 0.0L) << "disk " << i;
 }
 
 TEST_F(MenuCommands, ExitClosesTheWindow) {
@@ -223,10 +223,10 @@ TEST_F(PictureSave, AFailedSaveIsReportedAndTheGameGoesOn) {
   EXPECT_EQ(form.Lastmessage1.caption, message);
   // The battle set-up's tick goes on and brings the board to rest, passing the turn.
   ASSERT_TRUE(form.Timer1.enabled());
-  const std::uint8_t turn = form.turn;
+  const std::uint8_t turn = stateOf(form).turn;
   EXPECT_LT(runUntilStopped(form), 100000);
   EXPECT_FALSE(form.Timer1.enabled());
-  EXPECT_NE(form.turn, turn);
+  EXPECT_NE(stateOf(form).turn, turn);
 }
 
 TEST_F(PictureSave, CancellingWritesNothing) {

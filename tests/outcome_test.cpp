@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "form_fixture.h"
-#include "records/history.h"
+#include "records/records.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ class Outcome : public FormTest {
 };
 
 TEST_F(Outcome, AShotWithoutLossesChangesNothing) {
-  form.shotlost[0] = form.shotlost[1] = 0;
-  form.battlelost[0] = 3;
-  const std::uint8_t turn = form.turn;
+  stateOf(form).shotlost[0] = stateOf(form).shotlost[1] = 0;
+  stateOf(form).battlelost[0] = 3;
+  const std::uint8_t turn = stateOf(form).turn;
   EXPECT_FALSE(form.endtest());
-  EXPECT_EQ(form.battlelost[0], 3);
-  EXPECT_EQ(form.turn, turn);
-  EXPECT_EQ(form.row[0], 1);
-  EXPECT_EQ(form.row[1], 8);
+  EXPECT_EQ(stateOf(form).battlelost[0], 3);
+  EXPECT_EQ(stateOf(form).turn, turn);
+  EXPECT_EQ(stateOf(form).row[0], 1);
+  EXPECT_EQ(stateOf(form).row[1], 8);
 }
 
 TEST_F(Outcome, RowsMoveAndPushBack) {
@@ -54,48 +54,48 @@ TEST_F(Outcome, RowsMoveAndPushBack) {
       {4, 5, 0, 5, 6}, {4, 6, 0, 5, 6}, {4, 5, 1, 3, 4}, {3, 5, 1, 3, 4}, {1, 8, 0, 2, 8}, {1, 8, 1, 1, 7},
   };
   for (const Case& c : cases) {
-    form.row[0] = c.row0;
-    form.row[1] = c.row1;
-    form.battlelost[0] = form.battlelost[1] = 0;
-    form.shotlost[0] = form.shotlost[1] = 0;
-    form.battlelost[1 - c.winner] = 7;
-    form.shotlost[1 - c.winner] = 1;
+    stateOf(form).row[0] = c.row0;
+    stateOf(form).row[1] = c.row1;
+    stateOf(form).battlelost[0] = stateOf(form).battlelost[1] = 0;
+    stateOf(form).shotlost[0] = stateOf(form).shotlost[1] = 0;
+    stateOf(form).battlelost[1 - c.winner] = 7;
+    stateOf(form).shotlost[1 - c.winner] = 1;
     ASSERT_TRUE(form.endtest());
-    EXPECT_EQ(form.row[0], c.want0) << c.row0 << "/" << c.row1 << " won by " << c.winner;
-    EXPECT_EQ(form.row[1], c.want1) << c.row0 << "/" << c.row1 << " won by " << c.winner;
+    EXPECT_EQ(stateOf(form).row[0], c.want0) << c.row0 << "/" << c.row1 << " won by " << c.winner;
+    EXPECT_EQ(stateOf(form).row[1], c.want1) << c.row0 << "/" << c.row1 << " won by " << c.winner;
     // The loser holds the turn, so the first tick gives the first shot to the winner.
-    EXPECT_EQ(form.turn, 1 - c.winner);
+    EXPECT_EQ(stateOf(form).turn, 1 - c.winner);
     EXPECT_EQ(form.Lastmessage1.caption, form.nameofplayer(c.winner) + " have wone last batle!");
-    EXPECT_EQ(form.shars[1]->y, 40 * c.want0 + 50);
-    EXPECT_EQ(form.battlelost[0] + form.battlelost[1], 0);
+    EXPECT_EQ(stateOf(form).disks[1].y, 40 * c.want0 + 50);
+    EXPECT_EQ(stateOf(form).battlelost[0] + stateOf(form).battlelost[1], 0);
     EXPECT_TRUE(form.Timer1.enabled());
     runUntilStopped(form);
-    EXPECT_EQ(form.turn, c.winner);
+    EXPECT_EQ(stateOf(form).turn, c.winner);
   }
   EXPECT_FALSE(std::filesystem::exists("history.txt"));
 }
 
 TEST_F(Outcome, ADrawReplaysTheBattleAndTheLastShooterShootsAgain) {
-  form.row[0] = 3;
-  form.row[1] = 6;
+  stateOf(form).row[0] = 3;
+  stateOf(form).row[1] = 6;
   form.Button1Click();
   runUntilStopped(form);
-  const int shooter = form.turn;
+  const int shooter = stateOf(form).turn;
   loseSide(0);
   for (int k = 1; k <= 8; ++k) place(form, 8 + k, 430, 300);
   finishShot();  // both lines off in the same shot
   EXPECT_EQ(form.Lastmessage1.caption, "All soljers have died in the batle :( Try again!");
-  EXPECT_EQ(form.row[0], 3);
-  EXPECT_EQ(form.row[1], 6);
-  EXPECT_EQ(form.turn, shooter);  // the new battle's first tick passed it back
-  for (int i = 1; i <= 16; ++i) EXPECT_TRUE(form.shars[i]->alive);
+  EXPECT_EQ(stateOf(form).row[0], 3);
+  EXPECT_EQ(stateOf(form).row[1], 6);
+  EXPECT_EQ(stateOf(form).turn, shooter);  // the new battle's first tick passed it back
+  for (int i = 1; i <= 16; ++i) EXPECT_TRUE(stateOf(form).disks[i].alive);
 }
 
 TEST_F(Outcome, SideZeroWinsWithSevenOfItsOwnLost) {
-  form.battlelost[0] = 7;
-  form.battlelost[1] = 7;
-  form.shotlost[0] = 0;
-  form.shotlost[1] = 1;
+  stateOf(form).battlelost[0] = 7;
+  stateOf(form).battlelost[1] = 7;
+  stateOf(form).shotlost[0] = 0;
+  stateOf(form).shotlost[1] = 1;
   EXPECT_TRUE(form.endtest());
   EXPECT_EQ(form.Lastmessage1.caption, "Player1 have wone last batle!");
 }
@@ -105,18 +105,18 @@ TEST_F(Outcome, AMatchEndsWithOneRecordAndANewMatch) {
   for (int battle = 1; battle <= 6; ++battle) {
     loseSide(1);
     finishShot();
-    EXPECT_EQ(form.row[0], 1 + battle);
+    EXPECT_EQ(stateOf(form).row[0], 1 + battle);
     EXPECT_EQ(form.Lastmessage1.caption, "Player1 have wone last batle!");
   }
-  EXPECT_EQ(form.row[1], 8);
-  const TShar* oldDisk = form.shars[1].get();
+  EXPECT_EQ(stateOf(form).row[1], 8);
+  form.diskColors[1] = clWhite;
   form.Edit2.text = "Bo";
   loseSide(1);
   finishShot();
-  // A new match: new disks, rows 1 and 8, the start-up message.
-  EXPECT_NE(form.shars[1].get(), oldDisk);
-  EXPECT_EQ(form.row[0], 1);
-  EXPECT_EQ(form.row[1], 8);
+  // A new match: disks set up anew in their colours, rows 1 and 8, the start-up message.
+  EXPECT_EQ(form.diskColors[1], form.Panel5.color);
+  EXPECT_EQ(stateOf(form).row[0], 1);
+  EXPECT_EQ(stateOf(form).row[1], 8);
   EXPECT_EQ(form.Lastmessage1.caption.rfind("The game was successfully loaded at ", 0), 0u);
   const std::string history = readFile("history.txt");
   EXPECT_EQ(historyLines(), 2);
@@ -158,8 +158,8 @@ TEST_F(Outcome, AnUnwritableHistoryLosesTheRecordAndTheMatchRestarts) {
   loseTheLastBattle(form, 1);
   EXPECT_TRUE(form.endtest());
   EXPECT_TRUE(std::filesystem::is_directory("history.txt"));
-  EXPECT_EQ(form.row[0], 1);
-  EXPECT_EQ(form.row[1], 8);
+  EXPECT_EQ(stateOf(form).row[0], 1);
+  EXPECT_EQ(stateOf(form).row[1], 8);
   EXPECT_TRUE(form.Timer1.enabled());
 }
 

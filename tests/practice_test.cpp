@@ -8,14 +8,13 @@
 
 #include "engine/shot_search.h"
 #include "form_fixture.h"
-#include "match/position.h"
 #include "same_bits.h"
 
 namespace {
 
 // The match as the practice commands promise to leave or put it back, taken
 // from the form directly rather than through the snapshot they use.
-struct Match {
+struct SeenMatch {
   Position position;
   std::array<TColor, 17> colors{};
   std::int32_t battlelost[2] = {0, 0};
@@ -26,23 +25,23 @@ struct Match {
   QImage board;
 };
 
-Match matchOf(const TForm1& form) {
-  Match m;
-  m.position = capturePosition(form);
-  for (int i = 1; i <= TForm1::kDisks; ++i) m.colors[i] = form.shars[i]->color;
+SeenMatch matchOf(const TForm1& form) {
+  SeenMatch m;
+  m.position = form.match.position();
+  for (int i = 1; i <= kDisks; ++i) m.colors[i] = form.diskColors[i];
   for (int side = 0; side <= 1; ++side) {
-    m.battlelost[side] = form.battlelost[side];
-    m.row[side] = form.row[side];
+    m.battlelost[side] = stateOf(form).battlelost[side];
+    m.row[side] = stateOf(form).row[side];
   }
-  m.generator = form.generator.saved();
-  m.shotSteps = form.shotSteps;
+  m.generator = stateOf(form).generator.saved();
+  m.shotSteps = stateOf(form).shotSteps;
   m.moving = form.Timer1.enabled();
   m.board = form.Image1.Canvas.image().copy();
   return m;
 }
 
-void expectSameMatch(const TForm1& form, const Match& want, const char* where) {
-  const Match got = matchOf(form);
+void expectSameMatch(const TForm1& form, const SeenMatch& want, const char* where) {
+  const SeenMatch got = matchOf(form);
   EXPECT_TRUE(samePosition(got.position, want.position)) << where;
   EXPECT_EQ(got.colors, want.colors) << where;
   EXPECT_EQ(got.battlelost[0], want.battlelost[0]) << where;
@@ -61,7 +60,7 @@ class Practising : public FormTest {
   // Side 1 is a person and shoots first; side 0 is a person or the random
   // shooter, and every shot is bent, so that shots draw random numbers.
   void startAgainst(bool computer) {
-    form.generator = Generator();  // its count of draws starts again too
+    stateOf(form).generator = Generator();  // its count of draws starts again too
     form.CheckBox1.checked = computer;
     form.TrackBar1.setPosition(0);
     form.TBRnd1.setPosition(8);
@@ -72,12 +71,12 @@ class Practising : public FormTest {
   // behind it, shooting it towards the other line; then every disk comes to
   // rest, after the computer's reply when it plays.
   void shoot() {
-    int disk = 8 * form.turn + 1;
-    while (!form.shars[disk]->alive) ++disk;
-    release(disk, form.turn == 0 ? -50 : 50);
+    int disk = 8 * stateOf(form).turn + 1;
+    while (!stateOf(form).disks[disk].alive) ++disk;
+    release(disk, stateOf(form).turn == 0 ? -50 : 50);
   }
   void release(int disk, int behind) {
-    const TShar& d = *form.shars[disk];
+    const TShar& d = stateOf(form).disks[disk];
     const int x = toPixel(d.x), y = toPixel(d.y);
     form.Image1MouseDown(x, y);
     ASSERT_EQ(form.selected, disk);
@@ -100,11 +99,11 @@ TEST_F(Practising, TakingBackGoesBackShotByShotAndTheSameReleasesPlayTheSameGame
   for (const Case& c : cases) {
     const char* where = c.computer ? "against the computer" : "two persons";
     startAgainst(c.computer);
-    const Match start = matchOf(form);
+    const SeenMatch start = matchOf(form);
     shoot();
-    const Match afterFirst = matchOf(form);
+    const SeenMatch afterFirst = matchOf(form);
     shoot();
-    const Match afterSecond = matchOf(form);
+    const SeenMatch afterSecond = matchOf(form);
     ASSERT_NE(afterSecond.generator.draws, afterFirst.generator.draws) << where;
 
     form.TakeBack1Click();
@@ -129,16 +128,16 @@ TEST_F(Practising, TakingBackGoesBackShotByShotAndTheSameReleasesPlayTheSameGame
 
 TEST_F(Practising, TakeBackIsGreyedDuringAShot) {
   startAgainst(false);
-  const TShar& d = *form.shars[12];
+  const TShar& d = stateOf(form).disks[12];
   form.Image1MouseDown(toPixel(d.x), toPixel(d.y));
   form.Image1MouseUp(toPixel(d.x), toPixel(d.y) + 50);
   form.enablePracticeItems();
   EXPECT_FALSE(form.TakeBack1.enabled);
   EXPECT_FALSE(form.WatchAgain1.enabled);
   EXPECT_FALSE(form.Hint1.enabled);
-  const Position moving = capturePosition(form);
+  const Position moving = form.match.position();
   form.TakeBack1Click();
-  EXPECT_TRUE(samePosition(capturePosition(form), moving));
+  EXPECT_TRUE(samePosition(form.match.position(), moving));
   EXPECT_TRUE(form.Timer1.enabled());
 }
 
@@ -159,18 +158,18 @@ TEST_F(Practising, NeitherABattleEndNorAMatchEndCanBeTakenBack) {
   for (const Case& c : cases) {
     startAgainst(false);
     form.TBRnd1.setPosition(0);
-    form.rndfactor = 0;
+    stateOf(form).rndfactor = 0;
     keepOnly(form, {4, 9, 10, 11, 12, 13, 14, 15, 16});
-    form.battlelost[0] = 7;
-    form.row[1] = c.sideOneRow;
+    stateOf(form).battlelost[0] = 7;
+    stateOf(form).row[1] = c.sideOneRow;
     release(16, 0);  // on its own centre: nothing moves
     release(4, 0);
     release(12, 50);
-    ASSERT_EQ(form.row[1], c.sideOneRowAfter) << c.what;
-    ASSERT_EQ(form.shars[4]->alive, true) << c.what << ": the lines are set up afresh";
+    ASSERT_EQ(stateOf(form).row[1], c.sideOneRowAfter) << c.what;
+    ASSERT_EQ(stateOf(form).disks[4].alive, true) << c.what << ": the lines are set up afresh";
     EXPECT_EQ(std::filesystem::exists("history.txt"), c.matchEnd) << c.what;
 
-    const Match afterEnd = matchOf(form);
+    const SeenMatch afterEnd = matchOf(form);
     form.enablePracticeItems();
     EXPECT_FALSE(form.TakeBack1.enabled) << c.what;
     form.TakeBack1Click();
@@ -179,7 +178,7 @@ TEST_F(Practising, NeitherABattleEndNorAMatchEndCanBeTakenBack) {
     form.enablePracticeItems();
     EXPECT_TRUE(form.WatchAgain1.enabled) << c.what;
     form.WatchAgain1Click();
-    EXPECT_TRUE(form.practice.replaying()) << c.what;
+    EXPECT_TRUE(form.match.replaying()) << c.what;
     runUntilStopped(form);
     expectSameMatch(form, afterEnd, c.what);
   }
@@ -194,15 +193,15 @@ TEST_F(Practising, WatchingAgainReplaysTheLastShotAndLeavesTheMatchAsItWas) {
   for (const Case& c : cases) {
     startAgainst(true);
     shoot();  // the last shot is the computer's reply
-    const Match now = matchOf(form);
+    const SeenMatch now = matchOf(form);
     form.WatchAgain1Click();
-    ASSERT_TRUE(form.practice.replaying()) << c.what;
+    ASSERT_TRUE(form.match.replaying()) << c.what;
     EXPECT_EQ(form.Lastmessage1.caption, "Watching the last shot again; press on the board to stop");
     for (int tick = 0; tick < 5; ++tick) form.Timer1Timer();
     EXPECT_FALSE(form.Image1.Canvas.image() == now.board) << c.what << ": the replay shows the shot";
     if (c.pressAfterTicks >= 0) {
-      form.Image1MouseDown(toPixel(form.shars[12]->x), toPixel(form.shars[12]->y));
-      EXPECT_FALSE(form.practice.replaying()) << c.what;
+      form.Image1MouseDown(toPixel(stateOf(form).disks[12].x), toPixel(stateOf(form).disks[12].y));
+      EXPECT_FALSE(form.match.replaying()) << c.what;
     }
     const int ticks = runUntilStopped(form);
     EXPECT_EQ(form.Lastmessage1.caption, "You have watched the last shot again") << c.what;
@@ -214,7 +213,7 @@ TEST_F(Practising, WatchingAgainReplaysTheLastShotAndLeavesTheMatchAsItWas) {
 }
 
 TEST_F(Practising, TheNewCommandDuringAReplayStartsTheSameMatchAsWithoutIt) {
-  std::vector<Match> afterNew;
+  std::vector<SeenMatch> afterNew;
   for (const bool watching : {false, true}) {
     startAgainst(true);
     shoot();
@@ -223,7 +222,7 @@ TEST_F(Practising, TheNewCommandDuringAReplayStartsTheSameMatchAsWithoutIt) {
       for (int tick = 0; tick < 5; ++tick) form.Timer1Timer();
     }
     form.New1Click();
-    EXPECT_FALSE(form.practice.replaying());
+    EXPECT_FALSE(form.match.replaying());
     runUntilStopped(form);
     afterNew.push_back(matchOf(form));
   }
@@ -234,44 +233,44 @@ TEST_F(Practising, TheHintIsTheMastersShotDrawsNoNumberAndLeavesThePicturesAlone
   startAgainst(true);
   std::vector<std::function<void()>> posted;
   form.desktop.post = [&posted](std::function<void()> work) { posted.push_back(std::move(work)); };
-  const Generator::State generator = form.generator.saved();
+  const Generator::State generator = stateOf(form).generator.saved();
   const QImage board = form.Image1.Canvas.image().copy();
   const QImage background = form.Image2.Canvas.image().copy();
-  Generator copy = form.generator;
+  Generator copy = stateOf(form).generator;
   SearchOptions options;
-  options.rules = shotRules(form);
-  EXPECT_FALSE(options.rules.comp[form.turn]) << "the hint is for the person's side";
-  const ShotChoice expected = chooseShot(capturePosition(form), kHighestLevel, copy, options);
+  options.rules = form.match.rules();
+  EXPECT_FALSE(options.rules.comp[stateOf(form).turn]) << "the hint is for the person's side";
+  const ShotChoice expected = chooseShot(form.match.position(), kHighestLevel, copy, options);
 
   form.Hint1Click();
-  form.practice.waitForHintSearch();
+  form.match.waitForHintSearch();
   ASSERT_EQ(posted.size(), 1u);
   posted[0]();
-  ASSERT_TRUE(form.practice.hint().has_value());
-  EXPECT_EQ(*form.practice.hint(), expected);
-  EXPECT_EQ(TForm1::sideOf(form.practice.hint()->disk), form.turn);
-  EXPECT_TRUE(form.generator.saved() == generator);
+  ASSERT_TRUE(form.match.hint().has_value());
+  EXPECT_EQ(*form.match.hint(), expected);
+  EXPECT_EQ(sideOf(form.match.hint()->disk), stateOf(form).turn);
+  EXPECT_TRUE(stateOf(form).generator.saved() == generator);
   EXPECT_TRUE(form.Image1.Canvas.image() == board);
   EXPECT_TRUE(form.Image2.Canvas.image() == background);
 
   form.Image1MouseDown(0, 0);
-  EXPECT_FALSE(form.practice.hint().has_value()) << "a press takes the hint away";
+  EXPECT_FALSE(form.match.hint().has_value()) << "a press takes the hint away";
 
   // A press while the search runs: what it finds comes too late and is not shown.
   form.Hint1Click();
   form.Image1MouseDown(0, 0);
-  form.practice.waitForHintSearch();
+  form.match.waitForHintSearch();
   ASSERT_EQ(posted.size(), 2u);
   posted[1]();
-  EXPECT_FALSE(form.practice.hint().has_value());
+  EXPECT_FALSE(form.match.hint().has_value());
 }
 
 TEST_F(Practising, NoHintForTheComputer) {
   startAgainst(true);
-  form.turn = 0;
+  stateOf(form).turn = 0;
   form.enablePracticeItems();
   EXPECT_FALSE(form.Hint1.enabled);
-  form.turn = 1;
+  stateOf(form).turn = 1;
   form.enablePracticeItems();
   EXPECT_TRUE(form.Hint1.enabled);
 }

@@ -75,9 +75,7 @@ void TCanvas::ellipse(int left, int top, int right, int bottom) {
         .brush = brushColor_});
 }
 
-void TCanvas::copyRect(int left, int top, int right, int bottom, const DiskSurface& source) {
-  // Every surface of the program is a TCanvas.
-  const auto& from = static_cast<const TCanvas&>(source);
+void TCanvas::copyRect(int left, int top, int right, int bottom, const TCanvas& from) {
   const int x0 = std::max({left, 0});
   const int y0 = std::max({top, 0});
   const int x1 = std::min({right, width(), from.width()});

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "disk/surface.h"
 #include "toolkit/color.h"
 #include "toolkit/drawing.h"
 
-class TCanvas final : public DiskSurface {
+// Rectangles are (left, top, right, bottom) and cover the pixels left..right-1, top..bottom-1.
+class TCanvas final {
  public:
   TCanvas(int width, int height);
 
@@ -20,8 +20,8 @@ class TCanvas final : public DiskSurface {
   int height() const { return image_.height(); }
   const QImage& image() const { return image_; }
 
-  void setPenColor(TColor color) override { penColor_ = color; }
-  void setBrushColor(TColor color) override { brushColor_ = color; }
+  void setPenColor(TColor color) { penColor_ = color; }
+  void setBrushColor(TColor color) { brushColor_ = color; }
   TColor penColor() const { return penColor_; }
   TColor brushColor() const { return brushColor_; }
 
@@ -33,8 +33,9 @@ class TCanvas final : public DiskSurface {
   // Outline one pixel wide in the pen colour inside the rectangle, filled with the brush.
   void rectangle(int left, int top, int right, int bottom);
   // Inscribed ellipse, drawn without antialiasing, so that no pixel leaves the rectangle.
-  void ellipse(int left, int top, int right, int bottom) override;
-  void copyRect(int left, int top, int right, int bottom, const DiskSurface& source) override;
+  void ellipse(int left, int top, int right, int bottom);
+  // Copies the rectangle of `source` onto the same rectangle of this picture.
+  void copyRect(int left, int top, int right, int bottom, const TCanvas& source);
   // Text with its top-left corner at (x, y), on an opaque background in the brush colour.
   void textOut(int x, int y, const std::string& text);
 

@@ -25,7 +25,7 @@ QPoint picturePoint(const QMouseEvent* event, double scale) {
 // The hint: an arrow from the release point through the disk to shoot, drawn
 // over the board picture and never into it.
 void drawHint(QPainter& painter, const TForm1& form, const ShotChoice& hint) {
-  const TShar& disk = *form.shars[hint.disk];
+  const TShar& disk = form.match.state().disks[hint.disk];
   // The middle of the release pixel, and the disk's centre as it is drawn.
   const QPointF release(hint.x + 0.5, hint.y + 0.5);
   const QPointF centre(toPixel(disk.x), toPixel(disk.y));
@@ -91,7 +91,7 @@ double BoardView::scale() const { return static_cast<double>(width()) / form_.Im
 BoardView::~BoardView() { form_.Image1.Canvas.onChange = nullptr; }
 
 void BoardView::showHint() {
-  const std::optional<ShotChoice>& hint = form_.practice.hint();
+  const std::optional<ShotChoice>& hint = form_.match.hint();
   const bool same = hint.has_value() == shownHint_.has_value() &&
                     (!hint || (hint->disk == shownHint_->disk && hint->x == shownHint_->x && hint->y == shownHint_->y));
   if (same) return;
@@ -124,7 +124,7 @@ void BoardView::paintEvent(QPaintEvent* event) {
     painter.drawImage(screen.inverted().map(QPointF(part.topLeft())), pixels);
   }
   painter.restore();
-  if (const std::optional<ShotChoice>& hint = form_.practice.hint()) drawHint(painter, form_, *hint);
+  if (const std::optional<ShotChoice>& hint = form_.match.hint()) drawHint(painter, form_, *hint);
 }
 
 void BoardView::mousePressEvent(QMouseEvent* event) {

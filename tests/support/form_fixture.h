@@ -15,6 +15,14 @@
 
 #include "form/Unit1.h"
 
+// The tests' way into a match's state, to set up what no match reaches by play.
+class MatchAccess {
+ public:
+  static MatchState& of(Match& match) { return match.s_; }
+};
+inline MatchState& stateOf(TForm1& form) { return MatchAccess::of(form.match); }
+inline const MatchState& stateOf(const TForm1& form) { return form.match.state(); }
+
 // Files of this process may grow only to `bytes`; writes beyond fail instead of raising a signal.
 class FileSizeLimit {
  public:
@@ -50,7 +58,7 @@ class FormTest : public testing::Test {
 
   // Starts the form as the program does, with a known random sequence.
   void start(TForm1& form, std::uint64_t seed = 1) {
-    form.generator.replayFrom(seed);
+    stateOf(form).generator.replayFrom(seed);
     form.FormCreate();
   }
 
@@ -92,7 +100,7 @@ class FormTest : public testing::Test {
 
   // Puts disk i at (x, y), at rest and in play.
   static void place(TForm1& form, int i, long double x, long double y) {
-    TShar& d = *form.shars[i];
+    TShar& d = stateOf(form).disks[i];
     d.x = x;
     d.y = y;
     d.speed = 0.0L;
@@ -103,16 +111,16 @@ class FormTest : public testing::Test {
   // Sets up the end of the last battle of a match: side `loser` has lost its
   // eight disks with its line one row from the edge, so endtest() ends the match.
   static void loseTheLastBattle(TForm1& form, int loser) {
-    form.row[0] = loser == 1 ? 7 : 1;
-    form.row[1] = loser == 1 ? 8 : 2;
-    form.battlelost[loser] = 8;
-    form.shotlost[0] = form.shotlost[1] = 0;
+    stateOf(form).row[0] = loser == 1 ? 7 : 1;
+    stateOf(form).row[1] = loser == 1 ? 8 : 2;
+    stateOf(form).battlelost[loser] = 8;
+    stateOf(form).shotlost[0] = stateOf(form).shotlost[1] = 0;
   }
 
   // Takes every disk out of play but those listed.
   static void keepOnly(TForm1& form, std::initializer_list<int> disks) {
-    for (int i = 1; i <= TForm1::kDisks; ++i) form.shars[i]->alive = false;
-    for (int i : disks) form.shars[i]->alive = true;
+    for (int i = 1; i <= kDisks; ++i) stateOf(form).disks[i].alive = false;
+    for (int i : disks) stateOf(form).disks[i].alive = true;
   }
 
   std::filesystem::path dir_;

@@ -7,8 +7,8 @@
 void TForm1::Showoptions1Click() {
   GroupBox1.visible = true;
   setLastMessage("The game was paused");
-  CheckBox1.color = shars[1]->color;
-  CheckBox2.color = shars[16]->color;
+  CheckBox1.color = diskColors[1];
+  CheckBox2.color = diskColors[16];
   Panel5.caption = "Player1 (" + Edit1.text + ") color";
   Panel6.caption = "Player2 (" + Edit2.text + ") color";
 }

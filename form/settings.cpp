@@ -1,15 +1,15 @@
-// The settings file "tarvik.cfg": the options and the window position.
+// The settings file "tarvik.cfg" (the options and the window position) and the history file.
 #include <algorithm>
 #include <sstream>
 
 #include "form/Unit1.h"
-#include "records/save_file.h"
-#include "records/settings_reader.h"
-#include "records/whole_file.h"
+#include "records/records.h"
+#include "toolkit/clock_text.h"
 
 namespace {
 
 constexpr const char* kSettingsFile = "tarvik.cfg";
+constexpr const char* kHistoryFile = "history.txt";
 
 }  // namespace
 
@@ -94,3 +94,14 @@ void TForm1::FormClose() {
   // Nothing is reported when the save fails: the window closes all the same.
   saveWholeFile(kSettingsFile, settingsText());
 }
+
+void TForm1::History(std::uint8_t side) {
+  if (!useFiles) return;
+  // A record that cannot be written is lost without notice; the match restarts all the same.
+  const std::string record = shortDateText() + " | " + timeOfDayText() + " | " + nameofplayer(0) + " / " +
+                             nameofplayer(1) + " | " + "The beginner: " + nameofplayer(match.state().beginner) +
+                             "\r\n" + "The WINNER: " + nameofplayer(side) + "\r\n";
+  appendWhole(kHistoryFile, record);
+}
+
+void TForm1::Edit1Exit(TEdit& sender) { sender.text = cleanName(sender.text); }

@@ -2,9 +2,9 @@
 // steps the bar while it searches and fires the shot through the shot operation.
 #include <optional>
 
+#include "engine/candidate_scores.h"
 #include "engine/shot_search.h"
 #include "form/Unit1.h"
-#include "match/position.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void fire(TForm1& form, const ShotChoice& choice) {
 }  // namespace
 
 void TForm1::compturn() {
-  const int level = skill[turn];
+  const int level = match.state().skill[match.state().turn];
   switch (level) {
     case -4:
     case -3:
@@ -41,7 +41,7 @@ void TForm1::compturn() {
       coolcomp1();
       return;
     case 0:
-      fire(*this, randomShot(capturePosition(*this), generator));
+      fire(*this, match.computerChoice(level, {}));
       return;
     case 5:
       mastercomp();
@@ -54,24 +54,24 @@ void TForm1::compturn() {
 
 void TForm1::coolcomp1() {
   ProgressBar1.setPosition(0);
-  fire(*this, nearestAim(capturePosition(*this), steppingBar(*this)));
+  fire(*this, match.computerChoice(-1, steppingBar(*this)));
 }
 
 void TForm1::coolcomp2() {
   ProgressBar1.setPosition(0);
-  fire(*this, nearestFan(capturePosition(*this), steppingBar(*this)));
+  fire(*this, match.computerChoice(-2, steppingBar(*this)));
 }
 
 void TForm1::coolcomp3(std::int8_t level) {
   ProgressBar1.setPosition(0);
-  fire(*this, gridSearch(capturePosition(*this), level, generator, steppingBar(*this)));
+  fire(*this, match.computerChoice(level, steppingBar(*this)));
 }
 
 void TForm1::fuckingcoolcomp(std::int8_t level) {
   ProgressBar1.visible = true;
   ProgressBar1.setPosition(0);
   ProgressBar1.repaint();
-  fire(*this, angleSweep(capturePosition(*this), level, generator, steppingBar(*this)));
+  fire(*this, match.computerChoice(level, steppingBar(*this)));
 }
 
 void TForm1::mastercomp() {
@@ -79,16 +79,14 @@ void TForm1::mastercomp() {
   ProgressBar1.setPosition(0);
   ProgressBar1.repaint();
   if (!desktop.post) {
-    SearchOptions options = steppingBar(*this);
-    options.rules = shotRules(*this);
-    fire(*this, masterShot(capturePosition(*this), options));
+    fire(*this, match.computerChoice(kHighestLevel, steppingBar(*this)));
     return;
   }
   // The bar steps, and the shot is fired, on the window's thread; a search
   // that was stopped in the meantime finds nothing to show or fire.
   SearchOptions options;
   options.allCores = searchOnAllCores;
-  options.rules = shotRules(*this);
+  options.rules = match.rules();
   const std::uint64_t turn = ++thinkingTurn;
   options.progress = [this, post = desktop.post, turn](int step) {
     post([this, step, turn] {
@@ -97,7 +95,7 @@ void TForm1::mastercomp() {
       ProgressBar1.repaint();
     });
   };
-  computerSearch.start(capturePosition(*this), kHighestLevel, generator, std::move(options),
+  computerSearch.start(match.position(), kHighestLevel, match.generator(), std::move(options),
                        [this, post = desktop.post] { post([this] { finishComputerTurn(); }); });
 }
 
@@ -110,4 +108,8 @@ void TForm1::stopThinking() {
   ++thinkingTurn;
   computerSearch.cancel();
   computerSearch.wait();
+}
+
+std::int32_t TForm1::comptest(std::int32_t n, std::int32_t X, std::int32_t Y) const {
+  return trialScore(disksOf(match.position()), match.state().turn, {n, X, Y});
 }

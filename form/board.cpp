@@ -1,4 +1,4 @@
-// Board painting, battle set-up and the name bands.
+// The board picture: the background, the disks as the match moves them, the name bands.
 #include "form/Unit1.h"
 
 namespace {
@@ -40,30 +40,21 @@ void TForm1::paintBackground() {
   }
 }
 
-void TForm1::Button1Click() {
-  practice.battleStarts();
-  Timer1.setEnabled(true);
+void TForm1::Button1Click() { match.setUpBattle(); }
+
+void TForm1::battleSetUp() {
   Image1.Canvas.copyRect(0, 0, Image1.width(), Image1.height(), Image2.Canvas);
-  battlelost[0] = battlelost[1] = 0;
-  shotlost[0] = shotlost[1] = 0;
-  shotSteps = 0;
+  // The turn shows in the colours of the battle before; the first tick shows it anew.
   showturn();
   for (int k = 1; k <= 8; ++k) {
-    const long double x = (k - 1) * kSquare + kSquaresLeft + 20;
     for (int side = 0; side <= 1; ++side) {
-      TShar& d = *shars[8 * side + k];
-      d.x = x;
-      d.y = (row[side] - 0.5L) * kSquare + kSquaresLeft;
-      d.angle = 0.0L;
-      d.speed = 0.0L;
-      d.color = side == 0 ? Panel5.color : Panel6.color;
-      d.alive = true;
-      d.draw();
+      const int disk = 8 * side + k;
+      diskColors[disk] = side == 0 ? Panel5.color : Panel6.color;
+      drawDisk(disk);
     }
   }
   drawNameBands();
   ProgressBar1.setPosition(0);
-  Timer1.setEnabled(true);
 }
 
 void TForm1::drawNameBands() {
@@ -79,5 +70,55 @@ void TForm1::drawNameBands() {
 }
 
 void TForm1::redraw() {
-  for (int i = 1; i <= kDisks; ++i) shars[i]->draw();
+  for (int i = 1; i <= kDisks; ++i) drawDisk(i);
+}
+
+void TForm1::drawDisk(int disk) {
+  const TShar& d = match.state().disks[disk];
+  if (!d.alive) return;
+  const int cx = toPixel(d.x);
+  const int cy = toPixel(d.y);
+  TCanvas& c = Image1.Canvas;
+  c.setPenColor(diskColors[disk]);
+  c.setBrushColor(diskColors[disk]);
+  c.ellipse(cx - 10, cy - 10, cx + 10, cy + 10);
+}
+
+void TForm1::eraseDisk(long double x, long double y) {
+  const int cx = toPixel(x);
+  const int cy = toPixel(y);
+  Image1.Canvas.copyRect(cx - 10, cy - 10, cx + 10, cy + 10, Image2.Canvas);
+}
+
+void TForm1::diskMoved(int disk, long double fromX, long double fromY) {
+  eraseDisk(fromX, fromY);
+  drawDisk(disk);
+}
+
+void TForm1::diskLeft(int disk) {
+  const TShar& d = match.state().disks[disk];
+  eraseDisk(d.x, d.y);
+}
+
+namespace {
+
+// What a kept match shows: the board picture and the colours of its disks,
+// which a replay may carry across a battle set-up.
+struct BoardPicture {
+  std::array<TColor, kDisks + 1> colors;
+  TCanvas::Packed board;
+};
+
+}  // namespace
+
+std::any TForm1::picture() const { return BoardPicture{diskColors, Image1.Canvas.packed()}; }
+
+void TForm1::pictureRestored(const std::any& picture) {
+  if (const auto* p = std::any_cast<BoardPicture>(&picture)) {
+    diskColors = p->colors;
+    Image1.Canvas.unpack(p->board);
+  }
+  selected = 0;
+  ProgressBar1.setPosition(0);
+  showturn();
 }

@@ -1,0 +1,51 @@
+// The 5 ms tick, the shot input, and what the end of a battle or a match shows.
+#include <cmath>
+
+#include "form/Unit1.h"
+
+namespace {
+
+constexpr long double kBarDivisor = 9.0L;  // drag pixels per bar step
+
+}  // namespace
+
+void TForm1::Timer1Timer() {
+  // A replay holds the game still and has the ticks to itself.
+  if (!match.replaying() && (GroupBox1.visible || Pause1.checked)) return;
+  if (!match.tick()) return;
+  if (match.state().outcome.kind != MatchOutcome::kGoesOn) return;
+  repaintWindow();
+  if (match.state().comp[match.state().turn]) compturn();
+}
+
+void TForm1::Image1MouseDown(int X, int Y) {
+  if (match.boardPressed()) return;
+  // Disks in motion, or a computer to move that is still thinking.
+  if (match.state().moving || thinking()) return;
+  if (const int disk = match.diskAt(X, Y)) selected = disk;
+}
+
+void TForm1::Image1MouseMove(int X, int Y) {
+  if (selected == 0) return;
+  ProgressBar1.setPosition(static_cast<int>(std::lrint(match.state().disks[selected].distto(X, Y) / kBarDivisor)));
+}
+
+void TForm1::Image1MouseUp(int X, int Y) {
+  ProgressBar1.setPosition(0);
+  if (selected == 0) return;
+  match.shoot(selected, X, Y);
+  selected = 0;
+}
+
+void TForm1::battleEnded(const MatchOutcome& outcome) {
+  if (outcome.kind == MatchOutcome::kDrawnBattle) {
+    setLastMessage("All soljers have died in the batle :( Try again!");
+  } else {
+    setLastMessage(nameofplayer(outcome.winner) + " have wone last batle!");
+  }
+}
+
+void TForm1::matchEnded(std::uint8_t winner) {
+  History(winner);
+  FormCreate();
+}

@@ -1,0 +1,38 @@
+// Program start, match start, display names and the side to move.
+#include "form/Unit1.h"
+#include "toolkit/clock_text.h"
+
+void TForm1::FormCreate() {
+  match.generator().randomize();
+  selected = 0;
+  // The disks of an ended match are shown in black until their battle is set up.
+  diskColors.fill(0);
+  loadSettings();
+  newgame();
+  repaintWindow();
+  AutoSize = true;
+  setLastMessage("The game was successfully loaded at " + timeOfDayText());
+}
+
+void TForm1::newgame() {
+  stopThinking();
+  selected = 0;
+  MatchOptions options;
+  options.comp[0] = CheckBox1.checked;
+  options.comp[1] = CheckBox2.checked;
+  options.skill[0] = static_cast<std::int8_t>(TrackBar1.position());
+  options.skill[1] = static_cast<std::int8_t>(TrackBar2.position());
+  options.rndfactor = TBRnd1.position();
+  options.rndcomponly = CheckBox3.checked;
+  options.randomFirstTurn = CheckBox4.checked;
+  paintBackground();
+  match.start(options);
+}
+
+std::string TForm1::nameofplayer(std::uint8_t side) const {
+  const MatchState& m = match.state();
+  if (m.comp[side]) return "Comp " + std::to_string(side + 1) + " l:" + std::to_string(m.skill[side]);
+  return side != 0 ? Edit2.text : Edit1.text;
+}
+
+void TForm1::showturn() { Panel1.color = match.state().turn == 0 ? diskColors[1] : diskColors[16]; }

@@ -1,0 +1,228 @@
+// A match by the game's rules, apart from any picture of it: the disk table,
+// the match state, the game's generator, the shot operation, the tick, battle
+// set-up, the outcome of a shot, the start of a match and the shots kept for
+// taking back and watching again. It draws nothing; whoever shows it listens
+// through MatchObserver.
+#pragma once
+
+#include <any>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "disk/Unit2_WC.h"
+#include "engine/background_search.h"
+#include "engine/position.h"
+#include "engine/random.h"
+#include "engine/shot_search.h"
+
+inline constexpr int kDisks = 16;  // disks 1..8 are side 0, 9..16 side 1
+
+// The side a disk (1..16) belongs to.
+inline int sideOf(int disk) { return disk <= 8 ? 0 : 1; }
+
+// FNV-1a over the bytes of the values added, in order: the same values give
+// the same hash on every machine.
+class StateHash {
+ public:
+  void add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t k = 0; k < size; ++k) {
+      hash_ ^= bytes[k];
+      hash_ *= 0x100000001B3ULL;
+    }
+  }
+  void add(long double v) { add(&v, 10); }  // the 80 bits, not the padding
+  // Its four bytes, lowest first.
+  void add(std::int32_t v) {
+    const auto bits = static_cast<std::uint32_t>(v);
+    for (int byte = 0; byte < 4; ++byte) {
+      const auto b = static_cast<unsigned char>(bits >> (8 * byte));
+      add(&b, 1);
+    }
+  }
+  // Any integer, as 64 bits.
+  template <class Int>
+  void addInt(Int v) {
+    const auto wide = static_cast<std::int64_t>(v);
+    add(&wide, sizeof wide);
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xCBF29CE484222325ULL;
+};
+
+// What the last battle check found.
+struct MatchOutcome {
+  enum Kind { kGoesOn, kDrawnBattle, kBattleWon, kMatchWon } kind = kGoesOn;
+  std::uint8_t winner = 0;  // the side that won the battle or the match
+};
+
+// Everything that decides how a match goes on, between two ticks.
+struct MatchState {
+  std::array<TShar, kDisks + 1> disks{};  // [0] is unused
+  std::uint8_t turn = 0;
+  std::int32_t shotlost[2] = {0, 0};
+  std::int32_t battlelost[2] = {0, 0};
+  std::int32_t row[2] = {1, 8};
+  bool comp[2] = {false, false};
+  std::int8_t skill[2] = {0, 0};
+  std::int32_t rndfactor = 0;
+  bool rndcomponly = false;
+  std::uint8_t beginner = 0;
+  int shotSteps = 0;     // ticks the current shot has moved for
+  bool moving = false;   // a shot, a battle set-up or a replay waits for its disks to rest
+  MatchOutcome outcome;  // what the last battle check found
+  Generator generator;
+};
+
+// The options a match starts with.
+struct MatchOptions {
+  bool comp[2] = {false, false};
+  std::int8_t skill[2] = {0, 0};
+  std::int32_t rndfactor = 0;
+  bool rndcomponly = false;
+  bool randomFirstTurn = true;
+};
+
+// What happened in a match, for whoever shows it. Every call comes on the
+// thread that drives the match; a listener overrides what it needs.
+class MatchObserver {
+ public:
+  // Disk `disk` stands where it is, unmoved in this tick.
+  virtual void diskStands(int /*disk*/) {}
+  // Disk `disk` moved from (fromX, fromY) to where it is now.
+  virtual void diskMoved(int /*disk*/, long double /*fromX*/, long double /*fromY*/) {}
+  // Disk `disk` left the board from where it is now.
+  virtual void diskLeft(int /*disk*/) {}
+  // The disks started moving (a shot, a battle set-up, a replay) or came to rest.
+  virtual void motionChanged(bool /*moving*/) {}
+  // Every disk rests at the end of a shot, before the turn passes.
+  virtual void shotEnded() {}
+  virtual void turnPassed() {}
+  // A battle is set up: every disk stands on its row.
+  virtual void battleSetUp() {}
+  // A battle has ended as `outcome` says, before the next is set up or the match ends.
+  virtual void battleEnded(const MatchOutcome& /*outcome*/) {}
+  // The match is over, won by `winner`: what goes into the history file.
+  virtual void matchEnded(std::uint8_t /*winner*/) {}
+  // The replay of a shot has ended and the match stands as before it.
+  virtual void replayEnded() {}
+  // The picture of the match as it stands now, kept with the match for taking
+  // back and watching again, and handed back when the match returns to it.
+  virtual std::any picture() const { return {}; }
+  virtual void pictureRestored(const std::any& /*picture*/) {}
+
+ protected:
+  ~MatchObserver() = default;
+};
+
+class Match {
+ public:
+  Match() = default;
+  Match(const Match&) = delete;
+  Match& operator=(const Match&) = delete;
+
+  void setObserver(MatchObserver* observer) { observer_ = observer; }
+  const MatchState& state() const { return s_; }
+  Generator& generator() { return s_.generator; }
+
+  // ---- the match -------------------------------------------------------
+  // Starts a match: rows 1 and 8, side 0 or, with a random first turn, either side to begin.
+  void start(const MatchOptions& options);
+  // Places every disk on its side's row, at rest; the first tick then passes the turn.
+  void setUpBattle();
+  // The disk of the side to move that a press at (X, Y) picks, or 0.
+  int diskAt(int X, int Y) const;
+  // The shot operation: disk `disk` released at (X, Y), with the random deviation.
+  void shoot(int disk, int X, int Y);
+  // Sets the disks moving as they stand, without a shot.
+  void startMotion();
+
+  // One tick of play. Returns whether the disks came to rest in it; the turn
+  // has then passed and the battle check has run (see state().outcome).
+  bool tick();
+  // Adds the shot's losses to the battle's and decides the battle: a battle
+  // ended sets up the next or ends the match. Returns whether it ended.
+  bool endtest();
+
+  // Puts a position on the disks and the match state; nothing moves.
+  void setPosition(const Position& position);
+  Position position() const;
+  // What decides the deviation of each side's shots in this match.
+  ShotRules rules() const;
+  // The choice of the computer at `level` for the side to move, with the game's generator.
+  ShotChoice computerChoice(int level, const SearchOptions& options);
+
+  // A hash of everything that decides the rest of the match, the count of
+  // numbers drawn included: equal states hash alike on every machine.
+  std::uint64_t stateHash() const;
+
+  // ---- taking back, watching again, the hint ---------------------------
+  // Whether the computer to move is busy with its turn is the caller's to add.
+  bool canTakeBack() const;
+  // Puts the match back to before the last shot of a person; returns the
+  // computer shots that came after it and were undone with it.
+  int takeBack();
+  bool canWatchAgain() const;
+  void startReplay();
+  bool replaying() const { return replayReturn_.has_value(); }
+  // A press on the board ends a replay, and is then taken for nothing else, and
+  // takes the hint away. Returns whether it ended a replay.
+  bool boardPressed();
+  bool canHint() const;
+  // Starts the search of the hint: the strongest level's shot for the side to
+  // move; `done` is called on the search's thread when it ends.
+  void startHint(std::function<void()> done);
+  // Shows the shot found, if the search has found one that is still wanted; returns whether it did.
+  bool showFoundHint();
+  const std::optional<ShotChoice>& hint() const { return hint_; }
+  void dropHint();
+  // For callers without a thread to hand the end back to: returns when no hint search runs.
+  void waitForHintSearch() { hintSearch_.wait(); }
+
+ private:
+  // The match as it stands between shots, and its picture.
+  struct Snapshot {
+    Position position;
+    std::int32_t battlelost[2] = {0, 0};
+    std::int32_t row[2] = {1, 8};
+    Generator::State generator;
+    int shotSteps = 0;
+    std::any picture;
+  };
+  // A shot as it was fired: the match just before it, and the speed and
+  // direction the shot operation gave the disk, its random deviation included.
+  struct FiredShot {
+    Snapshot before;
+    bool byPerson = false;
+    int disk = 0;
+    long double speed = 0.0L;
+    long double angle = 0.0L;
+  };
+
+  bool stepDisks();
+  void setMoving(bool moving);
+  void endShot();
+  Snapshot snapshot() const;
+  void restore(const Snapshot& snapshot);
+  void endReplay();
+  const FiredShot* lastShot() const;
+  bool atRest() const { return !s_.moving; }
+
+  MatchState s_;
+  MatchObserver* observer_ = nullptr;
+
+  std::vector<FiredShot> battleShots_;  // the current battle's shots, oldest first
+  // The last shot of the battle before, which can still be watched again.
+  std::optional<FiredShot> earlierBattleLastShot_;
+  std::optional<Snapshot> replayReturn_;  // the match to put back when the replay ends
+  std::optional<ShotChoice> hint_;
+  BackgroundSearch hintSearch_;
+
+  friend class MatchAccess;  // the tests' way to set up a state no match reaches by play
+};
