@@ -15,72 +15,45 @@ import os
 import random
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-SCREEN = (1024, 768)
-PANEL_X = 528  # the options panel's left edge in the client area
-BOARD_X = 64
-BOARD_SIZE = 461
-CLOSED_WIDTH, OPEN_WIDTH = 525, 777
-ANSWER_SECONDS = int(os.environ.get("STORM_ANSWER_SECONDS", 180))  # a computer side at a high level may hold the window this long in a sanitizer build
-TABLE = (0, 128, 0)
+import window_kit as kit
+from window_kit import xdo
 
-# Places in the options panel (left, top, width, height).
-CHECK_BOXES = [(8, 72, 177, 17), (8, 96, 177, 17), (8, 160, 121, 17), (8, 192, 121, 17)]
-TRACK_BARS = [(8, 38, 233, 33), (40, 127, 201, 33), (40, 216, 201, 33)]
-EDITS = [(128, 160, 105, 24), (128, 192, 105, 24)]
-COLOUR_PANELS = [(8, 256 + 32 * i, 233, 25) for i in range(5)]
-CLOSE_BUTTON = (168, 424, 75, 25)
+ANSWER_SECONDS = int(os.environ.get("STORM_ANSWER_SECONDS", 180))  # a computer side at a high level may hold the window this long in a sanitizer build
+
+# The options panel's controls, by their object names.
+CHECK_BOXES = ["CheckBox3", "CheckBox4", "CheckBox1", "CheckBox2"]
+TRACK_BARS = ["TBRnd1", "TrackBar1", "TrackBar2"]
+EDITS = ["Edit1", "Edit2"]
+COLOUR_PANELS = ["Panel2", "Panel3", "Panel4", "Panel5", "Panel6"]
+SIDE_COLOUR_PANELS = ["Panel5", "Panel6"]
+CLOSE_BUTTON = "BtnClose1"
 NAME_CHARACTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 /:|.-_"
 TRACK_KEYS = ["Left", "Right", "Home", "End", "Prior", "Next", "Up", "Down"]
 # Keys that are safe anywhere: none of them reaches Game > Exit.
 LOOSE_KEYS = ["Escape", "Tab", "shift+Tab", "Return", "space", "Left", "Right", "Up", "Down", "a", "n", "o", "p", "s"]
 
 
-class StormFailed(Exception):
-    pass
-
-
-def xdo(*args, check=False):
-    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=60)
-    if check and result.returncode != 0:
-        raise StormFailed(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
-    return result.stdout
-
-
-def screenshot():
-    """The screen as (width, height, rgb bytes)."""
-    data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True, timeout=60).stdout
-    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    if not header:
-        raise StormFailed("no screenshot")
-    width, height = int(header.group(1)), int(header.group(2))
-    return width, height, data[header.end():]
-
-
-def pixel_points(shot, left, top, size, colour, step=3):
-    width, height, rgb = shot
+def pixel_points(shot, rect, colour, step=3):
     wanted = bytes(colour)
     points = []
-    for y in range(max(top, 0), min(top + size, height), step):
-        row = y * width * 3
-        for x in range(max(left, 0), min(left + size, width), step):
+    for y in range(max(rect.y, 0), min(rect.y + rect.height, shot.height), step):
+        row = y * shot.width * 3
+        for x in range(max(rect.x, 0), min(rect.x + rect.width, shot.width), step):
             i = row + x * 3
-            if rgb[i:i + 3] == wanted:
+            if shot.rgb[i:i + 3] == wanted:
                 points.append((x, y))
     return points
 
 
 def settings_text(rng):
     comp = [rng.random() < 0.5, rng.random() < 0.5]
-    return "".join(line + "\r\n" for line in [
-        f"{rng.randint(0, 8)} Random", f"{rng.randint(0, 1)} Rnd for comp", f"{rng.randint(0, 1)} Rnd first turn",
-        f"{int(comp[0])} Comp1", f"{rng.randint(-4, 4)} CompType1", "Player1",
-        f"{int(comp[1])} Comp1", f"{rng.randint(-4, 4)} CompType1", "Player2",
-        "32768 Colors", "32896", "0", "255", "16711680", "40 Position", "30"])
+    return kit.settings_text(random=rng.randint(0, 8), random_for_computer=rng.randint(0, 1),
+                             random_first_turn=rng.randint(0, 1), computer1=int(comp[0]), level1=rng.randint(-4, 4),
+                             computer2=int(comp[1]), level2=rng.randint(-4, 4), left=40, top=30)
 
 
 SETTINGS_LINE = [
@@ -92,10 +65,10 @@ SETTINGS_LINE = [
 def check_settings(text):
     lines = text.split("\r\n")
     if len(lines) != 17 or lines[-1] != "":
-        raise StormFailed(f"tarvik.cfg does not hold sixteen lines each ended by CR LF: {text!r}")
+        raise kit.Failed(f"tarvik.cfg does not hold sixteen lines each ended by CR LF: {text!r}")
     for number, (line, pattern) in enumerate(zip(lines, SETTINGS_LINE), 1):
         if not re.fullmatch(pattern, line):
-            raise StormFailed(f"tarvik.cfg line {number} reads {line!r}")
+            raise kit.Failed(f"tarvik.cfg line {number} reads {line!r}")
 
 
 RECORD_FIRST = re.compile(r".+ \| .+ \| .* / .* \| The beginner: .*")
@@ -104,71 +77,31 @@ RECORD_FIRST = re.compile(r".+ \| .+ \| .* / .* \| The beginner: .*")
 def check_history(text):
     """The number of records; every record is whole."""
     if text and not text.endswith("\r\n"):
-        raise StormFailed("history.txt ends inside a line")
+        raise kit.Failed("history.txt ends inside a line")
     lines = text.split("\r\n")[:-1]
     if len(lines) % 2:
-        raise StormFailed("history.txt ends inside a record")
+        raise kit.Failed("history.txt ends inside a record")
     for i in range(0, len(lines), 2):
         if not RECORD_FIRST.fullmatch(lines[i]) or not lines[i + 1].startswith("The WINNER: "):
-            raise StormFailed(f"history.txt record {i // 2 + 1} is not whole: {lines[i]!r} / {lines[i + 1]!r}")
+            raise kit.Failed(f"history.txt record {i // 2 + 1} is not whole: {lines[i]!r} / {lines[i + 1]!r}")
     return len(lines) // 2
 
 
-class Game:
-    def __init__(self, binary, folder, log):
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "storm_leaks.supp")
-        env = dict(os.environ, LSAN_OPTIONS=f"suppressions={suppressions}:print_suppressions=0")
-        self.process = subprocess.Popen([binary], cwd=folder, stdout=log, stderr=subprocess.STDOUT, env=env)
-        self.window = None
-        deadline = time.time() + 60
-        while time.time() < deadline and not self.window:
-            self.check_alive()
-            found = xdo("search", "--all", "--onlyvisible", "--pid", self.process.pid, "--name", "^Form1$").split()
-            self.window = found[0] if found else None
-            time.sleep(0.2)
-        if not self.window:
-            raise StormFailed("the window did not appear")
-        time.sleep(1)
-        xdo("windowfocus", self.window)
+def start_game(binary, folder, log, settings=None):
+    """The game under test, its sanitizers' leak report told what to pass over."""
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "storm_leaks.supp")
+    return kit.Game(binary, folder, settings, log=log, seconds=60,
+                    env={"LSAN_OPTIONS": f"suppressions={suppressions}:print_suppressions=0"})
 
-    def check_alive(self):
-        if self.process.poll() is not None:
-            raise StormFailed(f"the game ended on its own with status {self.process.returncode}")
 
-    def geometry(self):
-        out = xdo("getwindowgeometry", self.window, check=True)
-        x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", out).groups())
-        w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
-        return x, y, w, h
-
-    def other_windows(self):
-        found = xdo("search", "--all", "--onlyvisible", "--pid", self.process.pid, "--name", "").split()
-        return [w for w in found if w != self.window]
-
-    def dismiss(self):
-        """Closes whatever dialog or menu stands open; a dialog's Escape cancels it."""
-        dismissed = 0
-        for _ in range(10):
-            others = self.other_windows()
-            if not others:
-                break
-            xdo("windowfocus", others[-1])
-            xdo("key", "Escape")
-            dismissed += 1
-            time.sleep(0.15)
-        xdo("windowfocus", self.window)
-        return dismissed
-
-    def exit(self):
-        self.dismiss()
-        xdo("key", "Escape")
-        xdo("key", "alt+g")
-        time.sleep(0.3)
-        xdo("key", "x")
-        try:
-            return self.process.wait(timeout=ANSWER_SECONDS)
-        except subprocess.TimeoutExpired:
-            raise StormFailed("Game > Exit did not end the game")
+def leave(game, log_path):
+    """Game > Exit, given the time a busy computer side may hold the window."""
+    game.dismiss()
+    xdo("key", "Escape")
+    try:
+        game.exit(seconds=ANSWER_SECONDS)
+    except kit.Failed as failure:
+        raise kit.Failed(f"{failure}:\n{open(log_path, errors='replace').read()[-4000:]}")
 
 
 class Storm:
@@ -177,61 +110,43 @@ class Storm:
         self.rng = rng
         self.counts = {}
         self.targets = {0: [], 1: []}
-        self.side_colours = {0: (255, 0, 0), 1: (0, 0, 255)}  # as the storm's settings file starts them
-        self.origin = None  # the board's top-left pixel, relative to the window
-        self.geometry = game.geometry()  # the window's place and size, taken afresh at each step
+        self.side_colours = {0: kit.RED, 1: kit.BLUE}  # as the storm's settings file starts them
+        self.places = game.widget_map()  # where the widgets stand, read afresh at each step
         self.slowest_answer = 0.0
 
-    def find_board(self):
-        wx, wy, _, _ = self.geometry
-        shot = screenshot()
-        for x, y in pixel_points(shot, wx, wy, 200, TABLE, step=1):
-            self.origin = (x - wx, y - wy)
-            return
-        raise StormFailed("no board on the screen")
-
-    def board(self):
-        wx, wy, w, h = self.geometry
-        return wx + self.origin[0], wy + self.origin[1], w
-
-    def panel_point(self, place):
-        bx, by, _ = self.board()
-        left, top, width, height = place
-        return (bx - BOARD_X + PANEL_X + left + self.rng.randint(2, width - 3),
-                by + top + self.rng.randint(2, height - 3))
+    def panel_point(self, name):
+        """A point inside the panel's control `name`, away from its edges."""
+        place = self.places[name]
+        return place.at(self.rng.randint(2, place.width - 3), self.rng.randint(2, place.height - 3))
 
     def panel_open(self):
-        self.geometry = self.game.geometry()
-        return self.geometry[2] == OPEN_WIDTH
+        self.places = self.game.widget_map()
+        return "GroupBox1" in self.places
 
     def look_for_disks(self):
-        self.geometry = self.game.geometry()
-        bx, by, width = self.board()
-        shot = screenshot()
-        if width == OPEN_WIDTH:
+        shot = kit.Screenshot()
+        if self.panel_open():
             # The storm may have picked new colours: the sides' colour panels show them.
-            for side, (_, top, _, _) in enumerate(COLOUR_PANELS[3:]):
-                x, y = bx - BOARD_X + PANEL_X + 12, by + top + 12
-                i = (y * shot[0] + x) * 3
-                self.side_colours[side] = tuple(shot[2][i:i + 3])
+            for side, name in enumerate(SIDE_COLOUR_PANELS):
+                self.side_colours[side] = shot.pixel(*self.places[name].at(4, 12))
         for side, colour in self.side_colours.items():
-            self.targets[side] = pixel_points(shot, bx, by, BOARD_SIZE, colour)
+            self.targets[side] = pixel_points(shot, self.places["Image1"], colour)
 
     def near_disk(self):
-        bx, by, _ = self.board()
+        board = self.places["Image1"]
         side = self.rng.randint(0, 1)
         if self.targets[side] and self.rng.random() < 0.8:
             x, y = self.rng.choice(self.targets[side])
             return x + self.rng.randint(-12, 12), y + self.rng.randint(-12, 12)
-        return bx + self.rng.randint(0, BOARD_SIZE - 1), by + self.rng.randint(0, BOARD_SIZE - 1)
+        return board.at(self.rng.randint(0, board.width - 1), self.rng.randint(0, board.height - 1))
 
     def outside_board(self):
-        bx, by, _ = self.board()
+        bx, by, size, _ = self.places["Image1"]
         return self.rng.choice([
-            (bx - self.rng.randint(5, 60), by + self.rng.randint(0, BOARD_SIZE)),
-            (bx + self.rng.randint(0, BOARD_SIZE), by + BOARD_SIZE + self.rng.randint(5, 200)),
-            (bx + BOARD_SIZE + self.rng.randint(5, 400), by + self.rng.randint(-40, BOARD_SIZE)),
-            (self.rng.randint(0, SCREEN[0] - 1), self.rng.randint(0, SCREEN[1] - 1)),
+            (bx - self.rng.randint(5, 60), by + self.rng.randint(0, size)),
+            (bx + self.rng.randint(0, size), by + size + self.rng.randint(5, 200)),
+            (bx + size + self.rng.randint(5, 400), by + self.rng.randint(-40, size)),
+            (self.rng.randint(0, kit.SCREEN[0] - 1), self.rng.randint(0, kit.SCREEN[1] - 1)),
         ])
 
     # The actions, each a burst of input.
@@ -265,8 +180,8 @@ class Storm:
         self.game.dismiss()
 
     def menu_bar_click(self):
-        wx, wy, _, _ = self.geometry
-        xdo("mousemove", wx + self.rng.randint(2, 300), wy + max(self.origin[1] // 2, 1), "click", "1")
+        menu_bar = self.places["MainMenu1"]
+        xdo("mousemove", *menu_bar.at(self.rng.randint(2, 300), menu_bar.height // 2), "click", "1")
         time.sleep(0.3)
         key = self.rng.choice(["a", "h", "o", "s", "n", "p", "Escape", "Escape"])
         xdo("key", key)
@@ -337,16 +252,15 @@ class Storm:
     def step(self):
         action = self.rng.choices([a for a, _ in self.ACTIONS], [w for _, w in self.ACTIONS])[0]
         self.counts[action.__name__] = self.counts.get(action.__name__, 0) + 1
-        self.geometry = self.game.geometry()
+        self.places = self.game.widget_map()
         action(self)
         time.sleep(self.rng.uniform(0.01, 0.15))
         # A dialog left standing would swallow the rest of the storm.
-        if self.game.other_windows():
+        if self.game.dialogs():
             time.sleep(0.3)
             self.game.dismiss()
 
     def toggle_panel(self, open_now):
-        self.geometry = self.game.geometry()
         if open_now:
             xdo("mousemove", *self.panel_point(CLOSE_BUTTON), "click", "1")
         else:
@@ -359,18 +273,18 @@ class Storm:
         self.game.check_alive()
         self.game.dismiss()
         for _ in range(2):
-            before = self.game.geometry()[2]
+            before = self.panel_open()
             started = time.time()
             asked = started
-            self.toggle_panel(before == OPEN_WIDTH)
-            while self.game.geometry()[2] == before:
+            self.toggle_panel(before)
+            while self.panel_open() == before:
                 self.game.check_alive()
                 waited = time.time() - started
                 if waited > ANSWER_SECONDS:
-                    raise StormFailed(f"the window has not answered for {waited:.0f} s")
+                    raise kit.Failed(f"the window has not answered for {waited:.0f} s")
                 if time.time() - asked > 10:  # a menu may have swallowed the keys while the window was busy
                     self.game.dismiss()
-                    self.toggle_panel(before == OPEN_WIDTH)
+                    self.toggle_panel(before)
                     asked = time.time()
                 time.sleep(0.5)
             self.slowest_answer = max(self.slowest_answer, time.time() - started)
@@ -381,13 +295,9 @@ def run(args):
     folder = tempfile.mkdtemp(prefix="diskbattle-storm-")
     ok = False
     try:
-        with open(os.path.join(folder, "tarvik.cfg"), "w", newline="") as f:
-            f.write(settings_text(rng))
         log_path = os.path.join(folder, "game.log")
-        with open(log_path, "w") as log:
-            game = Game(args.game, folder, log)
+        with open(log_path, "w") as log, start_game(args.game, folder, log, settings_text(rng)) as game:
             storm = Storm(game, rng)
-            storm.find_board()
             started = time.time()
             next_check = started + 10
             next_look = 0
@@ -401,22 +311,19 @@ def run(args):
                     storm.check_answers()
                     next_check = time.time() + 10
             storm.check_answers()
-            status = game.exit()
+            leave(game, log_path)
         output = open(log_path, errors="replace").read()
-        if status != 0 or "ERROR: AddressSanitizer" in output or "runtime error:" in output:
-            raise StormFailed(f"the game ended with status {status}:\n{output[-4000:]}")
-        settings = open(os.path.join(folder, "tarvik.cfg"), "rb").read().decode("latin-1")
+        if "ERROR: AddressSanitizer" in output or "runtime error:" in output:
+            raise kit.Failed(f"the game reported:\n{output[-4000:]}")
+        settings = kit.read_settings(folder)
         check_settings(settings)
 
         # The file loads back into the same controls: a fresh window started on it writes it again unchanged.
-        with open(log_path, "a") as log:
-            again = Game(args.game, folder, log)
-            status = again.exit()
-        if status != 0:
-            raise StormFailed(f"the second window ended with status {status}")
-        rewritten = open(os.path.join(folder, "tarvik.cfg"), "rb").read().decode("latin-1")
+        with open(log_path, "a") as log, start_game(args.game, folder, log) as again:
+            leave(again, log_path)
+        rewritten = kit.read_settings(folder)
         if rewritten != settings:
-            raise StormFailed(f"tarvik.cfg did not load back into the same controls:\n{settings!r}\n{rewritten!r}")
+            raise kit.Failed(f"tarvik.cfg did not load back into the same controls:\n{settings!r}\n{rewritten!r}")
 
         history = os.path.join(folder, "history.txt")
         records = check_history(open(history, "rb").read().decode("latin-1")) if os.path.exists(history) else 0
@@ -425,8 +332,8 @@ def run(args):
               f" slowest answer {storm.slowest_answer:.1f} s; {records} whole history records;"
               f" settings written and loaded back")
         ok = True
-    except StormFailed as failure:
-        subprocess.run(["import", "-window", "root", os.path.join(folder, "failure.png")], timeout=60)
+    except kit.Failed as failure:
+        kit.Screenshot().save(os.path.join(folder, "failure.png"))
         print(f"storm failed (seed {args.seed}): {failure}", file=sys.stderr)
     finally:
         if ok and not args.keep:
@@ -438,17 +345,12 @@ def run(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("game")
+    parser.add_argument("game", type=os.path.realpath)
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep", action="store_true", help="keep the game's folder")
     args = parser.parse_args()
-    args.game = os.path.realpath(args.game)
-    if "STORM_DISPLAY" not in os.environ:
-        # A virtual display of its own, so that no input reaches a real desktop.
-        env = dict(os.environ, STORM_DISPLAY="1")
-        command = ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN[0]}x{SCREEN[1]}x24", sys.executable, *sys.argv]
-        sys.exit(subprocess.run(command, env=env).returncode)
+    kit.run_in_virtual_display()
     sys.exit(run(args))
 
 

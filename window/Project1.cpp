@@ -4,6 +4,7 @@
 
 #include "window/command_line.h"
 #include "window/main_window.h"
+#include "window/widget_map.h"
 
 int main(int argc, char** argv) {
   if (const auto status = answerInfoRequest(argc, argv, std::cout)) return *status;
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   // Desktops find the game's entry, and with it the icon, by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(DISKBATTLE_APP_ID));
   MainWindow window;
+  startWidgetMap(window, {&window, window.clientArea()});
   window.show();
   return app.exec();
 }

@@ -49,6 +49,7 @@ MainWindow::MainWindow() {
   // The board is shown at any scale from the shapes drawn on it and on its background.
   form_.Image1.Canvas.keepDrawing();
   form_.Image2.Canvas.keepDrawing();
+  setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   setWindowIcon(gameIcon());
   setFont(pixelFont(11, false));
@@ -152,6 +153,7 @@ double MainWindow::startingScale() const {
 }
 
 void MainWindow::buildMenu() {
+  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* game = menuBar()->addMenu(qtext(form_.Game1.caption));
   game->menuAction()->setObjectName(QStringLiteral("Game1"));
   addMenuItem(game, "New1", form_.New1, &TForm1::New1Click);

@@ -1,0 +1,96 @@
+#include "window/widget_map.h"
+
+#include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The widget's rectangle in screen pixels, through the view that shows it when it
+// lives in a graphics scene (the client area, drawn at the window's scale).
+QRect onScreen(const QWidget& widget) {
+  const QWidget* top = widget.window();
+  QRectF place(widget.mapTo(top, QPoint(0, 0)), QSizeF(widget.size()));
+  if (const QGraphicsProxyWidget* proxy = top->graphicsProxyWidget()) {
+    const QList<QGraphicsView*> views = proxy->scene()->views();
+    if (views.isEmpty()) return {};
+    place = views.first()->viewportTransform().mapRect(proxy->mapRectToScene(place));
+    top = views.first()->viewport();
+  }
+  place.translate(top->mapToGlobal(QPointF(0, 0)));
+  const qreal ratio = top->devicePixelRatioF();
+  return QRectF(place.topLeft() * ratio, place.size() * ratio).toRect();
+}
+
+class WidgetMap : public QObject {
+ public:
+  WidgetMap(QString path, std::initializer_list<QWidget*> roots, QObject* parent)
+      : QObject(parent), path_(std::move(path)) {
+    for (QWidget* root : roots) {
+      widgets_.push_back(root);
+      for (QWidget* child : root->findChildren<QWidget*>()) widgets_.push_back(child);
+    }
+    for (QWidget* widget : widgets_) widget->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+        writeSoon();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // Once the event at hand, and the layout it sets off, are done: one write for a burst of changes.
+  void writeSoon() {
+    if (writePending_) return;
+    writePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          writePending_ = false;
+          write();
+        },
+        Qt::QueuedConnection);
+  }
+
+  // Through a temporary file renamed over the map, so that a reader never meets half of one.
+  void write() const {
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    QTextStream out(&file);
+    for (const QWidget* widget : widgets_) {
+      const QString name = widget->objectName();
+      // Qt names some parts of its own widgets; only the game's names are listed.
+      if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !widget->isVisible()) continue;
+      const QRect place = onScreen(*widget);
+      out << name << ' ' << place.x() << ' ' << place.y() << ' ' << place.width() << ' ' << place.height() << '\n';
+    }
+    out.flush();
+    file.commit();
+  }
+
+  QString path_;
+  std::vector<QWidget*> widgets_;
+  bool writePending_ = false;
+};
+
+}  // namespace
+
+void startWidgetMap(QWidget& window, std::initializer_list<QWidget*> roots) {
+  const QString path = qEnvironmentVariable("DISKBATTLE_WIDGET_MAP");
+  if (!path.isEmpty()) new WidgetMap(path, roots, &window);
+}
