@@ -10,9 +10,11 @@
 
 namespace {
 
+using AddCommand = Command (*)(CLI::App&);
+
 // In the order the help lists them.
-constexpr Command (*kCommands[])(CLI::App&) = {addTrialCommand, addShotCommand,   addSimulateCommand, addArenaCommand,
-                                               addMergeCommand, addLadderCommand, addBenchCommand};
+constexpr AddCommand kCommands[] = {addTrialCommand, addShotCommand,   addSimulateCommand, addArenaCommand,
+                                    addMergeCommand, addLadderCommand, addBenchCommand};
 
 constexpr const char* kPositionHelp =
     "POSITION is a JSON file: {\"turn\": 0 or 1, \"shotlost\": [a, b], \"disks\": [...]}. \"shotlost\" (what each\n"
@@ -48,7 +50,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.set_version_flag("--version", std::string("diskbattle-cli ") + DISKBATTLE_VERSION);
   std::vector<Command> commands;
   std::string names;
-  for (const auto add : kCommands) {
+  for (const AddCommand add : kCommands) {
     commands.push_back(add(app));
     names += (names.empty() ? "" : ", ") + commands.back().subcommand->get_name();
   }
