@@ -16,7 +16,8 @@ std::optional<WinStats> winStats(int wins, int losses) {
   s.high = centre + half;
   if (wins > 0 && losses > 0) {
     s.elo = -400 * std::log10(1 / p - 1);
-    // The slope of the Elo curve at p times the 95 % error of p.
+    // The slope of the Elo curve at p times the 95 % error of p, in this order of
+    // operations so that the printed error keeps its last digit.
     s.eloError = kZ95 * 400 / (std::numbers::ln10_v<long double> * std::sqrt(n * p * (1 - p)));
   }
   return s;
