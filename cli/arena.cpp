@@ -2,48 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <mutex>
-#include <numbers>
 #include <set>
 #include <sstream>
-#include <string>
 #include <thread>
 #include <tuple>
 
 #include "cli/analyses.h"
+#include "cli/position_json.h"
 #include "engine/shot_search.h"
 
 namespace {
 
-constexpr long double kZ95 = 1.959963984540054L;  // two-sided 95 % quantile of the normal distribution
-
 // A match takes 7 battles at least and seldom 30; one still going after this many has fallen into a loop.
 constexpr int kBattleLimit = 200;
-
-std::string percent(long double p) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1Lf %%", 100 * p);
-  return text;
-}
-
-std::string signedFixed(long double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%+.1Lf", v + 0.0L);  // an even score is +0.0, not -0.0
-  return text;
-}
-
-Json realOrNull(const std::optional<long double>& v) { return v ? Json(formatReal(*v)) : Json(nullptr); }
-
-std::string hex(std::uint64_t v) {
-  char text[20];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
 
 // Folds the bits of a coordinate into a game's fingerprint.
 std::uint64_t mixIn(std::uint64_t h, long double v) {
@@ -57,26 +30,6 @@ std::uint64_t mixIn(std::uint64_t h, long double v) {
 }
 
 }  // namespace
-
-std::optional<WinStats> winStats(int wins, int losses) {
-  const int n = wins + losses;
-  if (n == 0) return std::nullopt;
-  WinStats s;
-  const long double p = static_cast<long double>(wins) / n;
-  const long double z2 = kZ95 * kZ95;
-  const long double scale = 1 + z2 / n;
-  const long double centre = (p + z2 / (2 * n)) / scale;
-  const long double half = kZ95 * std::sqrt(p * (1 - p) / n + z2 / (4.0L * n * n)) / scale;
-  s.rate = p;
-  s.low = centre - half;
-  s.high = centre + half;
-  if (wins > 0 && losses > 0) {
-    s.elo = -400 * std::log10(1 / p - 1);
-    // The slope of the Elo curve at p times the 95 % error of p.
-    s.eloError = kZ95 * 400 / (std::numbers::ln10_v<long double> * std::sqrt(n * p * (1 - p)));
-  }
-  return s;
-}
 
 void addMatches(PairResult& sum, const PairResult& more) {
   sum.matches += more.matches;
@@ -95,7 +48,7 @@ bool replaysGames(int levelA, int levelB, int rnd) {
 }
 
 PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t seed, bool searchOnAllCores,
-                     const ArenaProgress& progress) {
+                     const BattleProgress& progress) {
   PairResult result;
   result.levels[0] = levelA;
   result.levels[1] = levelB;
@@ -168,8 +121,8 @@ Shard parseShard(const std::string& text) {
   return {index, count};
 }
 
-ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed, std::ostream& progress,
-                   int jobs, Shard shard) {
+ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed,
+                   const ArenaListener& progress, int jobs, Shard shard) {
   ArenaRun run{levels, matches, rnd, seed, shard, {}};
   // Match k of pair p is match number p * matches + k of the run; shard K takes those that leave K - 1 over N.
   struct Task {
@@ -190,20 +143,10 @@ ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::ui
   const int total = static_cast<int>(tasks.size());
   std::vector<PairResult> results(tasks.size());
   std::atomic<int> next{0};
-  std::mutex shown;
+  std::mutex told;
   int done = 0;
-  constexpr int kWidth = 30;
-  auto show = [&](const Task& task, int battles) {
-    const int filled = total == 0 ? kWidth : done * kWidth / total;
-    const PairResult& p = run.pairs[static_cast<std::size_t>(task.pair)];
-    progress << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-             << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done << "/" << total
-             << " matches, level " << p.levels[0] << " against " << p.levels[1];
-    if (battles > 0)
-      progress << ", battle " << battles + 1 << "   ";
-    else
-      progress << "              ";
-    progress.flush();
+  auto tell = [&](const PairResult& p, int battles) {
+    if (progress) progress({done, total, {p.levels[0], p.levels[1]}, battles});
   };
   // Each thread plays whole matches on forms of its own; results go by match, so the order of play does not matter.
   auto work = [&] {
@@ -212,12 +155,12 @@ ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::ui
       const PairResult& p = run.pairs[static_cast<std::size_t>(task.pair)];
       results[static_cast<std::size_t>(t)] =
           playMatch(p.levels[0], p.levels[1], task.match, rnd, seed, jobs == 1, [&](int battles) {
-            const std::lock_guard lock(shown);
-            show(task, battles);
+            const std::lock_guard lock(told);
+            tell(p, battles);
           });
-      const std::lock_guard lock(shown);
+      const std::lock_guard lock(told);
       ++done;
-      show(task, 0);
+      tell(p, 0);
     }
   };
   {
@@ -227,163 +170,7 @@ ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::ui
   }
   for (std::size_t t = 0; t < tasks.size(); ++t)
     addMatches(run.pairs[static_cast<std::size_t>(tasks[t].pair)], results[t]);
-  progress << "\n";
   return run;
-}
-
-namespace {
-
-void printPair(std::ostream& out, const PairResult& p) {
-  char line[160];
-  const std::string a = "level " + std::to_string(p.levels[0]);
-  const std::string b = "level " + std::to_string(p.levels[1]);
-  std::snprintf(line, sizeof line, "%-14s %10s %10s\n", "", a.c_str(), b.c_str());
-  out << line;
-  std::snprintf(line, sizeof line, "%-14s %10d %10d\n", "matches won", p.wins[0], p.wins[1]);
-  out << line;
-  std::snprintf(line, sizeof line, "%-14s %10d %10d\n", "battles won", p.battles[0], p.battles[1]);
-  out << line;
-  std::snprintf(line, sizeof line, "%-14s %10ld %10ld\n", "shots", p.shots[0], p.shots[1]);
-  out << line;
-  out << "drawn battles " << p.draws << ", unfinished matches " << p.unfinished << "\n";
-  if (!p.games.empty()) out << "distinct games " << p.games.size() << "\n";
-  const auto s = winStats(p.wins[0], p.wins[1]);
-  if (!s) {
-    out << "no finished match\n";
-    return;
-  }
-  out << "win rate of " << a << ": " << percent(s->rate) << " (95 % interval " << percent(s->low) << " .. "
-      << percent(s->high) << ")\n";
-  if (s->elo) {
-    out << "Elo difference: " << signedFixed(*s->elo) << " +/- " << std::to_string(std::lround(*s->eloError)) << "\n";
-  } else {
-    out << "Elo difference: unbounded, " << (p.wins[0] > 0 ? a : b) << " won every finished match\n";
-  }
-}
-
-}  // namespace
-
-void printArena(std::ostream& out, const ArenaRun& run) {
-  out << "random factor " << run.rnd << ", seed " << run.seed << ", " << run.matches
-      << (run.levels.size() == 2 ? " matches" : " matches a pair") << ", sides swapped every match";
-  if (run.shard.count > 1) out << ", shard " << run.shard.index << "/" << run.shard.count;
-  out << "\n";
-  if (run.pairs.size() == 1) {
-    printPair(out, run.pairs[0]);
-    return;
-  }
-  // A round robin: row level's matches won - lost against each column level.
-  char cell[32];
-  out << "level ";
-  for (int level : run.levels) {
-    std::snprintf(cell, sizeof cell, "%8d", level);
-    out << cell;
-  }
-  out << "     won   rate\n";
-  for (std::size_t r = 0; r < run.levels.size(); ++r) {
-    std::snprintf(cell, sizeof cell, "%5d ", run.levels[r]);
-    out << cell;
-    int won = 0, lost = 0;
-    for (std::size_t c = 0; c < run.levels.size(); ++c) {
-      std::string text = "-";
-      for (const PairResult& p : run.pairs) {
-        for (int side = 0; side < 2; ++side) {
-          if (p.levels[side] == run.levels[r] && p.levels[1 - side] == run.levels[c] && r != c) {
-            text = std::to_string(p.wins[side]) + "-" + std::to_string(p.wins[1 - side]);
-            won += p.wins[side];
-            lost += p.wins[1 - side];
-          }
-        }
-      }
-      std::snprintf(cell, sizeof cell, "%8s", text.c_str());
-      out << cell;
-    }
-    const auto s = winStats(won, lost);
-    std::snprintf(cell, sizeof cell, "%8d %8s\n", won, s ? percent(s->rate).c_str() : "-");
-    out << cell;
-  }
-  for (const PairResult& p : run.pairs) {
-    if (p.games.empty()) continue;
-    out << "level " << p.levels[0] << " against " << p.levels[1] << ": " << p.matches << " matches, " << p.games.size()
-        << " distinct games, " << p.unfinished << " unfinished\n";
-  }
-}
-
-Json arenaJson(const ArenaRun& run) {
-  Json pairs = Json::array();
-  for (const PairResult& p : run.pairs) {
-    Json pair{{"levels", {p.levels[0], p.levels[1]}},    {"matches", p.matches},
-              {"wins", {p.wins[0], p.wins[1]}},          {"unfinished", p.unfinished},
-              {"battles", {p.battles[0], p.battles[1]}}, {"draws", p.draws},
-              {"shots", {p.shots[0], p.shots[1]}}};
-    if (replaysGames(p.levels[0], p.levels[1], run.rnd)) {
-      Json games = Json::array();
-      for (const auto& [fingerprint, winner] : p.games) {
-        games.push_back(
-            {{"fingerprint", hex(fingerprint)}, {"winner", winner < 0 ? Json(nullptr) : Json(p.levels[winner])}});
-      }
-      pair["games"] = std::move(games);
-    }
-    const auto s = winStats(p.wins[0], p.wins[1]);
-    pair["win_rate"] = s ? Json(formatReal(s->rate)) : Json(nullptr);
-    pair["win_rate_low"] = s ? Json(formatReal(s->low)) : Json(nullptr);
-    pair["win_rate_high"] = s ? Json(formatReal(s->high)) : Json(nullptr);
-    pair["elo"] = realOrNull(s ? s->elo : std::nullopt);
-    pair["elo_error"] = realOrNull(s ? s->eloError : std::nullopt);
-    pairs.push_back(std::move(pair));
-  }
-  Json json{{"levels", run.levels}, {"matches", run.matches}, {"rnd", run.rnd}, {"seed", run.seed}};
-  if (run.shard.count > 1) json["shard"] = std::to_string(run.shard.index) + "/" + std::to_string(run.shard.count);
-  json["pairs"] = std::move(pairs);
-  return json;
-}
-
-ArenaRun readArenaJson(const std::string& text, const std::string& where) {
-  try {
-    const Json json = Json::parse(text);
-    ArenaRun run;
-    run.levels = json.at("levels").get<std::vector<int>>();
-    run.matches = json.at("matches").get<int>();
-    run.rnd = json.at("rnd").get<int>();
-    run.seed = json.at("seed").get<std::uint64_t>();
-    if (json.contains("shard")) run.shard = parseShard(json["shard"].get<std::string>());
-    const std::size_t n = run.levels.size();
-    if (json.at("pairs").size() != n * (n - 1) / 2) throw InputError("a pair is missing or extra");
-    for (const Json& pair : json.at("pairs")) {
-      PairResult& p = run.pairs.emplace_back();
-      p.matches = pair.at("matches").get<int>();
-      p.unfinished = pair.at("unfinished").get<int>();
-      p.draws = pair.at("draws").get<int>();
-      for (int i = 0; i < 2; ++i) {
-        p.levels[i] = pair.at("levels").at(i).get<int>();
-        p.wins[i] = pair.at("wins").at(i).get<int>();
-        p.battles[i] = pair.at("battles").at(i).get<int>();
-        p.shots[i] = pair.at("shots").at(i).get<long>();
-      }
-      if (pair.contains("games")) {
-        for (const Json& game : pair["games"]) {
-          const Json& winner = game.at("winner");
-          p.games[std::stoull(game.at("fingerprint").get<std::string>(), nullptr, 16)] =
-              winner.is_null() ? -1 : (winner.get<int>() == p.levels[0] ? 0 : 1);
-        }
-      }
-    }
-    return run;
-  } catch (const Json::exception& e) {
-    // The library's message starts with its own tag in brackets.
-    std::string message = e.what();
-    if (const auto end = message.find("] "); end != std::string::npos) message.erase(0, end + 2);
-    throw InputError(where + ": not an arena's JSON: " + message);
-  } catch (const InputError& e) {
-    throw InputError(where + ": " + e.what());
-  }
-}
-
-ArenaRun readArenaFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  if (!file || !(text << file.rdbuf())) throw InputError(path + ": cannot read: " + std::strerror(errno));
-  return readArenaJson(text.str(), path);
 }
 
 ArenaRun mergeShards(const std::vector<ArenaRun>& shards, const std::vector<std::string>& names) {

@@ -1,15 +1,12 @@
-// Whole computer matches by the game's own rules, and what they say about the levels.
+// Whole computer matches by the game's own rules: one match, and a round robin
+// of them played on threads or in shards.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
-
-#include "cli/position_json.h"
 
 // Everything one pair of levels did; index 0 is level A, index 1 level B.
 struct PairResult {
@@ -32,22 +29,14 @@ void addMatches(PairResult& sum, const PairResult& more);
 // Whether the games of a pair depend on nothing but who is on which side and who starts.
 bool replaysGames(int levelA, int levelB, int rnd);
 
-// Level A's share of the finished matches, with its 95 % Wilson interval, and
-// the Elo difference it implies with its 95 % error (none when one level won every match).
-struct WinStats {
-  long double rate = 0, low = 0, high = 0;
-  std::optional<long double> elo, eloError;
-};
-std::optional<WinStats> winStats(int wins, int losses);
-
 // Called after every battle that does not end the match, with the battles played so far.
-using ArenaProgress = std::function<void(int battles)>;
+using BattleProgress = std::function<void(int battles)>;
 
 // Plays match number `match` (0, 1, ...) between levels A and B with random
 // factor `rnd`: A is side 0 in even matches and side 1 in odd ones, and the
 // match's random numbers depend on `seed` and `match` alone.
 PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t seed, bool searchOnAllCores,
-                     const ArenaProgress& progress);
+                     const BattleProgress& progress);
 
 // Part `index` (1..count) of a run split in `count` disjoint parts.
 struct Shard {
@@ -66,18 +55,22 @@ struct ArenaRun {
   Shard shard;
   std::vector<PairResult> pairs;  // every pair of levels, in the order of `levels`
 };
+
+// How far a run has come: `done` of its `total` matches, and the match of
+// `levels` going on in its battle `battles` + 1 (0 once a match of them ended).
+struct ArenaProgress {
+  int done = 0, total = 0;
+  int levels[2] = {0, 0};
+  int battles = 0;
+};
+// Told after every match and every battle that does not end its match, one call at a time.
+using ArenaListener = std::function<void(const ArenaProgress&)>;
+
 // Plays the round robin on `jobs` threads, or the matches of one shard of it.
 // Match k of every pair plays the games match k of a two-level run of it
 // would, whatever the jobs and the shard.
-ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed, std::ostream& progress,
-                   int jobs = 1, Shard shard = {});
-
-void printArena(std::ostream& out, const ArenaRun& run);
-Json arenaJson(const ArenaRun& run);
-
-// An arena's JSON output read back; throws InputError naming `where`.
-ArenaRun readArenaJson(const std::string& text, const std::string& where);
-ArenaRun readArenaFile(const std::string& path);
+ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed,
+                   const ArenaListener& progress = {}, int jobs = 1, Shard shard = {});
 
 // The whole run from all the shards of it, each once; throws InputError when they do not make one.
 ArenaRun mergeShards(const std::vector<ArenaRun>& shards, const std::vector<std::string>& names);

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <numbers>
 #include <utility>
 
-namespace {
+#include "cli/statistics.h"
 
-constexpr long double kZ95 = 1.959963984540054L;
-constexpr long double kEloPerNatural = 400 / std::numbers::ln10_v<long double>;
+namespace {
 
 long double logistic(long double x) { return 1 / (1 + std::exp(-x)); }
 
@@ -42,16 +40,14 @@ std::vector<long double> solve(std::vector<std::vector<long double>> a, std::vec
   return b;
 }
 
-}  // namespace
+// Every pair pooled over the runs, by its levels, lower level first.
+using PooledPairs = std::map<std::pair<int, int>, PairResult>;
 
-Ladder fitLadder(const std::vector<ArenaRun>& runs) {
-  Ladder ladder;
-  ladder.rnd = runs.at(0).rnd;
-  // Every pair pooled over the runs, lower level first.
-  std::map<std::pair<int, int>, PairResult> pooled;
+PooledPairs poolPairs(const std::vector<ArenaRun>& runs, int rnd) {
+  PooledPairs pooled;
   for (const ArenaRun& run : runs) {
-    if (run.rnd != ladder.rnd) {
-      throw InputError("random factors " + std::to_string(ladder.rnd) + " and " + std::to_string(run.rnd) +
+    if (run.rnd != rnd) {
+      throw InputError("random factors " + std::to_string(rnd) + " and " + std::to_string(run.rnd) +
                        " make two ladders; fit them one at a time");
     }
     for (PairResult p : run.pairs) {
@@ -66,6 +62,11 @@ Ladder fitLadder(const std::vector<ArenaRun>& runs) {
       if (!fresh) addMatches(slot->second, p);
     }
   }
+  return pooled;
+}
+
+// Every level that played, in order; throws InputError without level 0, which the ladder counts from.
+std::vector<int> levelsOf(const PooledPairs& pooled) {
   std::vector<int> levels;
   for (const auto& [key, p] : pooled) {
     levels.push_back(key.first);
@@ -73,18 +74,26 @@ Ladder fitLadder(const std::vector<ArenaRun>& runs) {
   }
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  const auto anchor = std::find(levels.begin(), levels.end(), 0);
-  if (anchor == levels.end()) throw InputError("level 0 is missing: the ladder counts from it");
-  auto indexOf = [&](int level) {
-    return static_cast<std::size_t>(std::find(levels.begin(), levels.end(), level) - levels.begin());
-  };
+  if (std::find(levels.begin(), levels.end(), 0) == levels.end()) {
+    throw InputError("level 0 is missing: the ladder counts from it");
+  }
+  return levels;
+}
 
-  // The results the fit counts: finished matches, or each distinct game once
-  // where a pair replays its games; and one drawn match for every pair.
-  struct Count {
-    std::size_t i, j;
-    long double wonByI, wonByJ;
-  };
+std::size_t indexOf(const std::vector<int>& levels, int level) {
+  return static_cast<std::size_t>(std::find(levels.begin(), levels.end(), level) - levels.begin());
+}
+
+// The results of a pair of levels, by their index in the ladder.
+struct Count {
+  std::size_t i, j;
+  long double wonByI, wonByJ;
+};
+
+// The results the fit counts: finished matches, or each distinct game once
+// where a pair replays its games; and one drawn match for every pair. Adds
+// the matches, the unfinished ones, the draws and the replaying pairs to `ladder`.
+std::vector<Count> countResults(const PooledPairs& pooled, const std::vector<int>& levels, Ladder& ladder) {
   std::vector<Count> counts;
   for (const auto& [key, p] : pooled) {
     ladder.matches += p.matches;
@@ -101,15 +110,26 @@ Ladder fitLadder(const std::vector<ArenaRun>& runs) {
       }
       ladder.replayed.push_back(r);
     }
-    counts.push_back({indexOf(key.first), indexOf(key.second), won[0] + 0.5L, won[1] + 0.5L});
+    counts.push_back({indexOf(levels, key.first), indexOf(levels, key.second), won[0] + 0.5L, won[1] + 0.5L});
   }
+  return counts;
+}
 
-  // Newton's method on the log-likelihood in natural units, level 0 held at 0.
-  const std::size_t n = levels.size();
-  const std::size_t fixed = indexOf(0);
-  std::vector<long double> theta(n, 0);
-  auto free = [&](std::size_t i) { return i < fixed ? i : i - 1; };
+// The strength of every level in natural units, and the covariance of those
+// not held fixed, indexed without the fixed one.
+struct Strengths {
+  std::vector<long double> theta;
   std::vector<std::vector<long double>> covariance;
+};
+
+// Index `i` among the levels that are not held fixed.
+std::size_t freeIndex(std::size_t i, std::size_t fixed) { return i < fixed ? i : i - 1; }
+
+// Newton's method on the log-likelihood in natural units, level number `fixed` held at 0.
+Strengths fitStrengths(const std::vector<Count>& counts, std::size_t n, std::size_t fixed) {
+  Strengths fit{std::vector<long double>(n, 0), {}};
+  std::vector<long double>& theta = fit.theta;
+  auto free = [&](std::size_t i) { return freeIndex(i, fixed); };
   for (int iteration = 0;; ++iteration) {
     std::vector<long double> gradient(n - 1, 0);
     std::vector<std::vector<long double>> information(n - 1, std::vector<long double>(n - 1, 0));
@@ -130,7 +150,7 @@ Ladder fitLadder(const std::vector<ArenaRun>& runs) {
         information[free(c.j)][free(c.i)] -= w;
       }
     }
-    const std::vector<long double> step = solve(information, gradient, covariance);
+    const std::vector<long double> step = solve(information, gradient, fit.covariance);
     long double largest = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (i == fixed) continue;
@@ -140,12 +160,20 @@ Ladder fitLadder(const std::vector<ArenaRun>& runs) {
     // The log-likelihood is concave and smooth, so Newton's steps shrink fast; the last covariance is at the optimum.
     if (largest < 1e-12L || iteration == 200) break;
   }
-  for (std::size_t i = 0; i < n; ++i) {
+  return fit;
+}
+
+// Each level's Elo with its 95 % interval, and the results the fit counted for it.
+std::vector<LadderLevel> reportLevels(const std::vector<int>& levels, std::size_t fixed, const Strengths& fit,
+                                      const std::vector<Count>& counts) {
+  std::vector<LadderLevel> report;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
     LadderLevel l;
     l.level = levels[i];
-    l.elo = l.low = l.high = kEloPerNatural * theta[i];
+    l.elo = l.low = l.high = kEloPerNatural * fit.theta[i];
     if (i != fixed) {
-      const long double half = kZ95 * kEloPerNatural * std::sqrt(covariance[free(i)][free(i)]);
+      const std::size_t f = freeIndex(i, fixed);
+      const long double half = kZ95 * kEloPerNatural * std::sqrt(fit.covariance[f][f]);
       l.low = l.elo - half;
       l.high = l.elo + half;
     }
@@ -155,8 +183,21 @@ Ladder fitLadder(const std::vector<ArenaRun>& runs) {
         l.lost += (c.i == i ? c.wonByJ : c.wonByI) - 0.5L;
       }
     }
-    ladder.levels.push_back(l);
+    report.push_back(l);
   }
+  return report;
+}
+
+}  // namespace
+
+Ladder fitLadder(const std::vector<ArenaRun>& runs) {
+  Ladder ladder;
+  ladder.rnd = runs.at(0).rnd;
+  const PooledPairs pooled = poolPairs(runs, ladder.rnd);
+  const std::vector<int> levels = levelsOf(pooled);
+  const std::vector<Count> counts = countResults(pooled, levels, ladder);
+  const std::size_t fixed = indexOf(levels, 0);
+  ladder.levels = reportLevels(levels, fixed, fitStrengths(counts, levels.size(), fixed), counts);
   return ladder;
 }
 

@@ -15,9 +15,12 @@
 #include "cli/analyses.h"
 #include "cli/app.h"
 #include "cli/arena.h"
+#include "cli/arena_json.h"
+#include "cli/arena_text.h"
 #include "cli/bench.h"
 #include "cli/ladder.h"
 #include "cli/position_json.h"
+#include "cli/statistics.h"
 #include "engine/scenarios.h"
 #include "form_fixture.h"
 #include "same_bits.h"
@@ -197,7 +200,8 @@ TEST(ArenaStats, WilsonIntervalAndElo) {
 
 TEST_F(Cli, ArenaRepeatsWithItsSeedAndCountsEveryBattle) {
   std::ostringstream progress;
-  const ArenaRun run = playArena({-2, -1}, 2, 2, 11, progress);
+  ProgressBar bar(progress);
+  const ArenaRun run = playArena({-2, -1}, 2, 2, 11, [&](const ArenaProgress& p) { bar.show(p); });
   EXPECT_NE(progress.str().find("2/2 matches"), std::string::npos);
   ASSERT_EQ(run.pairs.size(), 1u);
   const PairResult& p = run.pairs[0];
@@ -215,17 +219,16 @@ TEST_F(Cli, ArenaRepeatsWithItsSeedAndCountsEveryBattle) {
   EXPECT_EQ(pair["win_rate_low"], formatReal(s->low));
 
   // The same seed plays the same games again.
-  EXPECT_EQ(arenaJson(playArena({-2, -1}, 2, 2, 11, progress)).dump(), arenaJson(run).dump());
+  EXPECT_EQ(arenaJson(playArena({-2, -1}, 2, 2, 11)).dump(), arenaJson(run).dump());
 }
 
 // The random shooter never beats level -1 here, whichever side each plays:
 // the wins follow the level, not the side, once sides swap every match.
 TEST_F(Cli, ArenaCreditsTheLevelWhicheverSideItPlays) {
-  std::ostringstream progress;
-  const PairResult aimerFirst = playArena({-1, 0}, 2, 2, 5, progress).pairs[0];
+  const PairResult aimerFirst = playArena({-1, 0}, 2, 2, 5).pairs[0];
   EXPECT_EQ(aimerFirst.wins[0], 2);
   EXPECT_EQ(aimerFirst.wins[1], 0);
-  const PairResult shooterFirst = playArena({0, -1}, 2, 2, 5, progress).pairs[0];
+  const PairResult shooterFirst = playArena({0, -1}, 2, 2, 5).pairs[0];
   EXPECT_EQ(shooterFirst.wins[0], 0);
   EXPECT_EQ(shooterFirst.wins[1], 2);
   EXPECT_GE(shooterFirst.battles[1], 14);  // seven battle wins for each match won
@@ -241,8 +244,7 @@ TEST_F(Cli, ArenaCreditsTheLevelWhicheverSideItPlays) {
 
 // Without a random factor levels -4 and 4 replay a battle exactly once its start comes round again.
 TEST_F(Cli, ArenaStopsAMatchThatWouldNeverEnd) {
-  std::ostringstream progress;
-  const PairResult p = playArena({-4, 4}, 2, 0, 1, progress).pairs[0];
+  const PairResult p = playArena({-4, 4}, 2, 0, 1).pairs[0];
   EXPECT_EQ(p.unfinished, 1);
   EXPECT_EQ(p.wins[0] + p.wins[1], 1);
 }
@@ -331,7 +333,7 @@ TEST(Ladder, TwoLevelsGiveTheEloOfTheirScoreWithOneDrawAdded) {
   EXPECT_EQ(three.level, 3);
   const long double p = 30.5L / 41;
   EXPECT_NEAR(three.elo, 400 * std::log10(p / (1 - p)), 1e-9);
-  const long double half = 1.959963984540054L * 400 / std::numbers::ln10_v<long double> / std::sqrt(41 * p * (1 - p));
+  const long double half = kZ95 * 400 / std::numbers::ln10_v<long double> / std::sqrt(41 * p * (1 - p));
   EXPECT_NEAR(three.high - three.elo, half, 1e-9);
   EXPECT_NEAR(three.elo - three.low, half, 1e-9);
   EXPECT_EQ(three.won, 30);
