@@ -1,6 +1,7 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
+#include <string_view>
 #include <algorithm>
 #include <sstream>
 #include <vector>
@@ -42,12 +43,19 @@ std::optional<std::uint64_t> seedOf(const CLI::Option* option, std::uint64_t see
 }
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const std::string version = std::string("diskbattle-cli ") + DISKBATTLE_VERSION;
+  // The version alone is answered at once: the command line's reader reports it
+  // by an exception, whose first throw costs a linked-whole program milliseconds.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    out << version << "\n";
+    return 0;
+  }
   CLI::App app{
       "Runs the game's own engine without a window: analyses positions, plays computer matches, "
       "measures the computer players. Touches no file but those named.",
       "diskbattle-cli"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("diskbattle-cli ") + DISKBATTLE_VERSION);
+  app.set_version_flag("--version", version);
   std::vector<Command> commands;
   std::string names;
   for (const AddCommand add : kCommands) {
