@@ -1,9 +1,9 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
-#include <string_view>
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "cli/command.h"

@@ -6,18 +6,17 @@
 
 #include "engine/scenarios.h"
 #include "engine/shot_search.h"
+#include "match/match.h"
 
 namespace {
 
 constexpr std::uint64_t kBenchSeed = 20240601;  // any fixed number; changing it changes the signature
 
-// FNV-1a, 64 bits: order-sensitive and plain enough to recompute by hand.
-void mixInto(std::uint64_t& hash, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int byte = 0; byte < 4; ++byte) {
-    hash ^= (bits >> (8 * byte)) & 0xFF;
-    hash *= 0x100000001B3ULL;
-  }
+// The shot chosen, into the checksum of a run.
+void addChoice(StateHash& checksum, const ShotChoice& choice) {
+  checksum.add(choice.disk);
+  checksum.add(choice.x);
+  checksum.add(choice.y);
 }
 
 double median(std::vector<double> values) {
@@ -53,7 +52,7 @@ const std::vector<int>& benchLevels() {
 
 BenchResult runBench(const std::vector<int>& levels) {
   BenchResult result;
-  result.checksum = 0xCBF29CE484222325ULL;
+  StateHash checksum;
   for (int level : levels) {
     BenchLevel entry{level, 0, 0};
     for (const Scenario& scenario : scenarios()) {
@@ -63,13 +62,12 @@ BenchResult runBench(const std::vector<int>& levels) {
       const ShotChoice choice = chooseShot(scenario.position, level, random);
       entry.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       entry.trials += choice.trials;
-      mixInto(result.checksum, choice.disk);
-      mixInto(result.checksum, choice.x);
-      mixInto(result.checksum, choice.y);
+      addChoice(checksum, choice);
     }
     result.trials += entry.trials;
     result.levels.push_back(entry);
   }
+  result.checksum = checksum.value();
   return result;
 }
 
@@ -92,7 +90,7 @@ void printBench(std::ostream& out, const BenchResult& result) {
 
 MasterBench runMasterBench() {
   MasterBench bench;
-  bench.checksum = 0xCBF29CE484222325ULL;
+  StateHash checksum;
   for (int rnd : {0, 2, 8}) {
     for (const Scenario& scenario : scenarios()) {
       SearchOptions options;
@@ -103,11 +101,10 @@ MasterBench runMasterBench() {
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       bench.turns.push_back({rnd, scenario.name, choice.trials, seconds});
       bench.trials += choice.trials;
-      mixInto(bench.checksum, choice.disk);
-      mixInto(bench.checksum, choice.x);
-      mixInto(bench.checksum, choice.y);
+      addChoice(checksum, choice);
     }
   }
+  bench.checksum = checksum.value();
   return bench;
 }
 

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kDisks = 16;
 
-bool sameBits(long double a, long double b) {
-  // The 80-bit value: the six bytes of padding beyond it carry nothing.
-  return std::memcmp(&a, &b, 10) == 0;
-}
-
 std::string quoted(const std::string& text) { return Json(text).dump(); }
 
 const Json& member(const Json& object, const char* key, const std::string& where) {

@@ -6,6 +6,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+// Equality bit for bit: long doubles that compare equal may still differ in
+// their bits (0 and -0), and only the same bits replay the same game. The 80
+// bits of the value are compared, not the padding beyond them.
+inline bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// The side disk `disk` of the disk table belongs to: 1..8 side 0, 9..16 side 1.
+inline int sideOfDisk(int disk) { return disk <= 8 ? 0 : 1; }
 
 // Euclidean distance between two points, pixels.
 inline long double distance(long double x1, long double y1, long double x2, long double y2) {

@@ -15,6 +15,4 @@ inline void fireCandidate(TShar& shot, std::int32_t X, std::int32_t Y) {
   shot.speed = shot.speed / 10.0L;
 }
 
-inline int sideOfDisk(int i) { return i <= 8 ? 0 : 1; }
-
 inline bool inPlay(const TShar& d) { return d.within(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh); }

@@ -54,7 +54,7 @@ void Match::setUpBattle() {
 
 int Match::diskAt(int X, int Y) const {
   for (int i = 1; i <= kDisks; ++i) {
-    if (sideOf(i) == s_.turn && s_.disks[i].distto(X, Y) < kPickRadius) return i;
+    if (sideOfDisk(i) == s_.turn && s_.disks[i].distto(X, Y) < kPickRadius) return i;
   }
   return 0;
 }
@@ -94,7 +94,7 @@ bool Match::stepDisks() {
     if (!d.alive) continue;
     // The edge test comes before the step: a disk that steps over the edge leaves in the next tick.
     if (d.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh)) {
-      ++s_.shotlost[sideOf(i)];
+      ++s_.shotlost[sideOfDisk(i)];
       if (observer_) observer_->diskLeft(i);
       continue;
     }

@@ -21,9 +21,6 @@
 
 inline constexpr int kDisks = 16;  // disks 1..8 are side 0, 9..16 side 1
 
-// The side a disk (1..16) belongs to.
-inline int sideOf(int disk) { return disk <= 8 ? 0 : 1; }
-
 // FNV-1a over the bytes of the values added, in order: the same values give
 // the same hash on every machine.
 class StateHash {

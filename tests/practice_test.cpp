@@ -248,7 +248,7 @@ TEST_F(Practising, TheHintIsTheMastersShotDrawsNoNumberAndLeavesThePicturesAlone
   posted[0]();
   ASSERT_TRUE(form.match.hint().has_value());
   EXPECT_EQ(*form.match.hint(), expected);
-  EXPECT_EQ(sideOf(form.match.hint()->disk), stateOf(form).turn);
+  EXPECT_EQ(sideOfDisk(form.match.hint()->disk), stateOf(form).turn);
   EXPECT_TRUE(stateOf(form).generator.saved() == generator);
   EXPECT_TRUE(form.Image1.Canvas.image() == board);
   EXPECT_TRUE(form.Image2.Canvas.image() == background);

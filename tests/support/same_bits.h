@@ -1,14 +1,8 @@
-// Equality bit for bit: long doubles that compare equal may still differ in
-// their bits (0 and -0), and only the same bits replay the same game.
+// Disks and positions equal bit for bit.
 #pragma once
-
-#include <cstring>
 
 #include "disk/Unit2_WC.h"
 #include "engine/position.h"
-
-// The 80 bits of the value; the padding of a long double is not compared.
-inline bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 template <class Disk>
 bool sameDisk(const Disk& a, const Disk& b) {
