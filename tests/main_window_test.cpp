@@ -369,7 +369,6 @@ TEST_F(MainWindowTest, TheMenuBarShowsAsMuchOfTheLastMessageAsFits) {
   settle();
   const std::string message(120, 'm');
   window().form().Lastmessage1.caption = message;
-  window().syncFromForm();
   QAction* item = find<QAction>("Lastmessage1");
   QMenuBar* bar = window().menuBar();
   const QString shown = item->text();
