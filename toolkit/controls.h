@@ -2,8 +2,9 @@
 // few behaviours the game relies on. The Qt front end mirrors them on real widgets
 // and feeds the user's changes back; the game itself never needs a visible window.
 // Every value the front end shows tells it when it changes, so the front end
-// never has to look for changes; what it shows only as it stands at the start
-// (the captions of the check boxes and the group box, the shortcuts) is plain.
+// never has to look for changes. What it shows only as it stands at the start
+// (the captions of the check boxes and the group box, the shortcuts) is plain,
+// and so is what it does not show (whether the pictures and the bar are visible).
 #pragma once
 
 #include <algorithm>
