@@ -279,6 +279,9 @@ TEST_F(MainWindowTest, TheRealTimerRunsOnlyWhileATickMovesSomething) {
   EXPECT_TRUE(timer->isActive()) << "a replay, which the pause does not hold";
   form.Image1MouseDown(0, 0);  // ends the replay
   EXPECT_FALSE(timer->isActive()) << "a paused game at rest";
+  form.WatchAgain1Click();
+  find<QAction>("New1")->trigger();
+  EXPECT_FALSE(timer->isActive()) << "a new match, paused";
 }
 
 // The practice items follow the match through the window's own ticks: greyed

@@ -351,4 +351,6 @@ void MainWindow::fitLastMessage() {
 void MainWindow::showPracticeState() {
   form_.enablePracticeItems();
   board_->showHint();
+  // A new match can end a replay of a paused game with the timer on.
+  runTimer();
 }

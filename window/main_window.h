@@ -42,8 +42,9 @@ class MainWindow : public QMainWindow {
   void tick();
   // The real timer runs while the form's timer is on and a tick moves something.
   void runTimer();
-  // The practice items and the hint follow the match, which tells nothing of
-  // them: they are reckoned again after each command and when a shot comes to rest.
+  // The practice items, the hint and whether a replay runs follow the match,
+  // which tells nothing of them: they are reckoned again after each command and
+  // when a shot comes to rest.
   void showPracticeState();
 
   TForm1 form_;
