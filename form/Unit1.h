@@ -122,6 +122,9 @@ class TForm1 : private MatchObserver {
 
   // ---- tick and shot input --------------------------------------------
   void Timer1Timer();
+  // Whether a tick finds the game held still: paused, or the options panel
+  // open; a replay has the ticks to itself all the same.
+  bool held() const { return (Pause1.checked || GroupBox1.visible) && !match.replaying(); }
   void Image1MouseDown(int X, int Y);
   void Image1MouseMove(int X, int Y);
   void Image1MouseUp(int X, int Y);

@@ -10,8 +10,7 @@ constexpr long double kBarDivisor = 9.0L;  // drag pixels per bar step
 }  // namespace
 
 void TForm1::Timer1Timer() {
-  // A replay holds the game still and has the ticks to itself.
-  if (!match.replaying() && (GroupBox1.visible || Pause1.checked)) return;
+  if (held()) return;
   if (!match.tick()) return;
   if (match.state().outcome.kind != MatchOutcome::kGoesOn) return;
   repaintWindow();

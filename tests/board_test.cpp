@@ -137,8 +137,8 @@ TEST_F(Board, StartUpReportsAndTheFirstTickPassesTheTurn) {
   TForm1 form;
   form.CheckBox4.checked = false;
   start(form);
-  EXPECT_EQ(form.Lastmessage1.caption.rfind("The game was successfully loaded at ", 0), 0u);
-  EXPECT_GT(form.Lastmessage1.caption.size(), std::string("The game was successfully loaded at ").size());
+  EXPECT_EQ(form.Lastmessage1.caption.value().rfind("The game was successfully loaded at ", 0), 0u);
+  EXPECT_GT(form.Lastmessage1.caption.value().size(), std::string("The game was successfully loaded at ").size());
   EXPECT_EQ(stateOf(form).turn, 0);
   EXPECT_EQ(stateOf(form).beginner, 0);
   // Disks 1 and 16 were new and black when the set-up showed the turn.

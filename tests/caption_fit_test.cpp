@@ -93,7 +93,6 @@ TEST_F(CaptionFitTest, EveryCaptionFitsItsBoxAndContrastsWithItsBackground) {
   MainWindow window;
   // Opening the panel gives the colour panels their longest captions, with the names in them.
   window.form().Showoptions1Click();
-  window.syncFromForm();
   window.show();
   QCoreApplication::processEvents();
 

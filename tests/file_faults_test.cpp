@@ -19,7 +19,7 @@ TEST_F(FileFaults, SettingsFileThatIsAFolder) {
   start(form);  // reading a folder fails: the controls keep their defaults
   EXPECT_EQ(form.TBRnd1.position(), 0);
   EXPECT_EQ(form.Panel2.color, clGreen);
-  EXPECT_EQ(form.Lastmessage1.caption.rfind("The game was successfully loaded at ", 0), 0u);
+  EXPECT_EQ(form.Lastmessage1.caption.value().rfind("The game was successfully loaded at ", 0), 0u);
   form.FormClose();
   EXPECT_TRUE(std::filesystem::is_directory("tarvik.cfg"));
   EXPECT_EQ(namesHere(), std::vector<std::string>{"tarvik.cfg"});

@@ -205,6 +205,109 @@ TEST_F(MainWindowTest, PanelWidgetsChangeTheFormsControls) {
   EXPECT_EQ(bar->value(), 0);
 }
 
+// The game changes a control outside any event of the window, with no tick or
+// event to follow: its widget shows the change at once.
+TEST_F(MainWindowTest, AControlChangedByTheGameShowsOnItsWidgetAtOnce) {
+  TForm1& form = window().form();
+  auto background = [this](const char* name) { return find<QWidget>(name)->palette().color(QPalette::Window); };
+  const QColor yellow(255, 255, 0);
+  struct Case {
+    const char* control;
+    std::function<void()> change;
+    std::function<bool()> shown;
+  };
+  const Case cases[] = {
+      {"Panel1", [&] { form.Panel1.color = 0x00FFFF; }, [&] { return background("Panel1") == yellow; }},
+      {"ProgressBar1", [&] { form.ProgressBar1.setPosition(7); },
+       [&] { return find<QProgressBar>("ProgressBar1")->value() == 7; }},
+      {"Pause1",
+       [&] {
+         form.Pause1.checked = true;
+         form.Pause1.caption = "Un&Pause";
+       },
+       [&] { return find<QAction>("Pause1")->isChecked() && find<QAction>("Pause1")->text() == "Un&Pause"; }},
+      {"Hint1", [&] { form.Hint1.enabled = true; }, [&] { return find<QAction>("Hint1")->isEnabled(); }},
+      {"Lastmessage1", [&] { form.Lastmessage1.caption = "Told"; },
+       [&] { return find<QAction>("Lastmessage1")->text() == "Told"; }},
+      {"GroupBox1", [&] { form.GroupBox1.visible = true; },
+       [&] { return find<QGroupBox>("GroupBox1")->isVisibleTo(&window()) && clientSize() == QSize(777, 461); }},
+      {"CheckBox3", [&] { form.CheckBox3.checked = true; }, [&] { return find<QCheckBox>("CheckBox3")->isChecked(); }},
+      {"CheckBox1", [&] { form.CheckBox1.color = 0x00FFFF; }, [&] { return background("CheckBox1") == yellow; }},
+      {"Edit2", [&] { form.Edit2.text = "Zed"; }, [&] { return find<QLineEdit>("Edit2")->text() == "Zed"; }},
+      {"Panel4",
+       [&] {
+         form.Panel4.caption = "Ink";
+         form.Panel4.color = 0x00FFFF;
+       },
+       [&] { return find<QLabel>("Panel4")->text() == "Ink" && background("Panel4") == yellow; }},
+      {"TrackBar2", [&] { form.TrackBar2.setPosition(-2); }, [&] { return find<QSlider>("TrackBar2")->value() == -2; }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.shown()) << c.control << " shows the change before it is made";
+    c.change();
+    EXPECT_TRUE(c.shown()) << c.control;
+  }
+}
+
+// The real timer runs while a tick moves something: during a shot or a replay,
+// not at rest and not while the pause or the options panel holds the game.
+TEST_F(MainWindowTest, TheRealTimerRunsOnlyWhileATickMovesSomething) {
+  TForm1& form = window().form();
+  auto* timer = find<QTimer>("Timer1");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 5);
+  EXPECT_TRUE(timer->isActive()) << "the first tick of a battle passes the turn";
+  runUntilStopped(form);
+  EXPECT_FALSE(timer->isActive()) << "at rest";
+
+  const int disk = stateOf(form).turn == 0 ? 4 : 12;
+  form.selected = disk;
+  form.Image1MouseUp(static_cast<int>(stateOf(form).disks[disk].x) - 40, static_cast<int>(stateOf(form).disks[disk].y));
+  EXPECT_TRUE(timer->isActive()) << "a shot";
+  form.Pause1Click();
+  EXPECT_FALSE(timer->isActive()) << "a shot paused";
+  form.Showoptions1Click();
+  form.Pause1Click();
+  EXPECT_FALSE(timer->isActive()) << "a shot with the options panel open";
+  form.BtnClose1Click();
+  EXPECT_TRUE(timer->isActive()) << "a shot going on";
+  runUntilStopped(form);
+  EXPECT_FALSE(timer->isActive()) << "at rest after the shot";
+
+  form.Pause1Click();
+  form.WatchAgain1Click();
+  EXPECT_TRUE(timer->isActive()) << "a replay, which the pause does not hold";
+  form.Image1MouseDown(0, 0);  // ends the replay
+  EXPECT_FALSE(timer->isActive()) << "a paused game at rest";
+  form.WatchAgain1Click();
+  find<QAction>("New1")->trigger();
+  EXPECT_FALSE(timer->isActive()) << "a new match, paused";
+}
+
+// The practice items follow the match through the window's own ticks: greyed
+// while a shot moves, ready once it rests, greyed again once it is taken back.
+TEST_F(MainWindowTest, ThePracticeItemsFollowAShotToRestAndBack) {
+  window().show();  // the board takes its size with the window's
+  settle();
+  TForm1& form = window().form();
+  QAction* takeBack = find<QAction>("TakeBack1");
+  QAction* watchAgain = find<QAction>("WatchAgain1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Timer1.enabled(); }));
+  const int disk = stateOf(form).turn == 0 ? 4 : 12;
+  const QPointF at(static_cast<double>(stateOf(form).disks[disk].x), static_cast<double>(stateOf(form).disks[disk].y));
+  QWidget* board = find<QWidget>("Image1");
+  QTest::mousePress(board, Qt::LeftButton, {}, at.toPoint());
+  QTest::mouseRelease(board, Qt::LeftButton, {}, at.toPoint() + QPoint(15, 0));
+  EXPECT_TRUE(form.Timer1.enabled());
+  EXPECT_FALSE(takeBack->isEnabled()) << "the disks move";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Timer1.enabled(); }));
+  EXPECT_TRUE(takeBack->isEnabled());
+  EXPECT_TRUE(watchAgain->isEnabled());
+  takeBack->trigger();
+  EXPECT_FALSE(takeBack->isEnabled()) << "the battle's only shot was taken back";
+  EXPECT_FALSE(watchAgain->isEnabled()) << "the battle has no shot left to watch";
+}
+
 TEST_F(MainWindowTest, StartsWhereTheSettingsSayAndWritesThemOnEveryClose) {
   writeFile("tarvik.cfg",
             "5 Random\r\n0\r\n0\r\n0\r\n0\r\nPlayer1\r\n0\r\n0\r\nZed\r\n32768\r\n32896\r\n0\r\n255\r\n16711680\r\n"
@@ -369,7 +472,6 @@ TEST_F(MainWindowTest, TheMenuBarShowsAsMuchOfTheLastMessageAsFits) {
   settle();
   const std::string message(120, 'm');
   window().form().Lastmessage1.caption = message;
-  window().syncFromForm();
   QAction* item = find<QAction>("Lastmessage1");
   QMenuBar* bar = window().menuBar();
   const QString shown = item->text();

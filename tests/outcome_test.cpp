@@ -117,7 +117,7 @@ TEST_F(Outcome, AMatchEndsWithOneRecordAndANewMatch) {
   EXPECT_EQ(form.diskColors[1], form.Panel5.color);
   EXPECT_EQ(stateOf(form).row[0], 1);
   EXPECT_EQ(stateOf(form).row[1], 8);
-  EXPECT_EQ(form.Lastmessage1.caption.rfind("The game was successfully loaded at ", 0), 0u);
+  EXPECT_EQ(form.Lastmessage1.caption.value().rfind("The game was successfully loaded at ", 0), 0u);
   const std::string history = readFile("history.txt");
   EXPECT_EQ(historyLines(), 2);
   const std::size_t first = history.find(" | ");

@@ -130,19 +130,18 @@ void BoardView::paintEvent(QPaintEvent* event) {
 void BoardView::mousePressEvent(QMouseEvent* event) {
   const QPoint p = picturePoint(event, scale());
   form_.Image1MouseDown(p.x(), p.y());
-  if (afterEvent) afterEvent();
+  if (afterPressOrRelease) afterPressOrRelease();
 }
 
 void BoardView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = picturePoint(event, scale());
   form_.Image1MouseMove(p.x(), p.y());
-  if (afterEvent) afterEvent();
 }
 
 void BoardView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = picturePoint(event, scale());
   form_.Image1MouseUp(p.x(), p.y());
-  if (afterEvent) afterEvent();
+  if (afterPressOrRelease) afterPressOrRelease();
 }
 
 void BoardView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -152,5 +151,5 @@ void BoardView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) form_.Image1DblClick();
   const QPoint p = picturePoint(event, scale());
   form_.Image1MouseDown(p.x(), p.y());
-  if (afterEvent) afterEvent();
+  if (afterPressOrRelease) afterPressOrRelease();
 }

@@ -21,8 +21,8 @@ class BoardView : public QWidget {
   void showHint();
   // Widget pixels a picture pixel: the view sizes the board with the window.
   double scale() const;
-  // Called after the game has handled a mouse event.
-  std::function<void()> afterEvent;
+  // Called after the game has handled a press or a release of a mouse button.
+  std::function<void()> afterPressOrRelease;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

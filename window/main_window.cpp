@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -60,49 +61,56 @@ MainWindow::MainWindow() {
   client_->setObjectName(QStringLiteral("client"));
   client_->setFont(font());
 
-  turnPanel_ = new QLabel(qtext(form_.Panel1.caption), client_);
-  turnPanel_->setObjectName(QStringLiteral("Panel1"));
-  turnPanel_->setGeometry(0, 0, 57, 57);
-  turnPanel_->setAlignment(Qt::AlignCenter);
-  turnPanel_->setFont(pixelFont(13, true));
-  turnPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  turnPanel_->setAutoFillBackground(true);
+  auto* turnPanel = new QLabel(client_);
+  turnPanel->setObjectName(QStringLiteral("Panel1"));
+  turnPanel->setGeometry(0, 0, 57, 57);
+  turnPanel->setAlignment(Qt::AlignCenter);
+  turnPanel->setFont(pixelFont(13, true));
+  turnPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  turnPanel->setAutoFillBackground(true);
+  mirror(
+      [this, turnPanel] {
+        turnPanel->setText(qtext(form_.Panel1.caption));
+        showBackground(*turnPanel, form_.Panel1.color);
+      },
+      form_.Panel1.caption, form_.Panel1.color);
 
-  bar_ = new QProgressBar(client_);
-  bar_->setObjectName(QStringLiteral("ProgressBar1"));
-  bar_->setGeometry(0, 64, 57, 396);
-  bar_->setOrientation(Qt::Vertical);
-  bar_->setRange(form_.ProgressBar1.min(), form_.ProgressBar1.max());
-  bar_->setTextVisible(false);
+  auto* bar = new QProgressBar(client_);
+  bar->setObjectName(QStringLiteral("ProgressBar1"));
+  bar->setGeometry(0, 64, 57, 396);
+  bar->setOrientation(Qt::Vertical);
+  bar->setRange(form_.ProgressBar1.min(), form_.ProgressBar1.max());
+  bar->setTextVisible(false);
+  bar->setValue(form_.ProgressBar1.position());
+  form_.ProgressBar1.watchPosition([this, bar] { bar->setValue(form_.ProgressBar1.position()); });
+  form_.ProgressBar1.onRepaint = [bar] { bar->repaint(); };
 
   // The board's room in the client area; the board itself is shown over it.
   auto* boardPlace = new QWidget(client_);
   boardPlace->setGeometry(64, 0, form_.Image1.width(), form_.Image1.height());
   board_ = new BoardView(form_, nullptr);
   board_->setObjectName(QStringLiteral("Image1"));
-  board_->afterEvent = [this] { syncFromForm(); };
+  board_->afterPressOrRelease = [this] { showPracticeState(); };
 
-  options_ = new OptionsView(form_, client_);
-  options_->setGeometry(528, 0, 249, 460);
-  options_->hide();
-  options_->afterEvent = [this] { syncFromForm(); };
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("Timer1"));
+  timer_->setTimerType(Qt::PreciseTimer);
+  timer_->setInterval(form_.Timer1.interval);
+  connect(timer_, &QTimer::timeout, this, &MainWindow::tick);
+  form_.Timer1.onEnabledChanged = [this](bool) { runTimer(); };
+  form_.Pause1.checked.watch([this] { runTimer(); });
+
+  auto* options = new OptionsView(form_, client_);
+  options->setGeometry(528, 0, 249, 460);
+  mirror(
+      [this, options] {
+        options->setVisible(form_.GroupBox1.visible);
+        fitClientArea();
+        runTimer();
+      },
+      form_.GroupBox1.visible);
 
   buildMenu();
-
-  timer_.setTimerType(Qt::PreciseTimer);
-  timer_.setInterval(form_.Timer1.interval);
-  connect(&timer_, &QTimer::timeout, this, &MainWindow::tick);
-  form_.Timer1.onEnabledChanged = [this](bool on) {
-    if (on) {
-      timer_.start();
-    } else {
-      timer_.stop();
-    }
-  };
-  form_.ProgressBar1.onRepaint = [this] {
-    bar_->setValue(form_.ProgressBar1.position());
-    bar_->repaint();
-  };
   installDesktop();
 
   client_->resize(525, 461);
@@ -118,7 +126,8 @@ MainWindow::MainWindow() {
   };
   move(form_.Left, form_.Top);
   form_.FormCreate();
-  syncFromForm();
+  fitClientArea();
+  showPracticeState();
   sizeChosen_ = form_.ClientHeight > 0;
   resizeToScale(startingScale());
 }
@@ -178,11 +187,21 @@ void MainWindow::buildMenu() {
   addMenuItem(help, "Help1", form_.Help1, nullptr);
   addMenuItem(help, "About1", form_.About1, &TForm1::About1Click);
   lastMessage_ = addMenuItem(menuBar(), "Lastmessage1", form_.Lastmessage1, &TForm1::Lastmessage1Click);
+  form_.Lastmessage1.caption.watch([this] { fitLastMessage(); });
+  fitLastMessage();
 }
 
 QAction* MainWindow::addMenuItem(QWidget* menu, const char* name, TMenuItem& item, void (TForm1::*command)()) {
   auto* action = new QAction(qtext(item.caption), menu);
   action->setObjectName(QString::fromLatin1(name));
+  mirror(
+      [action, &item] {
+        action->setChecked(item.checked);
+        action->setEnabled(item.enabled);
+      },
+      item.checked, item.enabled);
+  // The last message shows as much of itself as fits the menu bar (fitLastMessage).
+  if (&item != &form_.Lastmessage1) item.caption.watch([action, &item] { action->setText(qtext(item.caption)); });
   if (item.shortCut != 0) {
     // A shortcut value is a key code with modifier bits (Shift 0x2000, Ctrl 0x4000,
     // Alt 0x8000); letters and digits have the same codes as Qt's keys.
@@ -200,11 +219,10 @@ QAction* MainWindow::addMenuItem(QWidget* menu, const char* name, TMenuItem& ite
   if (command != nullptr) {
     connect(action, &QAction::triggered, this, [this, command] {
       (form_.*command)();
-      syncFromForm();
+      showPracticeState();
     });
   }
   menu->addAction(action);
-  menuItems_.emplace_back(&item, action);
   return action;
 }
 
@@ -227,10 +245,7 @@ void MainWindow::installDesktop() {
     QMessageBox::critical(this, windowTitle(), qtext(message));
   };
   desktop.closeWindow = [this] { close(); };
-  desktop.repaint = [this] {
-    syncFromForm();
-    repaint();
-  };
+  desktop.repaint = [this] { repaint(); };
   desktop.moveWindow = [this](int left, int top) {
     if (!fillsScreen()) move(left, top);
   };
@@ -239,7 +254,7 @@ void MainWindow::installDesktop() {
         this,
         [this, work = std::move(work)] {
           work();
-          syncFromForm();
+          showPracticeState();
         },
         Qt::QueuedConnection);
   };
@@ -268,8 +283,21 @@ void MainWindow::moveEvent(QMoveEvent* event) {
 
 void MainWindow::tick() {
   // One step per tick, whatever the real time between ticks.
-  if (form_.Timer1.enabled()) form_.Timer1Timer();
-  syncFromForm();
+  if (!form_.Timer1.enabled()) return;
+  form_.Timer1Timer();
+  // The practice items can be chosen, and a hint shown, only at rest.
+  if (!form_.Timer1.enabled()) showPracticeState();
+}
+
+void MainWindow::runTimer() {
+  // A tick does nothing while the game is held: nothing moves, nothing ticks.
+  const bool run = form_.Timer1.enabled() && !form_.held();
+  if (run == timer_->isActive()) return;
+  if (run) {
+    timer_->start();
+  } else {
+    timer_->stop();
+  }
 }
 
 void MainWindow::fitClientArea() {
@@ -320,20 +348,9 @@ void MainWindow::fitLastMessage() {
   lastMessage_->setText(metrics.elidedText(message, Qt::ElideRight, shorter));
 }
 
-void MainWindow::syncFromForm() {
-  QPalette palette = turnPanel_->palette();
-  palette.setColor(QPalette::Window, qcolor(form_.Panel1.color));
-  palette.setColor(QPalette::WindowText, readableTextOn(qcolor(form_.Panel1.color)));
-  turnPanel_->setPalette(palette);
-  bar_->setValue(form_.ProgressBar1.position());
+void MainWindow::showPracticeState() {
   form_.enablePracticeItems();
-  for (auto& [item, action] : menuItems_) {
-    if (action != lastMessage_) action->setText(qtext(item->caption));
-    action->setChecked(item->checked);
-    action->setEnabled(item->enabled);
-  }
-  fitLastMessage();
-  options_->syncFromForm();
-  fitClientArea();
   board_->showHint();
+  // A new match can end a replay of a paused game with the timer on.
+  runTimer();
 }

@@ -1,20 +1,15 @@
-// The game's window on the desktop: real widgets mirroring the form's controls.
+// The game's window on the desktop: real widgets mirroring the form's controls,
+// each shown again when its control changes.
 #pragma once
 
 #include <QMainWindow>
-#include <QTimer>
-#include <functional>
-#include <vector>
 
 #include "form/Unit1.h"
 
 class BoardView;
 class ClientView;
-class OptionsView;
 class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
+class QTimer;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -23,9 +18,6 @@ class MainWindow : public QMainWindow {
   TForm1& form() { return form_; }
   // The widget of the client area: the turn panel, the bar, the board and the options panel.
   QWidget* clientArea() const;
-
-  // Brings every widget in line with the form's controls.
-  void syncFromForm();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -48,9 +40,15 @@ class MainWindow : public QMainWindow {
   // The menu bar keeps its size: the last message shows as much of itself as fits.
   void fitLastMessage();
   void tick();
+  // The real timer runs while the form's timer is on and a tick moves something.
+  void runTimer();
+  // The practice items, the hint and whether a replay runs follow the match,
+  // which tells nothing of them: they are reckoned again after each command and
+  // when a shot comes to rest.
+  void showPracticeState();
 
   TForm1 form_;
-  QTimer timer_;
+  QTimer* timer_ = nullptr;
   QWidget* client_ = nullptr;
   ClientView* view_ = nullptr;
   QAction* fullScreen_ = nullptr;
@@ -61,8 +59,4 @@ class MainWindow : public QMainWindow {
   bool sizeChosen_ = false;     // a size was stored, or the player resized the window
   bool fittingClient_ = false;  // the window follows the client area's new size
   BoardView* board_ = nullptr;
-  QLabel* turnPanel_ = nullptr;
-  QProgressBar* bar_ = nullptr;
-  OptionsView* options_ = nullptr;
-  std::vector<std::pair<const TMenuItem*, QAction*>> menuItems_;
 };

@@ -59,10 +59,7 @@ OptionsView::OptionsView(TForm1& form, QWidget* parent)
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("BtnClose1"));
   close->setGeometry(168, 424, 75, 25);
-  connect(close, &QPushButton::clicked, this, [this] {
-    form_.BtnClose1Click();
-    handled();
-  });
+  connect(close, &QPushButton::clicked, this, [this] { form_.BtnClose1Click(); });
 }
 
 void OptionsView::addLabel(const char* name, const char* caption, const QRect& place) {
@@ -81,16 +78,12 @@ void OptionsView::addTrackBar(const char* name, TTrackBar& bar, const QRect& pla
   slider->setTickPosition(QSlider::TicksBelow);
   slider->setTickInterval(1);
   slider->setValue(bar.position());
-  // The form's track bar runs its change handler; a value the form already holds
-  // is the echo of syncFromForm and changes nothing.
-  connect(slider, &QSlider::valueChanged, this, [this, &bar](int value) {
-    if (value == bar.position()) return;
-    bar.setPosition(value);
-    handled();
-  });
+  bar.watchPosition([slider, &bar] { slider->setValue(bar.position()); });
+  // The form's track bar runs its change handler; the echo of a change of the
+  // form's own is the position it holds already and changes nothing.
+  connect(slider, &QSlider::valueChanged, this, [&bar](int value) { bar.setPosition(value); });
   slider->installEventFilter(this);
   onExit_[slider] = [this] { form_.TrackBar1Exit(); };
-  trackBars_.emplace_back(&bar, slider);
 }
 
 void OptionsView::addCheckBox(const char* name, TCheckBox& box, const QRect& place, int fontPixels) {
@@ -100,38 +93,47 @@ void OptionsView::addCheckBox(const char* name, TCheckBox& box, const QRect& pla
   check->setGeometry(place);
   check->setBackgroundRole(QPalette::Window);
   check->setAutoFillBackground(true);
-  connect(check, &QCheckBox::toggled, this, [this, &box](bool on) {
-    if (on == box.checked) return;
-    box.checked = on;
-    handled();
-  });
-  checkBoxes_.emplace_back(&box, check);
+  mirror(
+      [check, &box] {
+        check->setChecked(box.checked);
+        showBackground(*check, box.color);
+      },
+      box.checked, box.color);
+  connect(check, &QCheckBox::toggled, this, [&box](bool on) { box.checked = on; });
 }
 
 void OptionsView::addEdit(const char* name, TEdit& edit, const QRect& place) {
-  auto* line = new QLineEdit(qtext(edit.text), this);
+  auto* line = new QLineEdit(this);
   line->setObjectName(QString::fromLatin1(name));
   line->setFont(pixelFont(kFontPixels, false));
   line->setGeometry(place);
+  // Typing changes the control, whose echo is the text already shown: setting it again would move the cursor.
+  mirror(
+      [line, &edit] {
+        const QString text = qtext(edit.text);
+        if (line->text() != text) line->setText(text);
+      },
+      edit.text);
   connect(line, &QLineEdit::textEdited, this, [&edit](const QString& text) { edit.text = gameText(text); });
   line->installEventFilter(this);
   onExit_[line] = [this, &edit] { form_.Edit1Exit(edit); };
-  edits_.emplace_back(&edit, line);
 }
 
 void OptionsView::addColorPanel(const char* name, TPanel& panel, const QRect& place) {
-  auto* shown = new ColorPanel(qtext(panel.caption), this);
+  auto* shown = new ColorPanel(this);
   shown->setObjectName(QString::fromLatin1(name));
   shown->setFont(pixelFont(kFontPixels, false));
   shown->setGeometry(place);
   shown->setAlignment(Qt::AlignCenter);
   shown->setFrameStyle(QFrame::Panel | QFrame::Raised);
   shown->setAutoFillBackground(true);
-  shown->onDoubleClick = [this, &panel] {
-    form_.Panel2DblClick(panel);
-    handled();
-  };
-  colorPanels_.emplace_back(&panel, shown);
+  mirror(
+      [shown, &panel] {
+        shown->setText(qtext(panel.caption));
+        showBackground(*shown, panel.color);
+      },
+      panel.caption, panel.color);
+  shown->onDoubleClick = [this, &panel] { form_.Panel2DblClick(panel); };
 }
 
 bool OptionsView::eventFilter(QObject* watched, QEvent* event) {
@@ -141,36 +143,7 @@ bool OptionsView::eventFilter(QObject* watched, QEvent* event) {
     const auto exit = onExit_.find(watched);
     if (exit != onExit_.end() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
       exit->second();
-      handled();
     }
   }
   return QGroupBox::eventFilter(watched, event);
-}
-
-void OptionsView::handled() const {
-  if (afterEvent) afterEvent();
-}
-
-void OptionsView::syncFromForm() {
-  setVisible(form_.GroupBox1.visible);
-  for (auto& [bar, slider] : trackBars_) slider->setValue(bar->position());
-  for (auto& [box, check] : checkBoxes_) {
-    check->setChecked(box->checked);
-    QPalette palette = check->palette();
-    palette.setColor(QPalette::Window, qcolor(box->color));
-    palette.setColor(QPalette::WindowText, readableTextOn(qcolor(box->color)));
-    check->setPalette(palette);
-  }
-  for (auto& [edit, line] : edits_) {
-    const QString text = qtext(edit->text);
-    if (line->text() != text) line->setText(text);
-  }
-  for (auto& [panel, shown] : colorPanels_) {
-    shown->setText(qtext(panel->caption));
-    QPalette palette = shown->palette();
-    const QColor background = qcolor(panel->color);
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, readableTextOn(background));
-    shown->setPalette(palette);
-  }
 }

@@ -1,16 +1,12 @@
 // The options panel on screen: real widgets mirroring the option controls of the
-// form; the user's changes go to the form's controls and handlers.
+// form, each shown again when its control changes; the user's changes go to the
+// form's controls and handlers.
 #pragma once
 
 #include <QGroupBox>
 #include <functional>
 #include <map>
-#include <vector>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QSlider;
 class TCheckBox;
 class TEdit;
 class TForm1;
@@ -21,11 +17,6 @@ class OptionsView : public QGroupBox {
  public:
   OptionsView(TForm1& form, QWidget* parent);
 
-  // Brings every widget of the panel in line with the form's controls.
-  void syncFromForm();
-  // Called after the form has handled a change made in the panel.
-  std::function<void()> afterEvent;
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -35,13 +26,8 @@ class OptionsView : public QGroupBox {
   void addCheckBox(const char* name, TCheckBox& box, const QRect& place, int fontPixels);
   void addEdit(const char* name, TEdit& edit, const QRect& place);
   void addColorPanel(const char* name, TPanel& panel, const QRect& place);
-  void handled() const;
 
   TForm1& form_;
-  std::vector<std::pair<TTrackBar*, QSlider*>> trackBars_;
-  std::vector<std::pair<TCheckBox*, QCheckBox*>> checkBoxes_;
-  std::vector<std::pair<TEdit*, QLineEdit*>> edits_;
-  std::vector<std::pair<TPanel*, QLabel*>> colorPanels_;
   // What the form does when the keyboard focus leaves a widget.
   std::map<QObject*, std::function<void()>> onExit_;
 };

@@ -3,11 +3,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
+#include <QWidget>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "toolkit/color.h"
+#include "toolkit/controls.h"
 
 // The game's texts are bytes in the system's 8-bit character set.
 inline QString qtext(const std::string& s) {
@@ -32,6 +36,21 @@ inline double relativeLuminance(const QColor& c) {
 inline QColor readableTextOn(const QColor& background) {
   const double l = relativeLuminance(background);
   return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// Fills the background of `widget` with `color` and writes on it in the text colour that reads best there.
+inline void showBackground(QWidget& widget, TColor color) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Window, qcolor(color));
+  palette.setColor(QPalette::WindowText, readableTextOn(qcolor(color)));
+  widget.setPalette(palette);
+}
+
+// Shows the values with `show` now, and again whenever one of them changes.
+template <typename... T>
+void mirror(const std::function<void()>& show, Observed<T>&... values) {
+  (values.watch(show), ...);
+  show();
 }
 
 // The family of every caption in the window (Debian's fonts-freefont-ttf): narrow enough
