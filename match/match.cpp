@@ -143,7 +143,7 @@ bool Match::tick() {
 void Match::endShot() {
   setMoving(false);
   if (observer_) observer_->shotEnded();
-  s_.turn ^= 1;
+  selectturn();
   if (observer_) observer_->turnPassed();
   endtest();
 }

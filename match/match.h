@@ -202,7 +202,10 @@ class Match {
     long double angle = 0.0L;
   };
 
+  // One step of every disk in play, counting those that leave the board; true when all are at rest.
   bool stepDisks();
+  // The turn passes to the other side.
+  void selectturn() { s_.turn ^= 1; }
   void setMoving(bool moving);
   void endShot();
   Snapshot snapshot() const;
