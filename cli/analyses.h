@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/shot_search.h"
+#include "engine/engine.h"
 #include "match/match.h"
 
 // A match started as the game starts one, by default with the game's default

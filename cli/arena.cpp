@@ -11,7 +11,7 @@
 
 #include "cli/analyses.h"
 #include "cli/position_json.h"
-#include "engine/shot_search.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/scenarios.h"
-#include "engine/shot_search.h"
+#include "engine/engine.h"
 #include "match/match.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/position.h"
+#include "engine/engine.h"
 
 // Keys keep the order they were written in; JSON numbers with a fraction or an
 // exponent are read with strtold, not through a double.

@@ -12,9 +12,7 @@
 #include <string_view>
 
 #include "disk/Unit2_WC.h"
-#include "engine/background_search.h"
-#include "engine/random.h"
-#include "engine/shot_search.h"
+#include "engine/engine.h"
 #include "match/match.h"
 #include "toolkit/controls.h"
 

@@ -2,8 +2,7 @@
 // steps the bar while it searches and fires the shot through the shot operation.
 #include <optional>
 
-#include "engine/candidate_scores.h"
-#include "engine/shot_search.h"
+#include "engine/engine.h"
 #include "form/Unit1.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "form/Unit1.h"
 #include "records/records.h"
-#include "toolkit/clock_text.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Program start, match start, display names and the side to move.
 #include "form/Unit1.h"
-#include "toolkit/clock_text.h"
 
 void TForm1::FormCreate() {
   match.generator().randomize();

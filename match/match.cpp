@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/deviation.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "disk/Unit2_WC.h"
-#include "engine/background_search.h"
-#include "engine/position.h"
-#include "engine/random.h"
-#include "engine/shot_search.h"
+#include "engine/engine.h"
 
 inline constexpr int kDisks = 16;  // disks 1..8 are side 0, 9..16 side 1
 

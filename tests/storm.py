@@ -88,10 +88,8 @@ def check_history(text):
 
 
 def start_game(binary, folder, log, settings=None):
-    """The game under test, its sanitizers' leak report told what to pass over."""
-    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "storm_leaks.supp")
-    return kit.Game(binary, folder, settings, log=log, seconds=60,
-                    env={"LSAN_OPTIONS": f"suppressions={suppressions}:print_suppressions=0"})
+    """The game under test, given the time a busy computer side may hold the window."""
+    return kit.Game(binary, folder, settings, log=log, seconds=60)
 
 
 def leave(game, log_path):

@@ -17,6 +17,8 @@ import time
 from typing import NamedTuple
 
 SCREEN = (1024, 768)  # the virtual display, pixels
+# Allocations that system libraries keep until the process ends, for LeakSanitizer.
+SYSTEM_LEAKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "system_leaks.supp")
 INSIDE_DISPLAY = "WINDOW_KIT_DISPLAY"  # set once the script runs in its virtual display
 
 # Colours as the screen shows the board in the default colours.
@@ -144,7 +146,10 @@ class Game:
             write_settings(folder, settings)
         self.map_folder = tempfile.mkdtemp(prefix="diskbattle-widgets-")
         self.map = os.path.join(self.map_folder, "widgets.txt")
-        environment = dict(os.environ, DISKBATTLE_WIDGET_MAP=self.map, **(env or {}))
+        # In a sanitizer build, leaks of the system libraries are not the game's.
+        environment = dict(os.environ, DISKBATTLE_WIDGET_MAP=self.map,
+                           LSAN_OPTIONS=f"suppressions={SYSTEM_LEAKS}:print_suppressions=0")
+        environment.update(env or {})
         self.process = subprocess.Popen([os.path.realpath(binary)], cwd=folder, env=environment, stdout=log,
                                         stderr=subprocess.STDOUT if log else None)
         self.window = None

@@ -1,8 +1,8 @@
-#include "toolkit/clock_text.h"
-
 #include <QDate>
 #include <QLocale>
 #include <QTime>
+
+#include "toolkit/controls.h"
 
 std::string shortDateText() {
   return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toLocal8Bit().toStdString();

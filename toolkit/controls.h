@@ -18,6 +18,10 @@
 #include "toolkit/canvas.h"
 #include "toolkit/color.h"
 
+// The date and the time of day as text, in the system's formats, for the messages.
+std::string shortDateText();  // today's date, short format
+std::string timeOfDayText();  // the time of day, long format
+
 // A value of a control that the front end shows: it reads and is written like
 // the plain value, and a write that changes it tells every watcher at once.
 template <typename T>

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/shot_search.h"
+#include "engine/engine.h"
 
 class TForm1;
 

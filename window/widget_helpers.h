@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 
-#include "toolkit/color.h"
 #include "toolkit/controls.h"
 
 // The game's texts are bytes in the system's 8-bit character set.
