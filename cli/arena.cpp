@@ -64,6 +64,8 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
   options.skill[0] = static_cast<std::int8_t>(sideOfA == 0 ? levelA : levelB);
   options.skill[1] = static_cast<std::int8_t>(sideOfA == 0 ? levelB : levelA);
   options.rndfactor = rnd;
+  // The levels start a second match, as a New game after start-up would: its
+  // first turn draws the next number, which keeps every seeded run as it was.
   game->start(options);
   SearchOptions search;
   search.allCores = searchOnAllCores;

@@ -82,6 +82,11 @@ inline int toPixel(long double v) {
 inline constexpr int kBoardLow = 65;
 inline constexpr int kBoardHigh = 395;
 
+// The squares of the board picture, where the lines stand: 40 px a side, the
+// first starting at pixel 70 on both axes.
+inline constexpr int kSquare = 40;
+inline constexpr int kSquaresLeft = 70;
+
 // Steps of one shot, at most. A disk that makes a contact makes no step and
 // gets no friction, so a jammed cluster can keep shoving its disks apart
 // forever; a shot stops its disks after this many steps (100 s of play). Shots

@@ -3,9 +3,7 @@
 
 namespace {
 
-constexpr int kSquare = 40;          // pixels a side
 constexpr int kSquares = 8;          // squares a side
-constexpr int kSquaresLeft = 70;     // first pixel of the squares, both axes
 constexpr int kLightLeft = 65;       // first pixel of the light area, both axes
 constexpr int kTopBandBottom = 45;   // the top name band is rows 0..44
 constexpr int kBottomBandTop = 415;  // the bottom name band starts here

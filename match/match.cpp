@@ -7,8 +7,6 @@
 namespace {
 
 constexpr long double kPickRadius = 10.0L;  // pixels; strictly nearer picks
-constexpr int kSquare = 40;                 // pixels a side
-constexpr int kSquaresLeft = 70;            // first pixel of the squares, both axes
 
 }  // namespace
 
