@@ -3,9 +3,10 @@
 
 At each size the screenshot must show the client area at one scale that fits
 the window, centred: the board fills its scaled square and the turn panel its
-scaled place. Then a new game, and disk 12 is shot by a drag of the same
-picture pixels at every size; the disks must come to rest where they do at the
-natural size. Game > Exit must store the last size on the settings file's
+scaled place, and every screen pixel of the board shows one of the board's
+colours. Then a new game, and disk 12 is shot by a drag of the same picture
+pixels at every size from 1 up; the disks must come to rest where they do at
+the natural size. Game > Exit must store the last size on the settings file's
 seventeenth line.
 
 Usage: scale_window.py GAME [FOLDER to keep the screenshots in]
@@ -20,10 +21,13 @@ SCREEN = (2000, 1500)
 CLIENT = (525, 461)  # the client area's own pixels, the options panel hidden
 BOARD_LEFT = 64  # the board's left edge in the client area
 BOARD = 461
-TABLE, RED, BLUE, TURN_BLUE = kit.TABLE, kit.RED, kit.BLUE, kit.BLUE
-# Window sizes: the natural one, whole scale 2, and two that fit no whole scale,
-# one wider than the client's aspect and one taller.
-SIZES = [None, (1050, 922), (900, 700), (1400, 1350)]
+TABLE, LIGHT, RED, BLUE, TURN_BLUE = kit.TABLE, kit.LIGHT, kit.RED, kit.BLUE, kit.BLUE
+# The dark squares in navy, so that no pixel of a fully painted board is black.
+DARK = (0, 0, 128)
+# Window sizes: the natural one, whole scale 2, two that fit no whole scale,
+# one wider than the client's aspect and one taller, and two smaller than the
+# natural size.
+SIZES = [None, (1050, 922), (900, 700), (1400, 1350), (500, 450), (400, 300)]
 # Disk 12 rests at (210, 370): pressed there and released 50 picture pixels below.
 PRESS, RELEASE = (210, 370), (210, 420)
 
@@ -80,6 +84,23 @@ def check_fills(shot, layout):
             raise kit.Failed(f"scale {layout.scale:.3f}: the {name} is {shot.pixel(int(x), int(y))}, not the side to move's blue")
 
 
+def check_painted(shot, board, layout):
+    """Every screen pixel of the board widget shows a colour of the board: the table,
+    a square, a disk, or the light name on the table, smoothed at its edges."""
+    allowed = {bytes(c) for c in (TABLE, LIGHT, DARK, RED, BLUE)}
+    allowed |= {bytes((r, TABLE[1], 0)) for r in range(LIGHT[0])}
+    unpainted = []
+    for y in range(board.y, board.y + board.height):
+        start = (y * shot.width + board.x) * 3
+        row = shot.rgb[start:start + board.width * 3]
+        unpainted += [(board.x + i // 3, y) for i in range(0, len(row), 3) if row[i:i + 3] not in allowed]
+    if unpainted:
+        xs, ys = [p[0] for p in unpainted], [p[1] for p in unpainted]
+        raise kit.Failed(f"scale {layout.scale:.3f}: {len(unpainted)} of the board's {board.width * board.height} "
+                         f"pixels show no colour of the board, within x {min(xs)}..{max(xs)}, y {min(ys)}..{max(ys)}; "
+                         f"the first {shot.pixel(*unpainted[0])} at {unpainted[0]}")
+
+
 def disks(picture):
     """The centres of the red and the blue blobs on the board, in picture pixels."""
     found = []
@@ -128,7 +149,8 @@ def check_reported(game, geometry, layout):
 def scale_window(folder):
     keep = os.path.realpath(sys.argv[2]) if len(sys.argv) > 2 else None
     # Two people, the window at the screen's corner, no stored size.
-    with kit.Game(sys.argv[1], folder, kit.settings_text(left=0, top=0)) as game:
+    navy = DARK[2] << 16
+    with kit.Game(sys.argv[1], folder, kit.settings_text(left=0, top=0, dark=navy)) as game:
         geometry = game.geometry()
         if geometry.width != CLIENT[0]:
             raise kit.Failed(f"with no stored size the window opens {geometry.width} wide, not at scale 1 ({CLIENT[0]})")
@@ -151,6 +173,14 @@ def scale_window(folder):
                 if shot.pixel(*turn_panel) == TURN_BLUE:
                     break
             check_fills(shot, layout)
+            check_painted(shot, game.widget_map()["Image1"], layout)
+            if layout.scale < 1:
+                # Below scale 1 a screen pixel spans more than a picture pixel: not
+                # every picture pixel can be pressed on, so the same drag cannot be made.
+                if keep:
+                    shot.save(os.path.join(keep, f"scale-{layout.scale:.3f}.png"))
+                print(f"window {geometry.width} x {geometry.height}: scale {layout.scale:.3f}, every board pixel painted")
+                continue
             press, release = layout.screen(PRESS), layout.screen(RELEASE)
             kit.xdo("mousemove", *press, "mousedown", 1)
             kit.xdo("mousemove", press[0], (press[1] + release[1]) // 2)

@@ -109,8 +109,9 @@ void BoardView::paintEvent(QPaintEvent* event) {
   const double scale = toDevice.m11();
   const QPointF origin = toDevice.map(QPointF(0, 0));
   const QPoint boardOrigin(static_cast<int>(std::lround(origin.x())), static_cast<int>(std::lround(origin.y())));
-  const QRect board(boardOrigin, QSize(static_cast<int>(std::lround(width() * scale)),
-                                       static_cast<int>(std::lround(height() * scale))));
+  // The board's picture pixels, each `scale` device pixels wide.
+  const QRect board(boardOrigin, QSize(static_cast<int>(std::lround(form_.Image1.width() * scale)),
+                                       static_cast<int>(std::lround(form_.Image1.height() * scale))));
   QRegion area;
   for (const QRect& part : event->region()) area += widgetToDevice.mapRect(QRectF(part)).toAlignedRect() & board;
   painter.save();
