@@ -22,6 +22,9 @@ void Match::start(const MatchOptions& options) {
   s_.turn = 0;
   if (options.randomFirstTurn) s_.turn = static_cast<std::uint8_t>(s_.turn + s_.generator.Random(2));
   s_.beginner = s_.turn;
+  // The shots kept for taking back and watching again belong to the match before.
+  battleShots_.clear();
+  earlierBattleLastShot_.reset();
   setUpBattle();
 }
 

@@ -174,14 +174,36 @@ TEST_F(Practising, NeitherABattleEndNorAMatchEndCanBeTakenBack) {
     EXPECT_FALSE(form.TakeBack1.enabled) << c.what;
     form.TakeBack1Click();
     expectSameMatch(form, afterEnd, c.what);
-    // The shot that ended it can still be watched, and the new battle is put back after it.
+    // The shot that ended a battle can still be watched, and the new battle is put
+    // back after it; the shot that ended a match belongs to that match.
     form.enablePracticeItems();
-    EXPECT_TRUE(form.WatchAgain1.enabled) << c.what;
+    EXPECT_EQ(form.WatchAgain1.enabled, !c.matchEnd) << c.what;
     form.WatchAgain1Click();
-    EXPECT_TRUE(form.match.replaying()) << c.what;
+    EXPECT_EQ(form.match.replaying(), !c.matchEnd) << c.what;
     runUntilStopped(form);
     expectSameMatch(form, afterEnd, c.what);
   }
+}
+
+// A new match has no shot to watch again until it has played one, and taking
+// back its first shot leaves it with none again: nothing of the match before shows.
+TEST_F(Practising, ANewMatchAndATakeBackToItsOpeningLeaveNothingToWatch) {
+  startAgainst(true);
+  shoot();
+  form.New1Click();
+  runUntilStopped(form);
+  const SeenMatch opening = matchOf(form);
+  auto expectNothingToWatch = [&](const char* where) {
+    form.enablePracticeItems();
+    EXPECT_FALSE(form.WatchAgain1.enabled) << where;
+    form.WatchAgain1Click();
+    EXPECT_FALSE(form.match.replaying()) << where;
+    expectSameMatch(form, opening, where);
+  };
+  expectNothingToWatch("a new match");
+  shoot();
+  form.TakeBack1Click();
+  expectNothingToWatch("taken back to the opening");
 }
 
 TEST_F(Practising, WatchingAgainReplaysTheLastShotAndLeavesTheMatchAsItWas) {
