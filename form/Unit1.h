@@ -161,6 +161,8 @@ class TForm1 : private MatchObserver {
   void applySettings(std::string_view text);
   // The settings file's text for the controls and the window position as they stand.
   std::string settingsText() const;
+  // Writes the settings file from the controls and the window position as they stand.
+  void saveSettings();
   void FormClose();
   void History(std::uint8_t side);
   void Edit1Exit(TEdit& sender);

@@ -46,5 +46,7 @@ void TForm1::battleEnded(const MatchOutcome& outcome) {
 
 void TForm1::matchEnded(std::uint8_t winner) {
   History(winner);
+  // What the player has set since the start is kept, so that the start-up's load brings it back.
+  saveSettings();
   FormCreate();
 }

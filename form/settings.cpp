@@ -89,8 +89,12 @@ std::string TForm1::settingsText() const {
 
 void TForm1::FormClose() {
   stopThinking();
+  saveSettings();
+}
+
+void TForm1::saveSettings() {
   if (!useFiles) return;
-  // Nothing is reported when the save fails: the window closes all the same.
+  // Nothing is reported when the save fails: the window closes, or the next match starts, all the same.
   saveWholeFile(kSettingsFile, settingsText());
 }
 

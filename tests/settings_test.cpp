@@ -283,6 +283,38 @@ TEST_F(SettingsFile, StartUpWithoutAFileKeepsTheDefaultsAndTheFirstCloseCreatesI
   EXPECT_EQ(readFile("tarvik.cfg"), kDefaults);
 }
 
+// The end of a match loads the file again: what the player set in the panel since
+// the start, and where the window was put, must come back from it as they stand.
+TEST_F(SettingsFile, WhatThePlayerSetSurvivesAMatchEnd) {
+  const std::string stored =
+      "5 Random\r\n0 Rnd for comp\r\n0 Rnd first turn\r\n0 Comp1\r\n2 CompType1\r\nAnn\r\n1 Comp1\r\n"
+      "-3 CompType1\r\nBo\r\n32768 Colors\r\n32896\r\n0\r\n255\r\n16711680\r\n10 Position\r\n20\r\n";
+  for (const std::string& line17 : {std::string(), std::string("700 Size\r\n")}) {
+    writeFile("tarvik.cfg", stored + line17);
+    TForm1 form;
+    std::pair<int, int> window;
+    form.desktop.moveWindow = [&window](int left, int top) { window = {left, top}; };
+    start(form);
+    form.TBRnd1.setPosition(1);
+    form.Edit1.text = "Cy";
+    form.CheckBox2.checked = false;  // the file ticks it
+    form.TrackBar2.setPosition(4);
+    form.Panel5.color = 0x123456;
+    form.Left = 300;  // the window moved by the player
+    form.Top = 40;
+    window = {300, 40};
+    const std::string set = form.settingsText();
+    ASSERT_EQ(set.substr(set.size() - line17.size()), line17);
+    loseTheLastBattle(form, 1);
+    ASSERT_TRUE(form.endtest());
+    EXPECT_EQ(form.settingsText(), set) << line17;
+    EXPECT_EQ(readFile("tarvik.cfg"), set) << line17;
+    EXPECT_EQ(window, std::make_pair(300, 40)) << line17;
+    EXPECT_FALSE(stateOf(form).comp[1]) << "the next match takes the options as the player left them";
+    EXPECT_EQ(stateOf(form).rndfactor, 1);
+  }
+}
+
 }  // namespace
 
 // The window's size rides on a seventeenth line, past everything that a reader of
