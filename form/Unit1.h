@@ -35,6 +35,8 @@ struct TDesktop {
   std::function<void(int left, int top)> moveWindow;
   // Runs a function on the window's thread soon: work done on another thread reports back through it.
   std::function<void(std::function<void()>)> post;
+  // Handles at once the input that has already reached the window (keys, clicks, menu commands).
+  std::function<void()> handleArrivedInput;
 };
 
 class TForm1 : private MatchObserver {

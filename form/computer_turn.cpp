@@ -95,7 +95,14 @@ void TForm1::mastercomp() {
     });
   };
   computerSearch.start(match.position(), kHighestLevel, match.generator(), std::move(options),
-                       [this, post = desktop.post] { post([this] { finishComputerTurn(); }); });
+                       [this, post = desktop.post] {
+                         post([this] {
+                           // A pause pressed while the search ran, even as it ended, holds the shot:
+                           // the input that has reached the window goes first.
+                           if (desktop.handleArrivedInput) desktop.handleArrivedInput();
+                           finishComputerTurn();
+                         });
+                       });
 }
 
 void TForm1::finishComputerTurn() {

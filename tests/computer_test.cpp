@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/scenarios.h"
@@ -230,6 +231,37 @@ TEST_F(Thinking, PauseHoldsTheShotUntilItIsReleased) {
   form.Pause1Click();
   EXPECT_TRUE(form.Timer1.enabled());
   EXPECT_FALSE(form.thinking());
+}
+
+// A pause at any moment of the computer's turn holds its shot, also one that
+// reaches the window just as the search ends, with the search's report.
+TEST_F(Thinking, APauseAtAnyMomentOfTheTurnHoldsTheShot) {
+  enum When { kAsTheTurnPasses, kAsTheSearchEnds, kWithTheSearchsReport };
+  const std::pair<When, const char*> cases[] = {{kAsTheTurnPasses, "as the turn passes"},
+                                                {kAsTheSearchEnds, "as the search ends"},
+                                                {kWithTheSearchsReport, "with the search's report"}};
+  std::function<void()> arrived;
+  form.desktop.handleArrivedInput = [&arrived] {
+    if (arrived) std::exchange(arrived, nullptr)();
+  };
+  for (const auto& [when, what] : cases) {
+    SCOPED_TRACE(what);
+    stateOf(form).turn = 0;
+    const Position before = form.match.position();
+    form.compturn();
+    if (when == kAsTheTurnPasses) form.Pause1Click();
+    form.computerSearch.wait();
+    if (when == kAsTheSearchEnds) form.Pause1Click();
+    if (when == kWithTheSearchsReport) arrived = [this] { form.Pause1Click(); };
+    deliver();
+    EXPECT_TRUE(form.Pause1.checked);
+    EXPECT_FALSE(form.Timer1.enabled());
+    EXPECT_TRUE(form.thinking()) << "the shot waits";
+    EXPECT_TRUE(samePosition(form.match.position(), before));
+    form.Pause1Click();
+    EXPECT_TRUE(form.Timer1.enabled()) << "the shot is fired once the game goes on";
+    runUntilStopped(form);
+  }
 }
 
 TEST_F(Thinking, TheOptionsPanelHoldsTheShotUntilItCloses) {

@@ -246,6 +246,7 @@ void MainWindow::installDesktop() {
   };
   desktop.closeWindow = [this] { close(); };
   desktop.repaint = [this] { repaint(); };
+  desktop.handleArrivedInput = [] { QGuiApplication::sync(); };
   desktop.moveWindow = [this](int left, int top) {
     if (!fillsScreen()) move(left, top);
   };
