@@ -14,6 +14,7 @@
 #include "disk/Unit2_WC.h"
 #include "engine/engine.h"
 #include "match/match.h"
+#include "options/options.h"
 #include "toolkit/controls.h"
 
 // What the game asks of the desktop; the front end provides real dialogs,
@@ -55,7 +56,7 @@ class TForm1 : private MatchObserver {
   TTimer Timer1;
 
   TGroupBox GroupBox1{"Options"};
-  TTrackBar TBRnd1{0, 8, 0};
+  TTrackBar TBRnd1{0, kHighestRandomFactor, 0};
   TCheckBox CheckBox3{"Random for comp only"};
   TCheckBox CheckBox4{"Random first turn", true};
   TCheckBox CheckBox1{"Comp. Name:"};
@@ -161,7 +162,9 @@ class TForm1 : private MatchObserver {
   void loadSettings();
   // Applies the text of a settings file to the controls and the window position.
   void applySettings(std::string_view text);
-  // The settings file's text for the controls and the window position as they stand.
+  // The options, the window position and size as the controls and the window stand.
+  Settings settings() const;
+  // The settings file's text for them.
   std::string settingsText() const;
   // Writes the settings file from the controls and the window position as they stand.
   void saveSettings();

@@ -5,13 +5,18 @@
 // generator change what a seeded game does; a commit that changes it says why.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "match/match.h"
 
 namespace {
 
-constexpr std::uint64_t kScriptedGameHash = 0x8d44e7d70194ebe9ULL;
+// The 80-bit long double of x86-64; the WebAssembly build, whose long double
+// is 128 bits wide and whose library rounds otherwise, ends its own game, as
+// exactly replayed, in a state of its own.
+constexpr std::uint64_t kScriptedGameHash =
+    std::numeric_limits<long double>::digits == 64 ? 0x8d44e7d70194ebe9ULL : 0x077286d29b46c732ULL;
 
 struct ScriptedGame {
   std::uint64_t hash = 0;
