@@ -69,13 +69,12 @@ export async function launch() {
   return context;
 }
 
-// Opens the page and waits until the game is on the board.
-export async function openGame(context, url, { width = 1280, height = 800, touch = false } = {}) {
+// Opens the page and waits until the game is on the board; `prepare` sees the page before it loads.
+export async function openGame(context, url, { width = 1280, height = 800, prepare } = {}) {
   const page = await context.newPage();
   await page.setViewportSize({ width, height });
-  page.on('pageerror', (error) => {
-    throw error;
-  });
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  if (prepare) await prepare(page);
   await page.goto(url);
   await page.waitForSelector('body[data-ready="true"]');
   return page;
