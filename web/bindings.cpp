@@ -577,9 +577,34 @@ class WebGame final : private MatchObserver {
   std::optional<Position> hintWanted_;  // the position a hint is searched for
 };
 
+// For measurements: the shared positions by name, as the command-line tool writes them.
+val sharedPositions() {
+  val list = val::array();
+  for (const Scenario& s : scenarios()) {
+    val o = val::object();
+    o.set("name", s.name);
+    o.set("position", positionToJson(s.position).dump());
+    list.call<void>("push", o);
+  }
+  return list;
+}
+
+// For measurements: what the worker is handed for the computer at `level`
+// playing the side to move of `positionJson` at the given random factor, the
+// other side a person when only the computer's shots are bent.
+std::string searchRequestFor(const std::string& positionJson, int level, int rndfactor, bool rndcomponly) {
+  SearchRequest request{parsePosition(positionJson, "position"), {}, {}, level};
+  request.rules.rndfactor = rndfactor;
+  request.rules.rndcomponly = rndcomponly;
+  request.rules.comp[1 - request.position.turn] = false;
+  return toHex(request);
+}
+
 EMSCRIPTEN_BINDINGS(diskbattle) {
   using namespace emscripten;
   function("chooseShotFor", &chooseShotFor);
+  function("sharedPositions", &sharedPositions);
+  function("searchRequestFor", &searchRequestFor);
   function("cleanName", +[](std::string text) { return cleanName(std::move(text)); });
   class_<WebGame>("WebGame")
       .constructor<val>()

@@ -437,6 +437,8 @@ document.addEventListener('visibilitychange', () => {
 });
 fitCanvas();
 show();
+// The frame that first shows the board, for the measurements.
+requestAnimationFrame(() => performance.mark('diskbattle-first-board'));
 requestAnimationFrame(frame);
 
 // For tests and tools: the match in the command-line tool's position format.

@@ -23,7 +23,7 @@ const types = {
 
 // Serves the site on a free port of 127.0.0.1; counts the bytes it sends.
 export async function serve(dir = siteDir) {
-  const served = { bytes: 0 };
+  const served = { bytes: 0, files: [] };
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = resolve(dir, '.' + (path.endsWith('/') ? path + 'index.html' : path));
@@ -31,9 +31,19 @@ export async function serve(dir = siteDir) {
       response.writeHead(404).end();
       return;
     }
+    // As a plain static host serves: a validator, so that a browser asks again rather than fetch again.
+    const stat = statSync(file);
+    const tag = `"${stat.size}-${stat.mtimeMs}"`;
+    const headers = { ETag: tag, 'Cache-Control': 'no-cache' };
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, headers).end();
+      return;
+    }
     const body = readFileSync(file);
     served.bytes += body.length;
-    response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' }).end(body);
+    served.files.push([path, body.length]);
+    headers['Content-Type'] = types[extname(file)] ?? 'application/octet-stream';
+    response.writeHead(200, headers).end(body);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return {
