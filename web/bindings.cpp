@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "match/board_picture.h"
 #include "match/match.h"
+#include "match/texts.h"
 #include "options/options.h"
 #include "positions/position_json.h"
 
@@ -106,12 +107,6 @@ std::uint32_t colorFromCss(const std::string& css) {
   return static_cast<std::uint32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
-constexpr const char* kAboutText =
-    "Disk Battle\n\n"
-    "Two sides, eight disks each. Press on one of your disks, drag away from it and release: "
-    "the disk is shot through its centre, harder the longer the drag. "
-    "Knock every disk of the other side off the board to win the battle.";
-
 constexpr long double kBarDivisor = 9.0L;  // drag pixels per bar step
 
 }  // namespace
@@ -137,7 +132,7 @@ class WebGame final : private MatchObserver {
     diskColors_.fill(0);
     readSettings(platform_.call<std::string>("storedSettings"), settings_);
     newgame();
-    setMessage("The game was successfully loaded at " + platform_.call<std::string>("timeOfDay"));
+    setMessage(texts::loaded(platform_.call<std::string>("timeOfDay")));
   }
 
   // ---- the options panel's values --------------------------------------
@@ -182,13 +177,13 @@ class WebGame final : private MatchObserver {
 
   void showOptions() {
     optionsShown_ = true;
-    setMessage("The game was paused");
+    setMessage(texts::kOptionsShown);
   }
   void closeOptions() {
     optionsShown_ = false;
     bar_ = 0;
     boardChanged_ = true;  // new names show at once
-    setMessage("The changes will be applied in a new gamse");
+    setMessage(texts::kOptionsClosed);
     finishComputerTurn();
   }
   bool optionsShown() const { return optionsShown_; }
@@ -196,8 +191,8 @@ class WebGame final : private MatchObserver {
   // colours and the colours of the two computer boxes.
   val panelLooks() const {
     val o = val::object();
-    o.set("panel5", "Player1 (" + settings_.name[0] + ") color");
-    o.set("panel6", "Player2 (" + settings_.name[1] + ") color");
+    o.set("panel5", texts::playerColor(0, settings_.name[0]));
+    o.set("panel6", texts::playerColor(1, settings_.name[1]));
     o.set("checkBox1", cssColor(diskColors_[1]));
     o.set("checkBox2", cssColor(diskColors_[16]));
     return o;
@@ -273,16 +268,16 @@ class WebGame final : private MatchObserver {
 
   // ---- the menu ---------------------------------------------------------
   void newGame() {
-    setMessage("You have restarted the game");
+    setMessage(texts::kRestarted);
     newgame();
   }
   void pause() {
     paused_ = !paused_;
-    setMessage("The game was " + pauseCaption(!paused_) + "d");
+    setMessage(texts::paused(texts::pauseCaption(!paused_)));
     finishComputerTurn();
   }
   bool paused() const { return paused_; }
-  std::string pauseItem() const { return pauseCaption(paused_); }
+  std::string pauseItem() const { return texts::pauseCaption(paused_); }
 
   bool canTakeBack() const { return !thinking_ && match_.canTakeBack(); }
   bool canWatchAgain() const { return !thinking_ && match_.canWatchAgain(); }
@@ -290,15 +285,13 @@ class WebGame final : private MatchObserver {
   void takeBack() {
     if (!canTakeBack()) return;
     const int computerShots = match_.takeBack();
-    std::string message = "You have taken back the last shot of " + nameofplayer(match_.state().turn);
-    if (computerShots > 0) message += " and the computer's reply";
-    setMessage(message);
+    setMessage(texts::takenBack(nameofplayer(match_.state().turn), computerShots));
     hintWanted_.reset();
   }
   void watchAgain() {
     if (!canWatchAgain()) return;
     match_.startReplay();
-    setMessage("Watching the last shot again; press on the board to stop");
+    setMessage(texts::kWatching);
     hintWanted_.reset();
   }
   // The hint is searched in the worker like a computer's turn: {id, request}, or null.
@@ -307,7 +300,7 @@ class WebGame final : private MatchObserver {
     match_.dropHint();
     SearchRequest request{match_.position(), match_.generator().saved(), match_.rules(), kHighestLevel};
     hintWanted_ = request.position;
-    setMessage("Looking for a good shot...");
+    setMessage(texts::kLookingForHint);
     val o = val::object();
     o.set("id", static_cast<double>(++hintTurn_));
     o.set("request", toHex(request));
@@ -321,32 +314,32 @@ class WebGame final : private MatchObserver {
     if (!same) return;
     match_.showHint({disk, x, y, 0});
     boardChanged_ = true;
-    setMessage("Hint: press on the disk the arrow goes through, drag to the arrow's tail and release");
+    setMessage(texts::kHintShown);
   }
 
   // The captions of the window's controls and commands, by the controls' names.
   static val captions() {
     static constexpr std::pair<const char*, const char*> kCaptions[] = {
-        {"Panel1", "Turn"},
-        {"GroupBox1", "Options"},
-        {"Label1", "Random faktor"},
-        {"CheckBox3", "Random for comp only"},
-        {"CheckBox4", "Random first turn"},
-        {"Label3", "Skill"},
-        {"CheckBox1", "Comp. Name:"},
-        {"CheckBox2", "Comp. Name:"},
-        {"Label2", "Skill"},
-        {"Panel2", "Table color"},
-        {"Panel3", "Light squares color"},
-        {"Panel4", "Dark squares color"},
-        {"BtnClose1", "Close"},
-        {"New1", "&New"},
-        {"TakeBack1", "&Take back"},
-        {"WatchAgain1", "&Watch again"},
-        {"Hint1", "&Hint"},
-        {"Showoptions1", "Show &options"},
-        {"FullScreen1", "&Full screen"},
-        {"About1", "&About"},
+        {"Panel1", texts::kTurn},
+        {"GroupBox1", texts::kOptions},
+        {"Label1", texts::kRandomFactor},
+        {"CheckBox3", texts::kRandomForCompOnly},
+        {"CheckBox4", texts::kRandomFirstTurn},
+        {"Label3", texts::kSkill},
+        {"CheckBox1", texts::kCompName},
+        {"CheckBox2", texts::kCompName},
+        {"Label2", texts::kSkill},
+        {"Panel2", texts::kTableColor},
+        {"Panel3", texts::kLightSquaresColor},
+        {"Panel4", texts::kDarkSquaresColor},
+        {"BtnClose1", texts::kClose},
+        {"New1", texts::kNew},
+        {"TakeBack1", texts::kTakeBack},
+        {"WatchAgain1", texts::kWatchAgain},
+        {"Hint1", texts::kHint},
+        {"Showoptions1", texts::kShowOptions},
+        {"FullScreen1", texts::kFullScreen},
+        {"About1", texts::kAboutItem},
         {"SaveSettings1", "Save tarvik.cfg"},
         {"LoadSettings1", "Load tarvik.cfg"},
         {"SaveHistory1", "Save history.txt"},
@@ -358,12 +351,12 @@ class WebGame final : private MatchObserver {
     o.set("TrackBar2", range(kLowestLevel, kHighestLevel));
     o.set("settingsFile", std::string("tarvik.cfg"));
     o.set("historyFile", std::string("history.txt"));
-    o.set("lastMessagePrefix", std::string("Last message: "));
+    o.set("lastMessagePrefix", std::string(texts::kLastMessagePrefix));
     return o;
   }
 
   std::string lastMessage() const { return lastMessage_; }
-  std::string aboutText() const { return kAboutText; }
+  std::string aboutText() const { return texts::kAbout; }
   int bar() const { return bar_; }
   std::string turnColor() const { return cssColor(match_.state().turn == 0 ? diskColors_[1] : diskColors_[16]); }
   std::string displayName(int side) const { return nameofplayer(static_cast<std::uint8_t>(side & 1)); }
@@ -452,8 +445,6 @@ class WebGame final : private MatchObserver {
     return r;
   }
 
-  static std::string pauseCaption(bool paused) { return paused ? "Un&Pause" : "&Pause"; }
-
   bool held() const { return (paused_ || optionsShown_) && !match_.replaying(); }
 
   std::string nameofplayer(std::uint8_t side) const {
@@ -533,20 +524,16 @@ class WebGame final : private MatchObserver {
     boardChanged_ = true;
   }
   void battleEnded(const MatchOutcome& outcome) override {
-    if (outcome.kind == MatchOutcome::kDrawnBattle) {
-      setMessage("All soljers have died in the batle :( Try again!");
-    } else {
-      setMessage(nameofplayer(outcome.winner) + " have wone last batle!");
-    }
+    setMessage(texts::battleEnded(outcome, nameofplayer(outcome.winner)));
   }
   void matchEnded(std::uint8_t winner) override {
     const std::array<std::string, 2> names{nameofplayer(0), nameofplayer(1)};
-    pendingRecord_ = historyRecord(platform_.call<std::string>("date"), platform_.call<std::string>("timeOfDay"),
-                                   names, match_.state().beginner, winner);
+    pendingRecord_ = historyRecord(platform_.call<std::string>("date"), platform_.call<std::string>("timeOfDay"), names,
+                                   match_.state().beginner, winner);
   }
   void replayEnded() override {
     boardChanged_ = true;
-    setMessage("You have watched the last shot again");
+    setMessage(texts::kWatched);
   }
   std::any picture() const override { return diskColors_; }
   void pictureRestored(const std::any& picture) override {
@@ -559,14 +546,14 @@ class WebGame final : private MatchObserver {
   val platform_;
   Match match_;
   Settings settings_;
-  std::array<std::uint32_t, 3> boardColors_{};  // table, light, dark, as painted at the match's start
+  std::array<std::uint32_t, 3> boardColors_{};          // table, light, dark, as painted at the match's start
   std::array<std::uint32_t, kDisks + 1> diskColors_{};  // as given at the battle's set-up; [0] unused
   std::int32_t selected_ = 0;
   int bar_ = 0;
   bool paused_ = false;
   bool optionsShown_ = false;
   bool boardChanged_ = true;
-  std::string lastMessage_ = "Last message";
+  std::string lastMessage_ = texts::kLastMessage;
   std::string pendingRecord_;
 
   bool thinking_ = false;
@@ -605,7 +592,8 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
   function("chooseShotFor", &chooseShotFor);
   function("sharedPositions", &sharedPositions);
   function("searchRequestFor", &searchRequestFor);
-  function("cleanName", +[](std::string text) { return cleanName(std::move(text)); });
+  function(
+      "cleanName", +[](std::string text) { return cleanName(std::move(text)); });
   class_<WebGame>("WebGame")
       .constructor<val>()
       .function("replayFrom", &WebGame::replayFrom)
