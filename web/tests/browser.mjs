@@ -21,10 +21,11 @@ const types = {
   '.png': 'image/png',
 };
 
-// Serves the site on a free port of 127.0.0.1; counts the bytes it sends.
+// Serves the site on a free port of 127.0.0.1; counts the requests and the bytes it sends.
 export async function serve(dir = siteDir) {
-  const served = { bytes: 0, files: [] };
+  const served = { bytes: 0, files: [], requests: 0 };
   const server = createServer((request, response) => {
+    served.requests += 1;
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = resolve(dir, '.' + (path.endsWith('/') ? path + 'index.html' : path));
     if (!file.startsWith(dir + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {

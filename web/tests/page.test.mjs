@@ -115,6 +115,25 @@ test('a mouse drag shoots, and the disks rest where the match and the desktop sa
   await page.close();
 });
 
+test('a position from outside is checked whole before it reaches the match', async () => {
+  const page = await freshPage();
+  await openingOnBoard(page);
+  const before = await position(page);
+  for (const bad of ['{"turn": 7}', 'not json', '{}', JSON.stringify({ ...opening, disks: opening.disks.slice(1) })]) {
+    const answer = await page.evaluate((text) => {
+      try {
+        window.diskbattle.setPosition(text);
+        return 'taken';
+      } catch (error) {
+        return error.message;
+      }
+    }, bad);
+    assert.match(answer, /^position: /, bad);
+  }
+  assert.deepEqual(await position(page), before);
+  await page.close();
+});
+
 test('a touch drag shoots like the mouse', async () => {
   const page = await freshPage();
   await openingOnBoard(page);
@@ -297,6 +316,30 @@ test('a finished match goes into the history, which downloads as history.txt', a
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#SaveHistory1')]);
   assert.equal(file.suggestedFilename(), 'history.txt');
   assert.equal(readFileSync(await file.path(), 'latin1'), history);
+  await page.close();
+});
+
+test('once loaded, the page plays without a network', async () => {
+  const page = await freshPage();
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((done) => navigator.serviceWorker.addEventListener('controllerchange', done));
+    }
+  });
+  await browser.setOffline(true);
+  const requests = server.served.requests;
+  try {
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.equal(server.served.requests, requests, 'nothing was asked of the server');
+    await openingOnBoard(page);
+    await drag(page, SHOT.from, SHOT.release);
+    await waitForRest(page);
+    assert.equal((await position(page)).turn, 0);
+  } finally {
+    await browser.setOffline(false);
+  }
   await page.close();
 });
 
