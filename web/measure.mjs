@@ -83,7 +83,11 @@ for (const factor of [0, 2, 8]) {
   console.log(`level 5, random factor ${factor}: ${line}`);
 }
 const all = turns.map((t) => t.ms);
-console.log(`level 5 turn: median ${ms(median(all))}, worst ${ms(Math.max(...all))} (${all.length} turns)`);
+const worst = turns.reduce((a, b) => (b.ms > a.ms ? b : a));
+console.log(
+  `level 5 turn: median ${ms(median(all))}, worst ${ms(worst.ms)} (${worst.name} at factor ${worst.factor}; ` +
+    `${all.length} turns, ${RUNS} on each position and factor)`,
+);
 console.log(
   `first board on screen: median ${ms(median(firstBoard))}, worst ${ms(Math.max(...firstBoard))} (${OPENINGS} first visits)`,
 );
