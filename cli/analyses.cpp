@@ -1,6 +1,6 @@
 #include "cli/analyses.h"
 
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 
 std::unique_ptr<Match> startToolMatch(std::optional<std::uint64_t> seed, std::uint64_t replayIndex,
                                       const MatchOptions& options) {

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 
 namespace {
 
 using AddCommand = Command (*)(CLI::App&);
 
 // In the order the help lists them.
-constexpr AddCommand kCommands[] = {addTrialCommand, addShotCommand,   addSimulateCommand, addArenaCommand,
-                                    addMergeCommand, addLadderCommand, addBenchCommand};
+constexpr AddCommand kCommands[] = {addTrialCommand, addShotCommand,     addSimulateCommand,
+                                    addArenaCommand, addMergeCommand,    addLadderCommand,
+                                    addBenchCommand, addShotListCommand, addPlayShotsCommand};
 
 constexpr const char* kPositionHelp =
     "POSITION is a JSON file: {\"turn\": 0 or 1, \"shotlost\": [a, b], \"disks\": [...]}. \"shotlost\" (what each\n"

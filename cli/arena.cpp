@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "cli/analyses.h"
-#include "cli/position_json.h"
 #include "engine/engine.h"
+#include "positions/position_json.h"
 
 namespace {
 
@@ -165,11 +165,10 @@ ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::ui
       tell(p, 0);
     }
   };
-  {
-    std::vector<std::jthread> threads;
-    for (int j = 1; j < std::min(jobs, total); ++j) threads.emplace_back(work);
-    work();
-  }
+  std::vector<std::thread> threads;
+  for (int j = 1; j < std::min(jobs, total); ++j) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
   for (std::size_t t = 0; t < tasks.size(); ++t)
     addMatches(run.pairs[static_cast<std::size_t>(tasks[t].pair)], results[t]);
   return run;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/arena.h"
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 
 Json arenaJson(const ArenaRun& run);
 

@@ -28,6 +28,8 @@ Command addArenaCommand(CLI::App& app);
 Command addMergeCommand(CLI::App& app);
 Command addLadderCommand(CLI::App& app);
 Command addBenchCommand(CLI::App& app);
+Command addShotListCommand(CLI::App& app);
+Command addPlayShotsCommand(CLI::App& app);
 
 // The required POSITION argument, a position file whose format the command's help explains.
 void addPositionArgument(CLI::App& command, std::string& file);

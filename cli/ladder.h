@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/arena.h"
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 
 struct LadderLevel {
   int level = 0;

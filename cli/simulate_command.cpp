@@ -5,7 +5,7 @@
 
 #include "cli/analyses.h"
 #include "cli/command.h"
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 
 Command addSimulateCommand(CLI::App& app) {
   struct Arguments {

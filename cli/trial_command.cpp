@@ -4,7 +4,7 @@
 
 #include "cli/analyses.h"
 #include "cli/command.h"
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 
 Command addTrialCommand(CLI::App& app) {
   struct Arguments {

@@ -7,11 +7,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+// The bytes that hold a long double's value: the 80 bits of x86's extended
+// format, not the padding beyond them; all of a wider format (WebAssembly's 128 bits).
+inline constexpr std::size_t kLongDoubleValueBytes =
+    std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
 
 // Equality bit for bit: long doubles that compare equal may still differ in
-// their bits (0 and -0), and only the same bits replay the same game. The 80
-// bits of the value are compared, not the padding beyond them.
-inline bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+// their bits (0 and -0), and only the same bits replay the same game.
+inline bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, kLongDoubleValueBytes) == 0; }
 
 // The side disk `disk` of the disk table belongs to: 1..8 side 0, 9..16 side 1.
 inline int sideOfDisk(int disk) { return disk <= 8 ? 0 : 1; }

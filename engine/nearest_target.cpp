@@ -30,7 +30,8 @@ NearestPair nearestPair(const DiskSet& disks, std::uint8_t turn, const SearchOpt
   return best;
 }
 
-int round(long double v) { return static_cast<int>(std::lrint(v)); }
+// The nearest whole pixel, ties to even.
+int nearestWhole(long double v) { return static_cast<int>(std::lrint(v)); }
 
 }  // namespace
 
@@ -41,7 +42,7 @@ ShotChoice nearestAim(const Position& position, const SearchOptions& options) {
   const TShar& t = disks[pair.target];
   const long double d = pair.distance;
   // 50 px from the own disk, on the side away from the target.
-  return {pair.own, round(s.x - ((t.x - s.x) / d) * 50.0L), round(s.y - ((t.y - s.y) / d) * 50.0L), 0};
+  return {pair.own, nearestWhole(s.x - ((t.x - s.x) / d) * 50.0L), nearestWhole(s.y - ((t.y - s.y) / d) * 50.0L), 0};
 }
 
 ShotChoice nearestFan(const Position& position, const SearchOptions& options) {
@@ -54,7 +55,7 @@ ShotChoice nearestFan(const Position& position, const SearchOptions& options) {
   std::vector<TrialCandidate> candidates;
   auto add = [&](long double angle, long double release) {
     const Delta off = todelta(release, angle);
-    candidates.push_back({pair.own, round(s.x - off.dx), round(s.y - off.dy)});
+    candidates.push_back({pair.own, nearestWhole(s.x - off.dx), nearestWhole(s.y - off.dy)});
   };
   // Offsets of 2k / d radians shift the aim by 2k pixels at the target.
   for (int k = 0; k <= 10; ++k) {

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "match/match.h"
 #include "match/texts.h"
+#include "options/options.h"
 #include "toolkit/controls.h"
 
 // What the game asks of the desktop; the front end provides real dialogs,
@@ -54,7 +55,7 @@ class TForm1 : private MatchObserver {
   TTimer Timer1;
 
   TGroupBox GroupBox1{texts::kOptions};
-  TTrackBar TBRnd1{0, 8, 0};
+  TTrackBar TBRnd1{0, kHighestRandomFactor, 0};
   TCheckBox CheckBox3{texts::kRandomForCompOnly};
   TCheckBox CheckBox4{texts::kRandomFirstTurn, true};
   TCheckBox CheckBox1{texts::kCompName};
@@ -160,7 +161,9 @@ class TForm1 : private MatchObserver {
   void loadSettings();
   // Applies the text of a settings file to the controls and the window position.
   void applySettings(std::string_view text);
-  // The settings file's text for the controls and the window position as they stand.
+  // The options, the window position and size as the controls and the window stand.
+  Settings settings() const;
+  // The settings file's text for them.
   std::string settingsText() const;
   void FormClose();
   void History(std::uint8_t side);

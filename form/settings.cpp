@@ -1,6 +1,5 @@
 // The settings file "tarvik.cfg" (the options and the window position) and the history file.
-#include <algorithm>
-#include <sstream>
+#include <array>
 
 #include "form/Unit1.h"
 #include "records/records.h"
@@ -18,74 +17,47 @@ void TForm1::loadSettings() {
 }
 
 void TForm1::applySettings(std::string_view text) {
-  SettingsReader reader(text);
-  // Each value is applied as soon as it is read: a bad number, or the end of the
-  // file, keeps every earlier line and leaves every later control as it was.
-  auto setBox = [](TCheckBox& box, std::int32_t v) { box.checked = v > 0; };
-  std::optional<std::int32_t> v;
-  std::optional<std::string> name;
-  if (!(v = reader.number())) return;
-  TBRnd1.setPosition(*v);
-  if (!(v = reader.number())) return;
-  setBox(CheckBox3, *v);
-  if (!(v = reader.number())) return;
-  setBox(CheckBox4, *v);
-  if (!(v = reader.number())) return;
-  setBox(CheckBox1, *v);
-  if (!(v = reader.number())) return;
-  TrackBar1.setPosition(*v);
-  if (!(name = reader.line())) return;
-  Edit1.text = *name;
-  if (!(v = reader.number())) return;
-  setBox(CheckBox2, *v);
-  if (!(v = reader.number())) return;
-  TrackBar2.setPosition(*v);
-  if (!(name = reader.line())) return;
-  Edit2.text = *name;
-  for (TPanel* panel : {&Panel2, &Panel3, &Panel4, &Panel5, &Panel6}) {
-    if (!(v = reader.number())) return;
-    panel->color = static_cast<TColor>(*v);
-  }
-  // The window moves with each coordinate as it is read, so that a bad top line
-  // leaves the window where the stored left edge put it.
-  auto moveWindow = [this] {
-    if (desktop.moveWindow) desktop.moveWindow(Left, Top);
-  };
-  if (!(v = reader.number())) return;
-  Left = *v;
-  moveWindow();
-  if (!(v = reader.number())) return;
-  Top = *v;
-  moveWindow();
-  // A seventeenth line, which a reader of sixteen lines never reaches; without
-  // it the size stays as it is (0 at the start: no stored size), and a size of
-  // 0 or below is none.
-  if (!(v = reader.number())) return;
-  ClientHeight = std::max(0, *v);
+  Settings read = settings();
+  const int lines = readSettings(text, read);
+  // The controls take the values in the order of the file's lines, so that
+  // their change handlers see the same sequence as a line-by-line load; a
+  // value the file never reached is set to what it already is, which changes nothing.
+  TBRnd1.setPosition(read.rndfactor);
+  CheckBox3.checked = read.rndcomponly;
+  CheckBox4.checked = read.randomFirstTurn;
+  CheckBox1.checked = read.comp[0];
+  TrackBar1.setPosition(read.skill[0]);
+  Edit1.text = read.name[0];
+  CheckBox2.checked = read.comp[1];
+  TrackBar2.setPosition(read.skill[1]);
+  Edit2.text = read.name[1];
+  const std::array<TPanel*, 5> panels{&Panel2, &Panel3, &Panel4, &Panel5, &Panel6};
+  for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->color = read.colors[i];
+  Left = read.left;
+  Top = read.top;
+  ClientHeight = read.clientHeight;
+  // The window moves once the left edge is read: a bad top line leaves it
+  // where the stored left edge put it.
+  constexpr int kLinesUpToTheLeftEdge = 15;
+  if (lines >= kLinesUpToTheLeftEdge && desktop.moveWindow) desktop.moveWindow(Left, Top);
 }
 
-std::string TForm1::settingsText() const {
-  auto flag = [](const TCheckBox& box) { return box.checked ? "1" : "0"; };
-  std::ostringstream out;
-  out << TBRnd1.position() << " Random\r\n"
-      << flag(CheckBox3) << " Rnd for comp\r\n"
-      << flag(CheckBox4) << " Rnd first turn\r\n"
-      << flag(CheckBox1) << " Comp1\r\n"
-      << TrackBar1.position() << " CompType1\r\n"
-      << Edit1.text << "\r\n"
-      << flag(CheckBox2) << " Comp1\r\n"
-      << TrackBar2.position() << " CompType1\r\n"
-      << Edit2.text << "\r\n"
-      << static_cast<std::int32_t>(Panel2.color) << " Colors\r\n"
-      << static_cast<std::int32_t>(Panel3.color) << "\r\n"
-      << static_cast<std::int32_t>(Panel4.color) << "\r\n"
-      << static_cast<std::int32_t>(Panel5.color) << "\r\n"
-      << static_cast<std::int32_t>(Panel6.color) << "\r\n"
-      << Left << " Position\r\n"
-      << Top << "\r\n";
-  if (ClientHeight > 0) out << ClientHeight << " Size\r\n";
-  return out.str();
+Settings TForm1::settings() const {
+  Settings s;
+  s.rndfactor = TBRnd1.position();
+  s.rndcomponly = CheckBox3.checked;
+  s.randomFirstTurn = CheckBox4.checked;
+  s.comp = {CheckBox1.checked, CheckBox2.checked};
+  s.skill = {TrackBar1.position(), TrackBar2.position()};
+  s.name = {Edit1.text, Edit2.text};
+  s.colors = {Panel2.color, Panel3.color, Panel4.color, Panel5.color, Panel6.color};
+  s.left = Left;
+  s.top = Top;
+  s.clientHeight = ClientHeight;
+  return s;
 }
+
+std::string TForm1::settingsText() const { return ::settingsText(settings()); }
 
 void TForm1::FormClose() {
   stopThinking();
@@ -97,10 +69,8 @@ void TForm1::FormClose() {
 void TForm1::History(std::uint8_t side) {
   if (!useFiles) return;
   // A record that cannot be written is lost without notice; the match restarts all the same.
-  const std::string record = shortDateText() + " | " + timeOfDayText() + " | " + nameofplayer(0) + " / " +
-                             nameofplayer(1) + " | " + "The beginner: " + nameofplayer(match.state().beginner) +
-                             "\r\n" + "The WINNER: " + nameofplayer(side) + "\r\n";
-  appendWhole(kHistoryFile, record);
+  appendWhole(kHistoryFile, historyRecord(shortDateText(), timeOfDayText(), {nameofplayer(0), nameofplayer(1)},
+                                          match.state().beginner, side));
 }
 
 void TForm1::Edit1Exit(TEdit& sender) { sender.text = cleanName(sender.text); }

@@ -31,8 +31,7 @@ void TForm1::newgame() {
 
 std::string TForm1::nameofplayer(std::uint8_t side) const {
   const MatchState& m = match.state();
-  if (m.comp[side]) return "Comp " + std::to_string(side + 1) + " l:" + std::to_string(m.skill[side]);
-  return side != 0 ? Edit2.text : Edit1.text;
+  return displayName(side, m.comp[side], m.skill[side], side != 0 ? Edit2.text : Edit1.text);
 }
 
 void TForm1::showturn() { Panel1.color = match.state().turn == 0 ? diskColors[1] : diskColors[16]; }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 #include "engine/shot_search.h"
 #include "engine/trial_rules.h"
 

@@ -29,7 +29,7 @@ class StateHash {
       hash_ *= 0x100000001B3ULL;
     }
   }
-  void add(long double v) { add(&v, 10); }  // the 80 bits, not the padding
+  void add(long double v) { add(&v, kLongDoubleValueBytes); }  // the value, not the padding
   // Its four bytes, lowest first.
   void add(std::int32_t v) {
     const auto bits = static_cast<std::uint32_t>(v);

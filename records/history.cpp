@@ -1,10 +1,9 @@
-// Appending a record to the history file, and the cleaning of the names written into it.
+// Appending a record to the history file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "records/records.h"
@@ -31,12 +30,4 @@ void appendWhole(const char* path, const std::string& text) {
     }
   }
   ::close(fd);  // also releases the lock
-}
-
-std::string cleanName(std::string t) {
-  // The history lines use "/", ":" and "|" as separators.
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  for (const char separator : {'/', ':', '|'}) std::erase(t, separator);
-  return t;
 }

@@ -1,8 +1,7 @@
-// The player's files: reading and replacing a whole file, appending a record,
-// and reading the settings file's lines.
+// The player's files: reading and replacing a whole file, appending a record.
+// The texts they hold are made and read in options/.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,26 +21,3 @@ void saveWholeFile(const char* path, std::string_view text);
 // Appends `text` to the file at `path` whole or not at all, locked against
 // another writer in the same folder. A failure is not reported.
 void appendWhole(const char* path, const std::string& text);
-
-// Drops outer spaces and every "/", ":" and "|": the history lines use them as separators.
-std::string cleanName(std::string text);
-
-class SettingsReader {
- public:
-  explicit SettingsReader(std::string_view text) : text_(text) {}
-
-  // A number line: blanks and line ends before the number are skipped, the word
-  // up to the next blank or line end must be a decimal integer that fits in 32
-  // bits, the rest of its line is skipped. Nothing when the word is not such a
-  // number, or when the text ends before a word.
-  std::optional<std::int32_t> number();
-
-  // A text line: everything up to the line end, blanks included. Nothing when
-  // the text has ended; an empty line is an empty text.
-  std::optional<std::string> line();
-
- private:
-  void skipRestOfLine();
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};

@@ -19,7 +19,7 @@
 #include "cli/arena_text.h"
 #include "cli/bench.h"
 #include "cli/ladder.h"
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 #include "cli/statistics.h"
 #include "engine/scenarios.h"
 #include "form_fixture.h"

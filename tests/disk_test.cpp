@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <utility>
@@ -22,6 +23,16 @@ TShar diskAt(long double x, long double y, long double speed = 0.0L, long double
   d.angle = angle;
   d.alive = true;
   return d;
+}
+
+// The bits of the value decide, whatever the width of long double: values
+// that differ only in their upper bits, or only in the sign, are not the same.
+TEST(Bits, SameBitsComparesTheWholeValue) {
+  EXPECT_TRUE(sameBits(1.5L, 1.5L));
+  EXPECT_FALSE(sameBits(1.5L, 2.0L));
+  EXPECT_FALSE(sameBits(1.0L, -1.0L));
+  EXPECT_FALSE(sameBits(0.0L, -0.0L));
+  EXPECT_FALSE(sameBits(1.0L, 1.0L + std::numeric_limits<long double>::epsilon()));
 }
 
 TEST(Geometry, TopolarGivesLengthAndScreenAngle) {

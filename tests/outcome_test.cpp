@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "form_fixture.h"
-#include "records/records.h"
 
 namespace {
 
@@ -170,19 +169,6 @@ TEST_F(Outcome, MatchEndLeavesPauseAndPanelAlone) {
   EXPECT_TRUE(form.endtest());
   EXPECT_TRUE(form.Pause1.checked);
   EXPECT_TRUE(form.GroupBox1.visible);
-}
-
-TEST(NameCleaning, DropsOuterSpacesAndSeparators) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"  Jo/hn : Smith|  ", "John  Smith"},
-      {"   ", ""},
-      {"", ""},
-      {"/:|//", ""},
-      {"\tTab ", "\tTab"},
-      {"Ann", "Ann"},
-      {" a|b ", "ab"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(cleanName(in), out) << '"' << in << '"';
 }
 
 TEST_F(Outcome, LeavingANameBoxCleansOnlyThatBox) {

@@ -215,6 +215,7 @@ using SettingsFile = FormTest;
 
 TEST_F(SettingsFile, CloseWithDefaultsWritesTheSixteenLines) {
   TForm1 form;
+  EXPECT_EQ(form.settings(), Settings{});  // the page starts from the same defaults
   form.FormClose();
   EXPECT_EQ(readFile("tarvik.cfg"), kDefaults);
 }

@@ -157,7 +157,7 @@ class WebGame final : private MatchObserver {
 
   // Takes the panel's values as they stand; names are taken as typed (see cleanName).
   void setOptions(val o) {
-    settings_.rndfactor = std::clamp(o["rndfactor"].as<int>(), 0, 8);
+    settings_.rndfactor = std::clamp(o["rndfactor"].as<int>(), 0, kHighestRandomFactor);
     settings_.rndcomponly = o["rndcomponly"].as<bool>();
     settings_.randomFirstTurn = o["randomFirstTurn"].as<bool>();
     for (int side = 0; side < 2; ++side) {
@@ -346,7 +346,7 @@ class WebGame final : private MatchObserver {
     };
     val o = val::object();
     for (const auto& [name, caption] : kCaptions) o.set(name, std::string(caption));
-    o.set("TBRnd1", range(0, 8));
+    o.set("TBRnd1", range(0, kHighestRandomFactor));
     o.set("TrackBar1", range(kLowestLevel, kHighestLevel));
     o.set("TrackBar2", range(kLowestLevel, kHighestLevel));
     o.set("settingsFile", std::string("tarvik.cfg"));

@@ -1,4 +1,4 @@
-#include "cli/position_json.h"
+#include "positions/position_json.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <charconv>
 
-#include "records/records.h"
+#include "options/options.h"
 
 namespace {
 

@@ -1,0 +1,4 @@
+// Must not build: the options link no Qt.
+#include <QString>
+
+#include "options/options.h"
