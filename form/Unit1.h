@@ -14,6 +14,7 @@
 #include "disk/Unit2_WC.h"
 #include "engine/engine.h"
 #include "match/match.h"
+#include "match/texts.h"
 #include "options/options.h"
 #include "toolkit/controls.h"
 
@@ -51,23 +52,23 @@ class TForm1 : private MatchObserver {
   TImage Image1{461, 461};  // the board picture, shown
   TImage Image2{500, 500};  // the background the board is restored from, hidden
   TImage Image3{105, 105};  // scratch picture of the trial disks, hidden
-  TPanel Panel1{"Turn", clBtnFace};
+  TPanel Panel1{texts::kTurn, clBtnFace};
   TProgressBar ProgressBar1{0, 8};
   TTimer Timer1;
 
-  TGroupBox GroupBox1{"Options"};
+  TGroupBox GroupBox1{texts::kOptions};
   TTrackBar TBRnd1{0, kHighestRandomFactor, 0};
-  TCheckBox CheckBox3{"Random for comp only"};
-  TCheckBox CheckBox4{"Random first turn", true};
-  TCheckBox CheckBox1{"Comp. Name:"};
+  TCheckBox CheckBox3{texts::kRandomForCompOnly};
+  TCheckBox CheckBox4{texts::kRandomFirstTurn, true};
+  TCheckBox CheckBox1{texts::kCompName};
   TTrackBar TrackBar1{kLowestLevel, kHighestLevel, 0};
   TEdit Edit1{"Player1"};
-  TCheckBox CheckBox2{"Comp. Name:"};
+  TCheckBox CheckBox2{texts::kCompName};
   TTrackBar TrackBar2{kLowestLevel, kHighestLevel, 0};
   TEdit Edit2{"Player2"};
-  TPanel Panel2{"Table color", clGreen};
-  TPanel Panel3{"Light squares color", clOlive};
-  TPanel Panel4{"Dark squares color", clBlack};
+  TPanel Panel2{texts::kTableColor, clGreen};
+  TPanel Panel3{texts::kLightSquaresColor, clOlive};
+  TPanel Panel4{texts::kDarkSquaresColor, clBlack};
   TPanel Panel5{"Player1 color", clRed};
   TPanel Panel6{"Player2 color", clBlue};
   TColor ColorDialog1Color = clBlack;  // the colour dialog keeps the last colour chosen
@@ -75,17 +76,17 @@ class TForm1 : private MatchObserver {
   // The main menu; the front end builds its tree: Game1 holds New1, Pause1, the
   // practice items below, N1 and Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds Help1 and About1.
   TMenuItem Game1{"&Game"};
-  TMenuItem New1{"&New"};
-  TMenuItem Pause1{"&Pause"};
+  TMenuItem New1{texts::kNew};
+  TMenuItem Pause1{texts::pauseCaption(false)};
   TMenuItem N1{"-"};
   TMenuItem Exit1{"E&xit"};
   TMenuItem Options1{"&Options"};
-  TMenuItem Showoptions1{"Show &options"};
+  TMenuItem Showoptions1{texts::kShowOptions};
   TMenuItem Savesceen1{"&Save sceen"};
   TMenuItem N2{"&?"};
   TMenuItem Help1{"&Help"};
-  TMenuItem About1{"&About"};
-  TMenuItem Lastmessage1{"Last message"};
+  TMenuItem About1{texts::kAboutItem};
+  TMenuItem Lastmessage1{texts::kLastMessage};
   static constexpr const char* kPictureFilter = "Bitmaps (*.bmp)|*.bmp";
 
   // Window position on the screen and automatic sizing.
@@ -187,9 +188,9 @@ class TForm1 : private MatchObserver {
   void Image1DblClick();
 
   // ---- practice: take back, watch again, hint (Game menu, after Pause1) ----
-  TMenuItem TakeBack1{"&Take back"};
-  TMenuItem WatchAgain1{"&Watch again"};
-  TMenuItem Hint1{"&Hint"};
+  TMenuItem TakeBack1{texts::kTakeBack};
+  TMenuItem WatchAgain1{texts::kWatchAgain};
+  TMenuItem Hint1{texts::kHint};
   bool canTakeBack() const { return !thinking() && match.canTakeBack(); }
   bool canWatchAgain() const { return !thinking() && match.canWatchAgain(); }
   bool canHint() const { return !thinking() && match.canHint(); }
@@ -218,7 +219,7 @@ class TForm1 : private MatchObserver {
   void battleSetUp() override;
   void battleEnded(const MatchOutcome& outcome) override;
   void matchEnded(std::uint8_t winner) override;
-  void replayEnded() override { setLastMessage("You have watched the last shot again"); }
+  void replayEnded() override;
   std::any picture() const override;
   void pictureRestored(const std::any& picture) override;
 };

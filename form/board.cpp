@@ -1,40 +1,24 @@
 // The board picture: the background, the disks as the match moves them, the name bands.
 #include "form/Unit1.h"
-
-namespace {
-
-constexpr int kSquares = 8;          // squares a side
-constexpr int kLightLeft = 65;       // first pixel of the light area, both axes
-constexpr int kTopBandBottom = 45;   // the top name band is rows 0..44
-constexpr int kBottomBandTop = 415;  // the bottom name band starts here
-constexpr int kNameLeft = 70;
-constexpr int kTopNameY = 35;
-
-}  // namespace
+#include "match/board_picture.h"
 
 void TForm1::paintBackground() {
   TCanvas& c = Image2.Canvas;
-  const TColor table = Panel2.color;
-  const TColor light = Panel3.color;
-  const TColor dark = Panel4.color;
-  c.setPenColor(table);
-  c.setBrushColor(table);
-  c.rectangle(0, 0, Image2.width(), Image2.height());
-  c.setBrushColor(light);
-  const int lightRight = kLightLeft + 10 + kSquare * kSquares;  // 395
-  c.rectangle(kLightLeft, kLightLeft, lightRight, lightRight);
-  c.setPenColor(dark);
-  const int squaresRight = kSquaresLeft + kSquare * kSquares;  // 390
-  c.rectangle(kSquaresLeft, kSquaresLeft, squaresRight, squaresRight);
-  c.setBrushColor(dark);
-  // The dark squares are the top-left and bottom-right squares of each 2 x 2 block.
-  for (int i = 0; i < kSquares / 2; ++i) {
-    for (int j = 0; j < kSquares / 2; ++j) {
-      const int left = kSquaresLeft + 2 * kSquare * j;
-      const int top = kSquaresLeft + 2 * kSquare * i;
-      c.rectangle(left, top, left + kSquare, top + kSquare);
-      c.rectangle(left + kSquare, top + kSquare, left + 2 * kSquare, top + 2 * kSquare);
+  auto color = [this](BoardColor role) {
+    switch (role) {
+      case BoardColor::kTable:
+        return Panel2.color;
+      case BoardColor::kLight:
+        return Panel3.color;
+      case BoardColor::kDark:
+        break;
     }
+    return Panel4.color;
+  };
+  for (const PaintedRect& r : backgroundRects()) {
+    c.setPenColor(color(r.pen));
+    c.setBrushColor(color(r.brush));
+    c.rectangle(r.left, r.top, r.right, r.bottom);
   }
 }
 
@@ -57,9 +41,9 @@ void TForm1::battleSetUp() {
 
 void TForm1::drawNameBands() {
   TCanvas& c = Image1.Canvas;
-  c.setBrushColor(c.pixel(1, 1));
-  c.fontColor = c.pixel(68, 68);
-  c.fontSize = 10;
+  c.setBrushColor(c.pixel(kNameBackgroundPixel, kNameBackgroundPixel));
+  c.fontColor = c.pixel(kNameColorPixel, kNameColorPixel);
+  c.fontSize = kNamePoints;
   c.fontBold = true;
   c.copyRect(0, 0, Image1.width(), kTopBandBottom, Image2.Canvas);
   c.textOut(kNameLeft, kTopNameY, nameofplayer(0));

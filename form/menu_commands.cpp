@@ -1,26 +1,17 @@
 // The commands of the main menu, the last-message item and saving the board picture.
 #include "form/Unit1.h"
-
-namespace {
-
-constexpr const char* kAboutText =
-    "Disk Battle\n\n"
-    "Two sides, eight disks each. Press on one of your disks, drag away from it and release: "
-    "the disk is shot through its centre, harder the longer the drag. "
-    "Knock every disk of the other side off the board to win the battle.";
-
-}  // namespace
+#include "match/texts.h"
 
 void TForm1::New1Click() {
-  setLastMessage("You have restarted the game");
+  setLastMessage(texts::kRestarted);
   newgame();
 }
 
 void TForm1::Pause1Click() {
   Pause1.checked = !Pause1.checked;
   // The message names the command as its caption stood before this choice.
-  setLastMessage("The game was " + Pause1.caption + "d");
-  Pause1.caption = Pause1.checked ? "Un&Pause" : "&Pause";
+  setLastMessage(texts::paused(Pause1.caption));
+  Pause1.caption = texts::pauseCaption(Pause1.checked);
   // A shot the computer found while the game was held is fired now.
   finishComputerTurn();
 }
@@ -30,11 +21,11 @@ void TForm1::Exit1Click() {
 }
 
 void TForm1::About1Click() {
-  if (desktop.showMessage) desktop.showMessage(kAboutText);
+  if (desktop.showMessage) desktop.showMessage(texts::kAbout);
 }
 
 void TForm1::Lastmessage1Click() {
-  if (desktop.showMessage) desktop.showMessage("Last message: " + Lastmessage1.caption);
+  if (desktop.showMessage) desktop.showMessage(texts::kLastMessagePrefix + Lastmessage1.caption);
 }
 
 void TForm1::Image1DblClick() {

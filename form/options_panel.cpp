@@ -3,14 +3,15 @@
 #include <cstdlib>
 
 #include "form/Unit1.h"
+#include "match/texts.h"
 
 void TForm1::Showoptions1Click() {
   GroupBox1.visible = true;
-  setLastMessage("The game was paused");
+  setLastMessage(texts::kOptionsShown);
   CheckBox1.color = diskColors[1];
   CheckBox2.color = diskColors[16];
-  Panel5.caption = "Player1 (" + Edit1.text + ") color";
-  Panel6.caption = "Player2 (" + Edit2.text + ") color";
+  Panel5.caption = texts::playerColor(0, Edit1.text);
+  Panel6.caption = texts::playerColor(1, Edit2.text);
 }
 
 void TForm1::BtnClose1Click() {
@@ -18,7 +19,7 @@ void TForm1::BtnClose1Click() {
   ProgressBar1.setPosition(0);
   // New names show at once; everything else waits for the next battle or match.
   drawNameBands();
-  setLastMessage("The changes will be applied in a new gamse");
+  setLastMessage(texts::kOptionsClosed);
   // A shot the computer found while the panel was open is fired now.
   finishComputerTurn();
 }

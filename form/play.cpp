@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "form/Unit1.h"
+#include "match/texts.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ void TForm1::Image1MouseUp(int X, int Y) {
 }
 
 void TForm1::battleEnded(const MatchOutcome& outcome) {
-  if (outcome.kind == MatchOutcome::kDrawnBattle) {
-    setLastMessage("All soljers have died in the batle :( Try again!");
-  } else {
-    setLastMessage(nameofplayer(outcome.winner) + " have wone last batle!");
-  }
+  setLastMessage(texts::battleEnded(outcome, nameofplayer(outcome.winner)));
 }
 
 void TForm1::matchEnded(std::uint8_t winner) {

@@ -1,18 +1,17 @@
 // The practice commands of the Game menu: take back, watch again, hint.
 #include "form/Unit1.h"
+#include "match/texts.h"
 
 void TForm1::TakeBack1Click() {
   if (!canTakeBack()) return;
   const int computerShots = match.takeBack();
-  std::string message = "You have taken back the last shot of " + nameofplayer(match.state().turn);
-  if (computerShots > 0) message += " and the computer's reply";
-  setLastMessage(message);
+  setLastMessage(texts::takenBack(nameofplayer(match.state().turn), computerShots));
 }
 
 void TForm1::WatchAgain1Click() {
   if (!canWatchAgain()) return;
   match.startReplay();
-  setLastMessage("Watching the last shot again; press on the board to stop");
+  setLastMessage(texts::kWatching);
 }
 
 void TForm1::Hint1Click() {
@@ -21,12 +20,12 @@ void TForm1::Hint1Click() {
   match.startHint([this, post = desktop.post] {
     if (post) post([this] { showHint(); });
   });
-  setLastMessage("Looking for a good shot...");
+  setLastMessage(texts::kLookingForHint);
 }
 
 void TForm1::showHint() {
   if (match.showFoundHint()) {
-    setLastMessage("Hint: press on the disk the arrow goes through, drag to the arrow's tail and release");
+    setLastMessage(texts::kHintShown);
   }
 }
 
@@ -35,3 +34,5 @@ void TForm1::enablePracticeItems() {
   WatchAgain1.enabled = canWatchAgain();
   Hint1.enabled = canHint();
 }
+
+void TForm1::replayEnded() { setLastMessage(texts::kWatched); }

@@ -1,5 +1,6 @@
 // Program start, match start, display names and the side to move.
 #include "form/Unit1.h"
+#include "match/texts.h"
 
 void TForm1::FormCreate() {
   match.generator().randomize();
@@ -10,7 +11,7 @@ void TForm1::FormCreate() {
   newgame();
   repaintWindow();
   AutoSize = true;
-  setLastMessage("The game was successfully loaded at " + timeOfDayText());
+  setLastMessage(texts::loaded(timeOfDayText()));
 }
 
 void TForm1::newgame() {

@@ -174,6 +174,9 @@ class Match {
   void startHint(std::function<void()> done);
   // Shows the shot found, if the search has found one that is still wanted; returns whether it did.
   bool showFoundHint();
+  // Shows a hint that a search of the caller's own found (where no thread can
+  // run it, as in the page, whose worker searches).
+  void showHint(const ShotChoice& shot) { hint_ = shot; }
   const std::optional<ShotChoice>& hint() const { return hint_; }
   void dropHint();
   // For callers without a thread to hand the end back to: returns when no hint search runs.

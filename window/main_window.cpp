@@ -176,7 +176,7 @@ void MainWindow::buildMenu() {
   options->menuAction()->setObjectName(QStringLiteral("Options1"));
   addMenuItem(options, "Showoptions1", form_.Showoptions1, &TForm1::Showoptions1Click);
   // A command of the window alone: the game never sees it.
-  fullScreen_ = options->addAction(QStringLiteral("&Full screen"));
+  fullScreen_ = options->addAction(QString::fromLatin1(texts::kFullScreen));
   fullScreen_->setObjectName(QStringLiteral("FullScreen1"));
   fullScreen_->setShortcut(QKeySequence(Qt::Key_F11));
   fullScreen_->setCheckable(true);

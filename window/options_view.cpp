@@ -38,17 +38,17 @@ OptionsView::OptionsView(TForm1& form, QWidget* parent)
   // The caption and the Close button take the panel's bold font; every other
   // control sets a regular font of its own.
   setFont(pixelFont(kFontPixels, true));
-  addLabel("Label1", "Random faktor", {8, 16, 88, 16});
+  addLabel("Label1", texts::kRandomFactor, {8, 16, 88, 16});
   addTrackBar("TBRnd1", form.TBRnd1, {8, 38, 233, 33});
   addCheckBox("CheckBox3", form.CheckBox3, {8, 72, 177, 17}, kFontPixels);
   addCheckBox("CheckBox4", form.CheckBox4, {8, 96, 177, 17}, kFontPixels);
-  addLabel("Label3", "Skill", {8, 136, 25, 16});
+  addLabel("Label3", texts::kSkill, {8, 136, 25, 16});
   addTrackBar("TrackBar1", form.TrackBar1, {40, 127, 201, 33});
   addCheckBox("CheckBox1", form.CheckBox1, {8, 160, 121, 17}, kCompNameFontPixels);
   addEdit("Edit1", form.Edit1, {128, 160, 105, 24});
   addCheckBox("CheckBox2", form.CheckBox2, {8, 192, 121, 17}, kCompNameFontPixels);
   addEdit("Edit2", form.Edit2, {128, 192, 105, 24});
-  addLabel("Label2", "Skill", {8, 216, 25, 16});
+  addLabel("Label2", texts::kSkill, {8, 216, 25, 16});
   addTrackBar("TrackBar2", form.TrackBar2, {40, 216, 201, 33});
   addColorPanel("Panel2", form.Panel2, {8, 256, 233, 25});
   addColorPanel("Panel3", form.Panel3, {8, 288, 233, 25});
@@ -56,7 +56,7 @@ OptionsView::OptionsView(TForm1& form, QWidget* parent)
   addColorPanel("Panel5", form.Panel5, {8, 352, 233, 25});
   addColorPanel("Panel6", form.Panel6, {8, 384, 233, 25});
 
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* close = new QPushButton(QString::fromLatin1(texts::kClose), this);
   close->setObjectName(QStringLiteral("BtnClose1"));
   close->setGeometry(168, 424, 75, 25);
   connect(close, &QPushButton::clicked, this, [this] { form_.BtnClose1Click(); });

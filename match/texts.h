@@ -1,0 +1,65 @@
+// The game's own texts, one home for every front end: the messages that go to
+// the last message, the About text and the captions of the window's controls.
+#pragma once
+
+#include <string>
+
+#include "match/match.h"
+
+namespace texts {
+
+// ---- messages ---------------------------------------------------------
+inline std::string loaded(const std::string& timeOfDay) { return "The game was successfully loaded at " + timeOfDay; }
+inline std::string battleEnded(const MatchOutcome& outcome, const std::string& winnerName) {
+  if (outcome.kind == MatchOutcome::kDrawnBattle) return "All soljers have died in the batle :( Try again!";
+  return winnerName + " have wone last batle!";
+}
+inline constexpr const char* kOptionsShown = "The game was paused";
+inline constexpr const char* kOptionsClosed = "The changes will be applied in a new gamse";
+inline constexpr const char* kRestarted = "You have restarted the game";
+// The pause command names itself by the caption it had before it was chosen.
+inline std::string paused(const std::string& captionBefore) { return "The game was " + captionBefore + "d"; }
+inline constexpr const char* pauseCaption(bool paused) { return paused ? "Un&Pause" : "&Pause"; }
+inline std::string takenBack(const std::string& name, int computerShots) {
+  std::string message = "You have taken back the last shot of " + name;
+  if (computerShots > 0) message += " and the computer's reply";
+  return message;
+}
+inline constexpr const char* kWatching = "Watching the last shot again; press on the board to stop";
+inline constexpr const char* kWatched = "You have watched the last shot again";
+inline constexpr const char* kLookingForHint = "Looking for a good shot...";
+inline constexpr const char* kHintShown =
+    "Hint: press on the disk the arrow goes through, drag to the arrow's tail and release";
+inline constexpr const char* kLastMessagePrefix = "Last message: ";
+inline constexpr const char* kAbout =
+    "Disk Battle\n\n"
+    "Two sides, eight disks each. Press on one of your disks, drag away from it and release: "
+    "the disk is shot through its centre, harder the longer the drag. "
+    "Knock every disk of the other side off the board to win the battle.";
+
+// ---- captions ---------------------------------------------------------
+inline constexpr const char* kLastMessage = "Last message";  // until the first message
+inline constexpr const char* kTurn = "Turn";
+inline constexpr const char* kOptions = "Options";
+inline constexpr const char* kRandomFactor = "Random faktor";
+inline constexpr const char* kRandomForCompOnly = "Random for comp only";
+inline constexpr const char* kRandomFirstTurn = "Random first turn";
+inline constexpr const char* kSkill = "Skill";
+inline constexpr const char* kCompName = "Comp. Name:";
+inline constexpr const char* kTableColor = "Table color";
+inline constexpr const char* kLightSquaresColor = "Light squares color";
+inline constexpr const char* kDarkSquaresColor = "Dark squares color";
+inline constexpr const char* kClose = "Close";
+// "Player1 (" the name ") color": the caption of a side's colour while the options show.
+inline std::string playerColor(int side, const std::string& name) {
+  return "Player" + std::to_string(side + 1) + " (" + name + ") color";
+}
+inline constexpr const char* kNew = "&New";
+inline constexpr const char* kTakeBack = "&Take back";
+inline constexpr const char* kWatchAgain = "&Watch again";
+inline constexpr const char* kHint = "&Hint";
+inline constexpr const char* kShowOptions = "Show &options";
+inline constexpr const char* kFullScreen = "&Full screen";
+inline constexpr const char* kAboutItem = "&About";
+
+}  // namespace texts

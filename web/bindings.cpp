@@ -1,0 +1,647 @@
+// The page's game: the match, the options panel's values, the last message,
+// the bar and the board picture, as the page's script sees them through
+// embind. The script handles events, draws what board() describes, keeps
+// the player's texts in the browser's storage and runs the computer's search
+// in a worker (chooseShotFor below, in the worker's own copy of this module);
+// every rule stays here and in the layers below.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/engine.h"
+#include "match/board_picture.h"
+#include "match/match.h"
+#include "match/texts.h"
+#include "options/options.h"
+#include "positions/position_json.h"
+
+using emscripten::val;
+
+namespace {
+
+// ---- what crosses from the page to its worker --------------------------
+
+// Everything the computer's choice depends on, copied bit for bit: the worker
+// runs this same module, so the bytes mean the same on both sides.
+struct SearchRequest {
+  Position position;
+  Generator::State generator;
+  ShotRules rules;
+  std::int32_t level = 0;
+};
+
+template <class T>
+std::string toHex(const T& value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  std::string text;
+  text.reserve(2 * sizeof(T));
+  for (unsigned char b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+template <class T>
+std::optional<T> fromHex(const std::string& text) {
+  if (text.size() != 2 * sizeof(T)) return std::nullopt;
+  unsigned char bytes[sizeof(T)];
+  for (std::size_t k = 0; k < sizeof(T); ++k) {
+    char pair[3] = {text[2 * k], text[2 * k + 1], 0};
+    char* end = nullptr;
+    bytes[k] = static_cast<unsigned char>(std::strtoul(pair, &end, 16));
+    if (end != pair + 2) return std::nullopt;
+  }
+  T value;
+  std::memcpy(&value, bytes, sizeof(T));
+  return value;
+}
+
+// The worker's half: the shot of `level` for the side to move, chosen with a
+// copy of the match's generator; the generator's state afterwards goes back
+// with the shot, so that the match draws on from where the search left it.
+val chooseShotFor(const std::string& requestHex, val progress) {
+  const std::optional<SearchRequest> request = fromHex<SearchRequest>(requestHex);
+  if (!request) return val::null();
+  Generator random;
+  random.restore(request->generator);
+  SearchOptions options;
+  options.allCores = false;  // a worker is one thread
+  options.rules = request->rules;
+  if (!progress.isUndefined()) options.progress = [&progress](int ownDisk) { progress(ownDisk); };
+  const ShotChoice shot = chooseShot(request->position, request->level, random, options);
+  val answer = val::object();
+  answer.set("disk", shot.disk);
+  answer.set("x", shot.x);
+  answer.set("y", shot.y);
+  answer.set("generator", toHex(random.saved()));
+  return answer;
+}
+
+// "#rrggbb" for a colour value 0x00BBGGRR.
+std::string cssColor(std::uint32_t color) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "#";
+  for (int shift : {0, 8, 16}) {
+    const unsigned byte = (color >> shift) & 0xFF;
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+std::uint32_t colorFromCss(const std::string& css) {
+  if (css.size() != 7 || css[0] != '#') return 0;
+  const unsigned long rgb = std::strtoul(css.c_str() + 1, nullptr, 16);
+  return static_cast<std::uint32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+constexpr long double kBarDivisor = 9.0L;  // drag pixels per bar step
+
+}  // namespace
+
+// The game the page shows. `platform` answers what only the browser knows:
+// timeOfDay() and date() as text, storedSettings() (the settings text kept in
+// storage, read again at every match end) and appendHistory(record).
+class WebGame final : private MatchObserver {
+ public:
+  explicit WebGame(val platform) : platform_(std::move(platform)) { match_.setObserver(this); }
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+
+  // ---- start-up ------------------------------------------------------
+  // Every later start of a match seeds the generator from the sequence of `seed`: a seeded game replays.
+  void replayFrom(double seed) { match_.generator().replayFrom(static_cast<std::uint64_t>(seed)); }
+
+  // The program's start, and again at every match end: seeds the generator,
+  // reads the stored settings over the options, starts a match.
+  void startUp() {
+    match_.generator().randomize();
+    selected_ = 0;
+    diskColors_.fill(0);
+    readSettings(platform_.call<std::string>("storedSettings"), settings_);
+    newgame();
+    setMessage(texts::loaded(platform_.call<std::string>("timeOfDay")));
+  }
+
+  // ---- the options panel's values --------------------------------------
+  val options() const {
+    val o = val::object();
+    o.set("rndfactor", settings_.rndfactor);
+    o.set("rndcomponly", settings_.rndcomponly);
+    o.set("randomFirstTurn", settings_.randomFirstTurn);
+    val comp = val::array(), skill = val::array(), name = val::array(), colors = val::array();
+    for (int side = 0; side < 2; ++side) {
+      comp.call<void>("push", settings_.comp[side]);
+      skill.call<void>("push", settings_.skill[side]);
+      name.call<void>("push", settings_.name[side]);
+    }
+    for (std::uint32_t c : settings_.colors) colors.call<void>("push", cssColor(c));
+    o.set("comp", comp);
+    o.set("skill", skill);
+    o.set("name", name);
+    o.set("colors", colors);
+    return o;
+  }
+
+  // Takes the panel's values as they stand; names are taken as typed (see cleanName).
+  void setOptions(val o) {
+    settings_.rndfactor = std::clamp(o["rndfactor"].as<int>(), 0, kHighestRandomFactor);
+    settings_.rndcomponly = o["rndcomponly"].as<bool>();
+    settings_.randomFirstTurn = o["randomFirstTurn"].as<bool>();
+    for (int side = 0; side < 2; ++side) {
+      settings_.comp[side] = o["comp"][side].as<bool>();
+      settings_.skill[side] = std::clamp(o["skill"][side].as<int>(), kLowestLevel, kHighestLevel);
+      settings_.name[side] = o["name"][side].as<std::string>();
+    }
+    for (int k = 0; k < 5; ++k) settings_.colors[k] = colorFromCss(o["colors"][k].as<std::string>());
+  }
+
+  std::string settingsText() const { return ::settingsText(settings_); }
+  // Applies a settings text over the options, as a settings file is read.
+  void loadSettingsText(const std::string& text) { readSettings(text, settings_); }
+  // The height of the game as it was last shown, in CSS pixels; 0 for none.
+  void setShownHeight(int height) { settings_.clientHeight = std::max(0, height); }
+  int shownHeight() const { return settings_.clientHeight; }
+
+  void showOptions() {
+    optionsShown_ = true;
+    setMessage(texts::kOptionsShown);
+  }
+  void closeOptions() {
+    optionsShown_ = false;
+    bar_ = 0;
+    boardChanged_ = true;  // new names show at once
+    setMessage(texts::kOptionsClosed);
+    finishComputerTurn();
+  }
+  bool optionsShown() const { return optionsShown_; }
+  // What the panel shows beside its values: the captions of the two player
+  // colours and the colours of the two computer boxes.
+  val panelLooks() const {
+    val o = val::object();
+    o.set("panel5", texts::playerColor(0, settings_.name[0]));
+    o.set("panel6", texts::playerColor(1, settings_.name[1]));
+    o.set("checkBox1", cssColor(diskColors_[1]));
+    o.set("checkBox2", cssColor(diskColors_[16]));
+    return o;
+  }
+  // The bar previews a track bar's value while it changes.
+  void previewRandomFactor(int position) { bar_ = position; }
+  void previewLevel(int position) { bar_ = 2 * std::abs(position); }
+  void endPreview() { bar_ = 0; }
+
+  // ---- the tick and the shot input --------------------------------------
+  // One tick of the 5 ms timer. Returns whether the disks are moving.
+  bool tick() {
+    if (!match_.state().moving) return false;
+    if (held()) return true;
+    if (!match_.tick()) return true;
+    if (match_.state().outcome.kind == MatchOutcome::kMatchWon) {
+      platform_.call<void>("appendHistory", pendingRecord_);
+      startUp();
+      return match_.state().moving;
+    }
+    if (match_.state().outcome.kind != MatchOutcome::kGoesOn) return match_.state().moving;
+    if (match_.state().comp[match_.state().turn]) compturn();
+    return match_.state().moving;
+  }
+  bool moving() const { return match_.state().moving; }
+
+  void press(int X, int Y) {
+    boardChanged_ |= match_.hint().has_value();
+    hintWanted_.reset();
+    if (match_.boardPressed()) return;
+    if (match_.state().moving || thinking()) return;
+    if (const int disk = match_.diskAt(X, Y)) selected_ = disk;
+  }
+  void drag(int X, int Y) {
+    if (selected_ == 0) return;
+    bar_ = static_cast<int>(std::lrint(match_.state().disks[selected_].distto(X, Y) / kBarDivisor));
+  }
+  void release(int X, int Y) {
+    bar_ = 0;
+    if (selected_ == 0) return;
+    match_.shoot(selected_, X, Y);
+    selected_ = 0;
+  }
+  // A press that ends without a release (the browser took the gesture over) fires nothing.
+  void cancelPress() {
+    selected_ = 0;
+    bar_ = 0;
+  }
+  int selected() const { return selected_; }
+
+  // ---- the computer's turn, searched in the page's worker ----------------
+  // The search the page should hand to its worker, once: {id, request}, or null.
+  val takeSearchRequest() {
+    if (!searchRequest_) return val::null();
+    val o = val::object();
+    o.set("id", static_cast<double>(thinkingTurn_));
+    o.set("request", toHex(*searchRequest_));
+    searchRequest_.reset();
+    return o;
+  }
+  void searchProgress(double id, int ownDisk) {
+    if (id == static_cast<double>(thinkingTurn_) && thinking_) bar_ = ownDisk;
+  }
+  // The worker's answer; fired at once unless the game is held still, else when it goes on.
+  void searchFound(double id, int disk, int x, int y, const std::string& generatorHex) {
+    if (id != static_cast<double>(thinkingTurn_) || !thinking_) return;
+    const std::optional<Generator::State> generator = fromHex<Generator::State>(generatorHex);
+    if (!generator) return;
+    found_ = Found{{disk, x, y, 0}, *generator};
+    finishComputerTurn();
+  }
+  bool thinking() const { return thinking_; }
+
+  // ---- the menu ---------------------------------------------------------
+  void newGame() {
+    setMessage(texts::kRestarted);
+    newgame();
+  }
+  void pause() {
+    paused_ = !paused_;
+    setMessage(texts::paused(texts::pauseCaption(!paused_)));
+    finishComputerTurn();
+  }
+  bool paused() const { return paused_; }
+  std::string pauseItem() const { return texts::pauseCaption(paused_); }
+
+  bool canTakeBack() const { return !thinking_ && match_.canTakeBack(); }
+  bool canWatchAgain() const { return !thinking_ && match_.canWatchAgain(); }
+  bool canHint() const { return !thinking_ && !hintWanted_ && match_.canHint(); }
+  void takeBack() {
+    if (!canTakeBack()) return;
+    const int computerShots = match_.takeBack();
+    setMessage(texts::takenBack(nameofplayer(match_.state().turn), computerShots));
+    hintWanted_.reset();
+  }
+  void watchAgain() {
+    if (!canWatchAgain()) return;
+    match_.startReplay();
+    setMessage(texts::kWatching);
+    hintWanted_.reset();
+  }
+  // The hint is searched in the worker like a computer's turn: {id, request}, or null.
+  val hintRequest() {
+    if (!canHint()) return val::null();
+    match_.dropHint();
+    SearchRequest request{match_.position(), match_.generator().saved(), match_.rules(), kHighestLevel};
+    hintWanted_ = request.position;
+    setMessage(texts::kLookingForHint);
+    val o = val::object();
+    o.set("id", static_cast<double>(++hintTurn_));
+    o.set("request", toHex(request));
+    return o;
+  }
+  // Shows the hint found, if the board still stands as it was asked for.
+  void hintFound(double id, int disk, int x, int y) {
+    if (id != static_cast<double>(hintTurn_) || !hintWanted_) return;
+    const bool same = *hintWanted_ == match_.position() && !match_.state().moving;
+    hintWanted_.reset();
+    if (!same) return;
+    match_.showHint({disk, x, y, 0});
+    boardChanged_ = true;
+    setMessage(texts::kHintShown);
+  }
+
+  // The captions of the window's controls and commands, by the controls' names.
+  static val captions() {
+    static constexpr std::pair<const char*, const char*> kCaptions[] = {
+        {"Panel1", texts::kTurn},
+        {"GroupBox1", texts::kOptions},
+        {"Label1", texts::kRandomFactor},
+        {"CheckBox3", texts::kRandomForCompOnly},
+        {"CheckBox4", texts::kRandomFirstTurn},
+        {"Label3", texts::kSkill},
+        {"CheckBox1", texts::kCompName},
+        {"CheckBox2", texts::kCompName},
+        {"Label2", texts::kSkill},
+        {"Panel2", texts::kTableColor},
+        {"Panel3", texts::kLightSquaresColor},
+        {"Panel4", texts::kDarkSquaresColor},
+        {"BtnClose1", texts::kClose},
+        {"New1", texts::kNew},
+        {"TakeBack1", texts::kTakeBack},
+        {"WatchAgain1", texts::kWatchAgain},
+        {"Hint1", texts::kHint},
+        {"Showoptions1", texts::kShowOptions},
+        {"FullScreen1", texts::kFullScreen},
+        {"About1", texts::kAboutItem},
+        {"SaveSettings1", "Save tarvik.cfg"},
+        {"LoadSettings1", "Load tarvik.cfg"},
+        {"SaveHistory1", "Save history.txt"},
+    };
+    val o = val::object();
+    for (const auto& [name, caption] : kCaptions) o.set(name, std::string(caption));
+    o.set("TBRnd1", range(0, kHighestRandomFactor));
+    o.set("TrackBar1", range(kLowestLevel, kHighestLevel));
+    o.set("TrackBar2", range(kLowestLevel, kHighestLevel));
+    o.set("settingsFile", std::string("tarvik.cfg"));
+    o.set("historyFile", std::string("history.txt"));
+    o.set("lastMessagePrefix", std::string(texts::kLastMessagePrefix));
+    return o;
+  }
+
+  std::string lastMessage() const { return lastMessage_; }
+  std::string aboutText() const { return texts::kAbout; }
+  int bar() const { return bar_; }
+  std::string turnColor() const { return cssColor(match_.state().turn == 0 ? diskColors_[1] : diskColors_[16]); }
+  std::string displayName(int side) const { return nameofplayer(static_cast<std::uint8_t>(side & 1)); }
+
+  // ---- the board picture --------------------------------------------------
+  // Whether the picture changed since the last call.
+  bool takeBoardChanged() {
+    const bool changed = boardChanged_;
+    boardChanged_ = false;
+    return changed;
+  }
+  // The board as it stands: the background's rectangles, the name bands, the
+  // disks in play and the hint's arrow, in picture pixels.
+  val board() const {
+    val p = val::object();
+    p.set("size", kPictureSize);
+    val rects = val::array();
+    for (const PaintedRect& r : backgroundRects()) {
+      val v = val::array();
+      v.call<void>("push", r.left);
+      v.call<void>("push", r.top);
+      v.call<void>("push", r.right);
+      v.call<void>("push", r.bottom);
+      v.call<void>("push", boardCss(r.pen));
+      v.call<void>("push", boardCss(r.brush));
+      rects.call<void>("push", v);
+    }
+    p.set("background", rects);
+    val names = val::array();
+    const int nameTops[2] = {kTopNameY, kBottomBandTop};
+    for (int side = 0; side < 2; ++side) {
+      val n = val::object();
+      n.set("text", nameofplayer(static_cast<std::uint8_t>(side)));
+      n.set("x", kNameLeft);
+      n.set("y", nameTops[side]);
+      names.call<void>("push", n);
+    }
+    p.set("names", names);
+    p.set("namePoints", kNamePoints);
+    // The names are written on the table's colour in the light squares' colour.
+    p.set("nameBackground", boardCss(BoardColor::kTable));
+    p.set("nameColor", boardCss(BoardColor::kLight));
+    val disks = val::array();
+    for (int i = 1; i <= kDisks; ++i) {
+      const TShar& d = match_.state().disks[i];
+      if (!d.alive) continue;
+      val v = val::array();
+      v.call<void>("push", toPixel(d.x));
+      v.call<void>("push", toPixel(d.y));
+      v.call<void>("push", cssColor(diskColors_[i]));
+      disks.call<void>("push", v);
+    }
+    p.set("disks", disks);
+    p.set("diskRadius", static_cast<int>(TShar::kRadius));
+    p.set("hint", hintArrow());
+    return p;
+  }
+
+  // ---- for tests and tools --------------------------------------------------
+  std::string position() const { return positionToJson(match_.position()).dump(); }
+  // Puts a position on the board; nothing moves until the next shot. Returns
+  // an empty text, or what is wrong with the position.
+  std::string setPosition(const std::string& json) {
+    try {
+      const Position p = parsePosition(json, "position");
+      stopThinking();
+      match_.setPosition(p);
+      boardChanged_ = true;
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  std::string stateHash() const { return std::to_string(match_.stateHash()); }
+
+ private:
+  struct Found {
+    ShotChoice shot;
+    Generator::State generator;
+  };
+
+  static val range(int lo, int hi) {
+    val r = val::array();
+    r.call<void>("push", lo);
+    r.call<void>("push", hi);
+    return r;
+  }
+
+  bool held() const { return (paused_ || optionsShown_) && !match_.replaying(); }
+
+  std::string nameofplayer(std::uint8_t side) const {
+    const MatchState& m = match_.state();
+    return ::displayName(side, m.comp[side], m.skill[side], settings_.name[side]);
+  }
+
+  std::string boardCss(BoardColor role) const { return cssColor(boardColors_[static_cast<int>(role)]); }
+
+  void newgame() {
+    stopThinking();
+    selected_ = 0;
+    MatchOptions options;
+    for (int side = 0; side < 2; ++side) {
+      options.comp[side] = settings_.comp[side];
+      options.skill[side] = static_cast<std::int8_t>(settings_.skill[side]);
+    }
+    options.rndfactor = settings_.rndfactor;
+    options.rndcomponly = settings_.rndcomponly;
+    options.randomFirstTurn = settings_.randomFirstTurn;
+    for (int k = 0; k < 3; ++k) boardColors_[k] = settings_.colors[k];
+    boardChanged_ = true;
+    match_.start(options);
+  }
+
+  // The computer's turn: the search goes to the worker; the bar shows its progress.
+  void compturn() {
+    ++thinkingTurn_;
+    thinking_ = true;
+    found_.reset();
+    bar_ = 0;
+    searchRequest_ = SearchRequest{match_.position(), match_.generator().saved(), match_.rules(),
+                                   match_.state().skill[match_.state().turn]};
+  }
+
+  void finishComputerTurn() {
+    if (held() || !found_) return;
+    const Found found = *found_;
+    found_.reset();
+    thinking_ = false;
+    match_.generator().restore(found.generator);
+    selected_ = found.shot.disk;
+    release(found.shot.x, found.shot.y);
+    bar_ = 0;
+  }
+
+  void stopThinking() {
+    ++thinkingTurn_;
+    thinking_ = false;
+    found_.reset();
+    searchRequest_.reset();
+    hintWanted_.reset();
+  }
+
+  val hintArrow() const {
+    const std::optional<ShotChoice>& hint = match_.hint();
+    if (!hint) return val::null();
+    const TShar& d = match_.state().disks[hint->disk];
+    val a = val::object();
+    // The middle of the release pixel, and the disk's centre as it is drawn.
+    a.set("fromX", hint->x + 0.5);
+    a.set("fromY", hint->y + 0.5);
+    a.set("toX", toPixel(d.x));
+    a.set("toY", toPixel(d.y));
+    return a;
+  }
+
+  void setMessage(const std::string& text) { lastMessage_ = text; }
+
+  // ---- what the match reports -------------------------------------------
+  void diskStands(int) override {}
+  void diskMoved(int, long double, long double) override { boardChanged_ = true; }
+  void diskLeft(int) override { boardChanged_ = true; }
+  void battleSetUp() override {
+    for (int k = 1; k <= kDisks; ++k) diskColors_[k] = settings_.colors[sideOfDisk(k) == 0 ? 3 : 4];
+    bar_ = 0;
+    boardChanged_ = true;
+  }
+  void battleEnded(const MatchOutcome& outcome) override {
+    setMessage(texts::battleEnded(outcome, nameofplayer(outcome.winner)));
+  }
+  void matchEnded(std::uint8_t winner) override {
+    const std::array<std::string, 2> names{nameofplayer(0), nameofplayer(1)};
+    pendingRecord_ = historyRecord(platform_.call<std::string>("date"), platform_.call<std::string>("timeOfDay"), names,
+                                   match_.state().beginner, winner);
+  }
+  void replayEnded() override {
+    boardChanged_ = true;
+    setMessage(texts::kWatched);
+  }
+  std::any picture() const override { return diskColors_; }
+  void pictureRestored(const std::any& picture) override {
+    if (const auto* colors = std::any_cast<std::array<std::uint32_t, kDisks + 1>>(&picture)) diskColors_ = *colors;
+    selected_ = 0;
+    bar_ = 0;
+    boardChanged_ = true;
+  }
+
+  val platform_;
+  Match match_;
+  Settings settings_;
+  std::array<std::uint32_t, 3> boardColors_{};          // table, light, dark, as painted at the match's start
+  std::array<std::uint32_t, kDisks + 1> diskColors_{};  // as given at the battle's set-up; [0] unused
+  std::int32_t selected_ = 0;
+  int bar_ = 0;
+  bool paused_ = false;
+  bool optionsShown_ = false;
+  bool boardChanged_ = true;
+  std::string lastMessage_ = texts::kLastMessage;
+  std::string pendingRecord_;
+
+  bool thinking_ = false;
+  std::uint64_t thinkingTurn_ = 0;  // counts the searches begun and dropped, so late answers are ignored
+  std::optional<SearchRequest> searchRequest_;
+  std::optional<Found> found_;
+  std::uint64_t hintTurn_ = 0;
+  std::optional<Position> hintWanted_;  // the position a hint is searched for
+};
+
+// For measurements: the shared positions by name, as the command-line tool writes them.
+val sharedPositions() {
+  val list = val::array();
+  for (const Scenario& s : scenarios()) {
+    val o = val::object();
+    o.set("name", s.name);
+    o.set("position", positionToJson(s.position).dump());
+    list.call<void>("push", o);
+  }
+  return list;
+}
+
+// For measurements: what the worker is handed for the computer at `level`
+// playing the side to move of `positionJson` at the given random factor, the
+// other side a person when only the computer's shots are bent.
+std::string searchRequestFor(const std::string& positionJson, int level, int rndfactor, bool rndcomponly) {
+  SearchRequest request{parsePosition(positionJson, "position"), {}, {}, level};
+  request.rules.rndfactor = rndfactor;
+  request.rules.rndcomponly = rndcomponly;
+  request.rules.comp[1 - request.position.turn] = false;
+  return toHex(request);
+}
+
+EMSCRIPTEN_BINDINGS(diskbattle) {
+  using namespace emscripten;
+  function("chooseShotFor", &chooseShotFor);
+  function("sharedPositions", &sharedPositions);
+  function("searchRequestFor", &searchRequestFor);
+  function(
+      "cleanName", +[](std::string text) { return cleanName(std::move(text)); });
+  class_<WebGame>("WebGame")
+      .constructor<val>()
+      .function("replayFrom", &WebGame::replayFrom)
+      .function("startUp", &WebGame::startUp)
+      .function("options", &WebGame::options)
+      .function("setOptions", &WebGame::setOptions)
+      .function("settingsText", &WebGame::settingsText)
+      .function("loadSettingsText", &WebGame::loadSettingsText)
+      .function("setShownHeight", &WebGame::setShownHeight)
+      .function("shownHeight", &WebGame::shownHeight)
+      .function("showOptions", &WebGame::showOptions)
+      .function("closeOptions", &WebGame::closeOptions)
+      .function("optionsShown", &WebGame::optionsShown)
+      .function("panelLooks", &WebGame::panelLooks)
+      .function("previewRandomFactor", &WebGame::previewRandomFactor)
+      .function("previewLevel", &WebGame::previewLevel)
+      .function("endPreview", &WebGame::endPreview)
+      .function("tick", &WebGame::tick)
+      .function("moving", &WebGame::moving)
+      .function("press", &WebGame::press)
+      .function("drag", &WebGame::drag)
+      .function("release", &WebGame::release)
+      .function("cancelPress", &WebGame::cancelPress)
+      .function("selected", &WebGame::selected)
+      .function("takeSearchRequest", &WebGame::takeSearchRequest)
+      .function("searchProgress", &WebGame::searchProgress)
+      .function("searchFound", &WebGame::searchFound)
+      .function("thinking", &WebGame::thinking)
+      .function("newGame", &WebGame::newGame)
+      .function("pause", &WebGame::pause)
+      .function("paused", &WebGame::paused)
+      .function("pauseItem", &WebGame::pauseItem)
+      .function("canTakeBack", &WebGame::canTakeBack)
+      .function("canWatchAgain", &WebGame::canWatchAgain)
+      .function("canHint", &WebGame::canHint)
+      .function("takeBack", &WebGame::takeBack)
+      .function("watchAgain", &WebGame::watchAgain)
+      .function("hintRequest", &WebGame::hintRequest)
+      .function("hintFound", &WebGame::hintFound)
+      .class_function("captions", &WebGame::captions)
+      .function("lastMessage", &WebGame::lastMessage)
+      .function("aboutText", &WebGame::aboutText)
+      .function("bar", &WebGame::bar)
+      .function("turnColor", &WebGame::turnColor)
+      .function("displayName", &WebGame::displayName)
+      .function("takeBoardChanged", &WebGame::takeBoardChanged)
+      .function("board", &WebGame::board)
+      .function("position", &WebGame::position)
+      .function("setPosition", &WebGame::setPosition)
+      .function("stateHash", &WebGame::stateHash);
+}

@@ -1,0 +1,461 @@
+// The page: events, drawing what the game says is on the board, storage,
+// files and the worker. Every rule, text and measure of the game comes from
+// the WebAssembly module.
+import createModule from './diskbattle_web.js';
+
+const TICK_MS = 5; // one tick of the game's timer per 5 ms of real time
+const MOST_TICKS_A_FRAME = 40; // a page that was hidden catches up no further
+
+const $ = (id) => document.getElementById(id);
+
+// ---- storage: the same texts as the desktop's two files ----------------
+const storage = (() => {
+  try {
+    const probe = '__diskbattle_probe__';
+    localStorage.setItem(probe, probe);
+    localStorage.removeItem(probe);
+    return localStorage;
+  } catch {
+    return null;
+  }
+})();
+
+function stored(key) {
+  try {
+    return (storage && storage.getItem(key)) || '';
+  } catch {
+    return '';
+  }
+}
+
+function store(key, text) {
+  if (!storage) return false;
+  try {
+    storage.setItem(key, text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function showStorageNotice() {
+  const notice = $('StorageNotice');
+  notice.textContent = 'This browser keeps nothing for this page: the options and the history will be lost when it closes.';
+  notice.hidden = false;
+}
+
+function download(name, text) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
+
+// ---- start --------------------------------------------------------------
+const Module = await createModule();
+const captions = Module.WebGame.captions();
+const SETTINGS = captions.settingsFile;
+const HISTORY = captions.historyFile;
+
+const platform = {
+  timeOfDay: () => new Date().toLocaleTimeString(),
+  date: () => new Date().toLocaleDateString(),
+  storedSettings: () => stored(SETTINGS),
+  appendHistory: (record) => {
+    if (!store(HISTORY, stored(HISTORY) + record)) showStorageNotice();
+  },
+};
+const game = new Module.WebGame(platform);
+const seed = new URLSearchParams(location.search).get('seed');
+if (seed !== null && /^\d+$/.test(seed)) game.replayFrom(Number(seed));
+game.startUp();
+if (!storage) showStorageNotice();
+
+function saveSettings() {
+  const client = $('Client').getBoundingClientRect();
+  game.setShownHeight(Math.round(client.height));
+  if (!store(SETTINGS, game.settingsText())) showStorageNotice();
+}
+
+// ---- the worker: the computer's search and the hint -------------------
+const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+worker.onmessage = ({ data }) => {
+  if (data.kind === 'progress') game.searchProgress(data.id, data.ownDisk);
+  else if (data.kind === 'turn' && data.shot) {
+    game.searchFound(data.id, data.shot.disk, data.shot.x, data.shot.y, data.shot.generator);
+  } else if (data.kind === 'hint' && data.shot) game.hintFound(data.id, data.shot.disk, data.shot.x, data.shot.y);
+  show();
+};
+
+function handOverSearch() {
+  const search = game.takeSearchRequest();
+  if (search) worker.postMessage({ kind: 'turn', id: search.id, request: search.request });
+}
+
+// ---- the board ----------------------------------------------------------
+const canvas = $('Image1');
+const context = canvas.getContext('2d');
+let board = game.board();
+
+// The board as large as the window allows, the turn panel and the bar beside
+// it, the proportions of the desktop's window kept.
+function fitWindow() {
+  const menu = $('MainMenu1').getBoundingClientRect().height + $('StorageNotice').getBoundingClientRect().height;
+  const side = (57 + 7) / 461;
+  const padding = 8;
+  const fits = Math.min((innerWidth - padding) / (1 + side), innerHeight - menu - padding);
+  document.documentElement.style.setProperty('--board', `${Math.max(100, Math.floor(fits))}px`);
+}
+
+// Sized to the screen's own pixels, so that the board is crisp at any scale.
+function fitCanvas() {
+  const box = canvas.getBoundingClientRect();
+  const ratio = window.devicePixelRatio || 1;
+  const width = Math.max(1, Math.round(box.width * ratio));
+  const height = Math.max(1, Math.round(box.height * ratio));
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  drawBoard();
+}
+
+function drawBoard() {
+  board = game.board();
+  const scale = canvas.width / board.size;
+  context.setTransform(scale, 0, 0, scale, 0, 0);
+  context.clearRect(0, 0, board.size, board.size);
+  // A rectangle is outlined in its pen's colour one pixel wide and filled inside with its brush's.
+  for (const [left, top, right, bottom, pen, brush] of board.background) {
+    context.fillStyle = pen;
+    context.fillRect(left, top, right - left, bottom - top);
+    context.fillStyle = brush;
+    context.fillRect(left + 1, top + 1, right - left - 2, bottom - top - 2);
+  }
+  context.font = `bold ${board.namePoints}pt sans-serif`;
+  context.textBaseline = 'top';
+  for (const name of board.names) {
+    const width = context.measureText(name.text).width;
+    context.fillStyle = board.nameBackground;
+    context.fillRect(name.x, name.y, width, board.namePoints * 4 / 3 + 2);
+    context.fillStyle = board.nameColor;
+    context.fillText(name.text, name.x, name.y + 1);
+  }
+  for (const [x, y, color] of board.disks) {
+    context.fillStyle = color;
+    context.beginPath();
+    context.arc(x, y, board.diskRadius - 0.5, 0, 2 * Math.PI);
+    context.fill();
+  }
+  if (board.hint) drawArrow(board.hint);
+}
+
+// The hint: an arrow from the release point through the disk to shoot, over the board.
+function drawArrow({ fromX, fromY, toX, toY }) {
+  const length = Math.hypot(toX - fromX, toY - fromY);
+  if (length < 1) return;
+  const ux = (toX - fromX) / length;
+  const uy = (toY - fromY) / length;
+  const beyond = 28;
+  const head = 10;
+  const tipX = toX + ux * beyond;
+  const tipY = toY + uy * beyond;
+  for (const [color, width] of [['#000', 5], ['#fff', 2]]) {
+    context.strokeStyle = color;
+    context.fillStyle = color;
+    context.lineWidth = width;
+    context.lineCap = 'round';
+    context.lineJoin = 'round';
+    context.beginPath();
+    context.moveTo(fromX, fromY);
+    context.lineTo(tipX - ux * head, tipY - uy * head);
+    context.stroke();
+    context.beginPath();
+    context.moveTo(tipX, tipY);
+    context.lineTo(tipX - ux * head - uy * head / 2, tipY - uy * head + ux * head / 2);
+    context.lineTo(tipX - ux * head + uy * head / 2, tipY - uy * head - ux * head / 2);
+    context.closePath();
+    context.fill();
+    context.stroke();
+    context.beginPath();
+    context.arc(fromX, fromY, 3, 0, 2 * Math.PI);
+    context.fill();
+    context.stroke();
+  }
+}
+
+// The whole board pixel under the pointer, wherever the pointer is.
+function boardPixel(event) {
+  const box = canvas.getBoundingClientRect();
+  return [
+    Math.floor(((event.clientX - box.left) * board.size) / box.width),
+    Math.floor(((event.clientY - box.top) * board.size) / box.height),
+  ];
+}
+
+let pointer = null; // the pointer that pressed on the board, until it is released
+canvas.addEventListener('pointerdown', (event) => {
+  if (pointer !== null) return;
+  pointer = event.pointerId;
+  canvas.setPointerCapture(event.pointerId);
+  game.press(...boardPixel(event));
+  event.preventDefault();
+  show();
+});
+canvas.addEventListener('pointermove', (event) => {
+  if (event.pointerId !== pointer) return;
+  game.drag(...boardPixel(event));
+  show();
+});
+function endPointer(event, shoots) {
+  if (event.pointerId !== pointer) return;
+  pointer = null;
+  // A gesture the browser took over fires nothing.
+  if (shoots) game.release(...boardPixel(event));
+  else game.cancelPress();
+  startTicks();
+  show();
+}
+canvas.addEventListener('pointerup', (event) => endPointer(event, true));
+canvas.addEventListener('pointercancel', (event) => endPointer(event, false));
+
+// ---- the timer ------------------------------------------------------------
+let lastTick = performance.now();
+let frames = 0;
+
+function startTicks() {
+  lastTick = performance.now();
+}
+
+function frame(now) {
+  frames += 1;
+  if (!game.moving()) lastTick = now;
+  let due = Math.min(Math.floor((now - lastTick) / TICK_MS), MOST_TICKS_A_FRAME);
+  if (due >= MOST_TICKS_A_FRAME) lastTick = now - TICK_MS * MOST_TICKS_A_FRAME;
+  while (due-- > 0) {
+    lastTick += TICK_MS;
+    if (!game.tick()) {
+      lastTick = now;
+      break;
+    }
+  }
+  handOverSearch();
+  show();
+  requestAnimationFrame(frame);
+}
+
+// ---- what the window shows besides the board --------------------------------
+const plain = (caption) => caption.replace(/&(.)/g, '$1');
+
+function show() {
+  if (game.takeBoardChanged()) drawBoard();
+  $('Panel1').style.backgroundColor = game.turnColor();
+  const bar = game.bar();
+  $('ProgressBar1').setAttribute('aria-valuenow', bar);
+  $('ProgressBar1Fill').style.height = `${(Math.min(Math.max(bar, 0), 8) / 8) * 100}%`;
+  $('Lastmessage1').textContent = game.lastMessage();
+  $('Pause1').textContent = plain(game.pauseItem());
+  $('Pause1').setAttribute('aria-pressed', game.paused());
+  $('TakeBack1').disabled = !game.canTakeBack();
+  $('WatchAgain1').disabled = !game.canWatchAgain();
+  $('Hint1').disabled = !game.canHint();
+}
+
+function showMessage(text) {
+  $('MessageText1').textContent = text;
+  $('MessageBox1').showModal();
+}
+
+// ---- the options panel ----------------------------------------------------
+const panels = ['Panel2', 'Panel3', 'Panel4', 'Panel5', 'Panel6'];
+
+function fillOptions() {
+  const o = game.options();
+  $('TBRnd1').value = o.rndfactor;
+  $('CheckBox3').checked = o.rndcomponly;
+  $('CheckBox4').checked = o.randomFirstTurn;
+  for (const side of [0, 1]) {
+    $(`CheckBox${side + 1}`).checked = o.comp[side];
+    $(`TrackBar${side + 1}`).value = o.skill[side];
+    $(`Edit${side + 1}`).value = o.name[side];
+  }
+  panels.forEach((id, k) => {
+    $(id).style.backgroundColor = o.colors[k];
+    $(id).dataset.color = o.colors[k];
+  });
+  const looks = game.panelLooks();
+  $('Panel5').textContent = looks.panel5;
+  $('Panel6').textContent = looks.panel6;
+  $('CheckBox1').parentElement.style.backgroundColor = looks.checkBox1;
+  $('CheckBox2').parentElement.style.backgroundColor = looks.checkBox2;
+}
+
+function takeOptions() {
+  game.setOptions({
+    rndfactor: Number($('TBRnd1').value),
+    rndcomponly: $('CheckBox3').checked,
+    randomFirstTurn: $('CheckBox4').checked,
+    comp: [$('CheckBox1').checked, $('CheckBox2').checked],
+    skill: [Number($('TrackBar1').value), Number($('TrackBar2').value)],
+    name: [$('Edit1').value, $('Edit2').value],
+    colors: panels.map((id) => $(id).dataset.color),
+  });
+}
+
+for (const id of ['CheckBox1', 'CheckBox2', 'CheckBox3', 'CheckBox4']) $(id).addEventListener('change', takeOptions);
+$('TBRnd1').addEventListener('input', () => {
+  takeOptions();
+  game.previewRandomFactor(Number($('TBRnd1').value));
+  show();
+});
+for (const id of ['TrackBar1', 'TrackBar2']) {
+  $(id).addEventListener('input', () => {
+    takeOptions();
+    game.previewLevel(Number($(id).value));
+    show();
+  });
+}
+for (const id of ['TBRnd1', 'TrackBar1', 'TrackBar2']) {
+  $(id).addEventListener('blur', () => {
+    game.endPreview();
+    show();
+  });
+}
+for (const id of ['Edit1', 'Edit2']) {
+  $(id).addEventListener('input', takeOptions);
+  $(id).addEventListener('change', () => {
+    $(id).value = Module.cleanName($(id).value);
+    takeOptions();
+  });
+}
+let pickingFor = null;
+for (const id of panels) {
+  $(id).addEventListener('click', () => {
+    pickingFor = id;
+    $('ColorDialog1').value = $(id).dataset.color;
+    $('ColorDialog1').click();
+  });
+}
+$('ColorDialog1').addEventListener('change', () => {
+  if (!pickingFor) return;
+  $(pickingFor).dataset.color = $('ColorDialog1').value;
+  $(pickingFor).style.backgroundColor = $('ColorDialog1').value;
+  takeOptions();
+});
+
+$('BtnClose1').addEventListener('click', () => {
+  for (const id of ['Edit1', 'Edit2']) $(id).value = Module.cleanName($(id).value);
+  takeOptions();
+  $('GroupBox1').hidden = true;
+  game.closeOptions();
+  saveSettings();
+  show();
+});
+$('SaveSettings1').addEventListener('click', () => {
+  takeOptions();
+  download(SETTINGS, game.settingsText());
+});
+$('LoadSettings1').addEventListener('click', () => $('OpenDialog1').click());
+$('OpenDialog1').addEventListener('change', async () => {
+  const file = $('OpenDialog1').files[0];
+  if (!file) return;
+  game.loadSettingsText(await file.text());
+  $('OpenDialog1').value = '';
+  fillOptions();
+  saveSettings();
+});
+$('SaveHistory1').addEventListener('click', () => download(HISTORY, stored(HISTORY)));
+
+// ---- the menu ---------------------------------------------------------------
+const commands = {
+  New1: () => game.newGame(),
+  Pause1: () => game.pause(),
+  TakeBack1: () => game.takeBack(),
+  WatchAgain1: () => game.watchAgain(),
+  Hint1: () => {
+    const search = game.hintRequest();
+    if (search) worker.postMessage({ kind: 'hint', id: search.id, request: search.request });
+  },
+  Showoptions1: () => {
+    game.showOptions();
+    fillOptions();
+    $('GroupBox1').hidden = false;
+  },
+  FullScreen1: () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen?.();
+  },
+  About1: () => showMessage(game.aboutText()),
+  Lastmessage1: () => showMessage(captions.lastMessagePrefix + game.lastMessage()),
+};
+for (const [id, command] of Object.entries(commands)) {
+  $(id).addEventListener('click', () => {
+    command();
+    startTicks();
+    show();
+  });
+}
+const keys = { p: 'Pause1', z: 'TakeBack1', r: 'WatchAgain1', h: 'Hint1' };
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'F11') {
+    event.preventDefault();
+    commands.FullScreen1();
+    return;
+  }
+  const id = event.ctrlKey && !event.altKey ? keys[event.key.toLowerCase()] : undefined;
+  if (!id || $(id).disabled) return;
+  event.preventDefault();
+  $(id).click();
+});
+
+// ---- captions, size, and the first frame ---------------------------------------
+for (const [id, caption] of Object.entries(captions)) {
+  const element = $(id);
+  if (!element) continue;
+  if (Array.isArray(caption)) {
+    [element.min, element.max] = caption;
+  } else if (element.tagName === 'INPUT') {
+    element.nextElementSibling.textContent = plain(caption);
+  } else if (element.tagName === 'FIELDSET') {
+    $('GroupBox1Caption').textContent = caption;
+  } else {
+    element.textContent = plain(caption);
+  }
+}
+fillOptions();
+addEventListener('resize', fitWindow);
+new ResizeObserver(fitWindow).observe($('MainMenu1'));
+new ResizeObserver(fitCanvas).observe(canvas);
+fitWindow();
+matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.('change', fitCanvas);
+addEventListener('pagehide', saveSettings);
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') saveSettings();
+});
+fitCanvas();
+show();
+// The frame that first shows the board, for the measurements.
+requestAnimationFrame(() => performance.mark('diskbattle-first-board'));
+requestAnimationFrame(frame);
+
+// For tests and tools: the match in the command-line tool's position format.
+window.diskbattle = {
+  position: () => JSON.parse(game.position()),
+  setPosition: (json) => {
+    const problem = game.setPosition(typeof json === 'string' ? json : JSON.stringify(json));
+    if (problem) throw new Error(problem);
+    show();
+  },
+  stateHash: () => game.stateHash(),
+  moving: () => game.moving(),
+  thinking: () => game.thinking(),
+  frames: () => frames,
+};
+document.body.dataset.ready = 'true';
+
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('./sw.js').catch(() => {});
+}

@@ -1,0 +1,15 @@
+# Writes SITE/sw.js from TEMPLATE with @BUILD_ID@ replaced by a hash of the
+# site's other files: the same build gives the same service worker, a new one a new cache.
+file(GLOB files LIST_DIRECTORIES false ${SITE}/*)
+list(SORT files)
+set(all "")
+foreach(file ${files})
+  get_filename_component(name ${file} NAME)
+  if(NOT name STREQUAL "sw.js")
+    file(SHA256 ${file} hash)
+    string(APPEND all "${name}:${hash}\n")
+  endif()
+endforeach()
+string(SHA256 id "${all}")
+string(SUBSTRING ${id} 0 16 BUILD_ID)
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)

@@ -1,0 +1,106 @@
+// What the browser tests and the measurements share: a static server for the
+// built site on localhost and Debian's Chromium driven headless.
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { extname, join, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+// The site that `scripts/web build` makes, unless DISKBATTLE_SITE names another.
+export const siteDir = resolve(process.env.DISKBATTLE_SITE ?? join(here, '..', '..', 'build-web', 'site'));
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+};
+
+// Serves the site on a free port of 127.0.0.1; counts the requests and the bytes it sends.
+export async function serve(dir = siteDir) {
+  const served = { bytes: 0, files: [], requests: 0 };
+  const server = createServer((request, response) => {
+    served.requests += 1;
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = resolve(dir, '.' + (path.endsWith('/') ? path + 'index.html' : path));
+    if (!file.startsWith(dir + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    // As a plain static host serves: a validator, so that a browser asks again rather than fetch again.
+    const stat = statSync(file);
+    const tag = `"${stat.size}-${stat.mtimeMs}"`;
+    const headers = { ETag: tag, 'Cache-Control': 'no-cache' };
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, headers).end();
+      return;
+    }
+    const body = readFileSync(file);
+    served.bytes += body.length;
+    served.files.push([path, body.length]);
+    headers['Content-Type'] = types[extname(file)] ?? 'application/octet-stream';
+    response.writeHead(200, headers).end(body);
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    served,
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+// Debian's Chromium, headless, with a fresh profile that is removed on close.
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'diskbattle-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    acceptDownloads: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  const close = context.close.bind(context);
+  context.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return context;
+}
+
+// Opens the page and waits until the game is on the board; `prepare` sees the page before it loads.
+export async function openGame(context, url, { width = 1280, height = 800, prepare } = {}) {
+  const page = await context.newPage();
+  await page.setViewportSize({ width, height });
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  if (prepare) await prepare(page);
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]');
+  return page;
+}
+
+// The centre of board pixel (x, y) on the screen.
+export async function screenPoint(page, x, y) {
+  const box = await page.locator('#Image1').boundingBox();
+  return { x: box.x + ((x + 0.5) * box.width) / 461, y: box.y + ((y + 0.5) * box.height) / 461 };
+}
+
+// Waits until every disk rests and no computer is thinking.
+export async function waitForRest(page, timeout = 30000) {
+  await page.waitForFunction(() => !window.diskbattle.moving() && !window.diskbattle.thinking(), null, {
+    timeout,
+    polling: 50,
+  });
+}
