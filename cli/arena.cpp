@@ -43,6 +43,17 @@ void addMatches(PairResult& sum, const PairResult& more) {
   sum.games.insert(more.games.begin(), more.games.end());
 }
 
+void checkNextBattle(const MatchState& state) {
+  if (state.battlelost[0] != 0 || state.battlelost[1] != 0) {
+    throw BrokenMatch("a battle starts with losses counted: " + std::to_string(state.battlelost[0]) + " and " +
+                      std::to_string(state.battlelost[1]));
+  }
+  if (!(1 <= state.row[0] && state.row[0] < state.row[1] && state.row[1] <= 8)) {
+    throw BrokenMatch("a battle starts with the lines on rows " + std::to_string(state.row[0]) + " and " +
+                      std::to_string(state.row[1]));
+  }
+}
+
 bool replaysGames(int levelA, int levelB, int rnd) {
   return rnd == 0 && choosesByPositionAlone(levelA) && choosesByPositionAlone(levelB);
 }
@@ -73,11 +84,17 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
   std::set<std::tuple<int, int, int>> battleStarts{{state.row[0], state.row[1], state.turn}};
   std::uint64_t fingerprint = state.turn;
   int battles = 0;
+  int shotsOfTheBattle = 0;
   for (;;) {
     // Every tick that finds the disks at rest asks the battle rules; while the
     // battle goes on the computer to move fires at once.
     if (!game->tick()) continue;
     if (state.outcome.kind == MatchOutcome::kGoesOn) {
+      if (++shotsOfTheBattle > kMostShotsOfABattle) {
+        throw BrokenMatch("match " + std::to_string(match) + " of levels " + std::to_string(levelA) + " and " +
+                          std::to_string(levelB) + ": a battle has not ended after " +
+                          std::to_string(kMostShotsOfABattle) + " shots");
+      }
       const ShotChoice shot = game->computerChoice(state.skill[state.turn], search);
       game->shoot(shot.disk, shot.x, shot.y);
     }
@@ -90,6 +107,8 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
       continue;
     }
     ++battles;
+    shotsOfTheBattle = 0;
+    if (outcome.kind != MatchOutcome::kMatchWon) checkNextBattle(state);
     if (outcome.kind == MatchOutcome::kDrawnBattle) {
       ++result.draws;
     } else {

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "match/match.h"
 
 // Everything one pair of levels did; index 0 is level A, index 1 level B.
 struct PairResult {
@@ -28,6 +31,23 @@ void addMatches(PairResult& sum, const PairResult& more);
 
 // Whether the games of a pair depend on nothing but who is on which side and who starts.
 bool replaysGames(int levelA, int levelB, int rnd);
+
+// A match gone astray: no course of play by the rules can give it, so one of
+// the rules that bring a match to its end is broken, and the match would go on
+// for ever (or its searches crawl through two lines on one row).
+class BrokenMatch : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// A battle by the rules ends after some tens of shots; one still going after
+// this many never will.
+inline constexpr int kMostShotsOfABattle = 5000;
+
+// Checks a match whose battle has just ended: the next battle starts with no
+// losses counted and the two lines on rows of the board, side 0's above side
+// 1's. Throws BrokenMatch saying which rule broke.
+void checkNextBattle(const MatchState& state);
 
 // Called after every battle that does not end the match, with the battles played so far.
 using BattleProgress = std::function<void(int battles)>;

@@ -371,6 +371,33 @@ TEST(Ladder, RefusesMixedRandomFactorsAndARunWithoutLevelZero) {
   EXPECT_THROW(fitLadder({madeUpRun(0, {{1, 2, 1, 1}})}), InputError);
 }
 
+// A pair's games are counted for the level that won them, whichever level
+// of the pair the run names first. Levels -1 and -2 each score 5 to 5 against
+// level 0; -1 wins two of the three distinct games between them.
+TEST(Ladder, CreditsEachReplayedGameToTheLevelThatWonIt) {
+  for (const bool higherFirst : {false, true}) {
+    ArenaRun run = madeUpRun(0, {{-1, 0, 5, 5}, {-2, 0, 5, 5}, {-2, -1, 0, 0}});
+    PairResult& replaying = run.pairs[2];
+    replaying.games = {{11, 1}, {12, 1}, {13, 0}, {14, -1}};  // winner 1: level -1
+    if (higherFirst) {
+      std::swap(replaying.levels[0], replaying.levels[1]);
+      for (auto& [fingerprint, winner] : replaying.games) winner = winner < 0 ? winner : 1 - winner;
+    }
+    const Ladder ladder = fitLadder({run});
+    ASSERT_EQ(ladder.levels.size(), 3u);
+    const LadderLevel& minusTwo = ladder.levels[0];
+    const LadderLevel& minusOne = ladder.levels[1];
+    ASSERT_EQ(minusTwo.level, -2);
+    ASSERT_EQ(minusOne.level, -1);
+    EXPECT_EQ(minusOne.won, 5 + 2) << "higher first: " << higherFirst;
+    EXPECT_EQ(minusOne.lost, 5 + 1) << "higher first: " << higherFirst;
+    EXPECT_EQ(minusTwo.won, 5 + 1) << "higher first: " << higherFirst;
+    EXPECT_EQ(minusTwo.lost, 5 + 2) << "higher first: " << higherFirst;
+    EXPECT_GT(minusOne.elo, 0) << "higher first: " << higherFirst;
+    EXPECT_LT(minusTwo.elo, 0) << "higher first: " << higherFirst;
+  }
+}
+
 // With nothing random the pairs replay a few games, which the ladder counts once each.
 TEST_F(Cli, LadderCountsEachReplayedGameOnce) {
   const CliRun arena = cli({"arena", "--levels=-1,0,-2", "--matches", "6", "--rnd", "0", "--seed", "4", "--json"});

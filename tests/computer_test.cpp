@@ -13,6 +13,7 @@
 #include "engine/trial.h"
 #include "form_fixture.h"
 #include "jam.h"
+#include "match_watch.h"
 #include "same_bits.h"
 
 namespace {
@@ -149,11 +150,11 @@ TEST_F(Computer, ComputerSidesPlayAWholeMatch) {
   form.TBRnd1.setPosition(2);
   form.FormClose();  // the next match end reloads these settings
   form.newgame();
-  long ticks = 0;
-  while (!std::filesystem::exists("history.txt") && ticks < 5'000'000) {
+  MatchWatch watch;
+  while (!std::filesystem::exists("history.txt")) {
     ASSERT_TRUE(form.Timer1.enabled()) << "a computer turn fired no shot";
     form.Timer1Timer();
-    ++ticks;
+    watch.afterTick(stateOf(form));
   }
   const std::string history = readFile("history.txt");
   EXPECT_NE(history.find("Comp 1 l:-1 / Comp 2 l:-2 | The beginner: "), std::string::npos) << history;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "match/match.h"
+#include "match_watch.h"
 
 namespace {
 
@@ -40,9 +41,12 @@ ScriptedGame playScriptedGame(std::uint64_t seed) {
   const int levels[] = {-1, -2, 0, -3, 1, -4};
   int computerLevel = 0;
   ScriptedGame game;
+  MatchWatch watch;
   for (long ticks = 0; ticks < 2'000'000 && (game.shots < 60 || game.battlesEnded == 0); ++ticks) {
     if (state.moving) {
-      if (!match.tick()) continue;
+      const bool rested = match.tick();
+      watch.afterTick(state);
+      if (!rested) continue;
       if (state.outcome.kind == MatchOutcome::kMatchWon) {
         match.generator().randomize();
         match.start(options);

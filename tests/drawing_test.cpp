@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "form_fixture.h"
+#include "match_watch.h"
 
 namespace {
 
@@ -45,9 +46,11 @@ TEST_F(DrawingTest, AGameOfTheComputerPaintsAgainAsItsBoardAtScaleOne) {
   TCanvas::Packed saved;
   std::size_t mostShapes = 0;
   int shots = 0, checks = 0;
+  MatchWatch watch;
   for (int tick = 0; tick < 40000 && shots < 60; ++tick) {
     const int stepsBefore = stateOf(form).shotSteps;
     form.Timer1Timer();
+    watch.afterTick(stateOf(form));
     const bool shotEnded = stateOf(form).shotSteps < stepsBefore;
     mostShapes = std::max(mostShapes, form.Image1.Canvas.drawing()->shapeCount());
     if (tick % 97 == 0 || shotEnded) {

@@ -1,10 +1,14 @@
-// Level 5: plays for the deviation as it falls, chooses alike every time,
-// draws no number, stops when asked and gets through a jam.
+// Level 5: plays for the deviation as it falls, by its own side's factor;
+// values a won battle above any lead and a drawn one as level; chooses alike
+// every time, draws no number, stops when asked and gets through a jam.
+
+#include "engine/master.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <random>
+#include <vector>
 
 #include "engine/deviation.h"
 #include "engine/scenarios.h"
@@ -19,6 +23,30 @@ SearchOptions bentAt(int rndfactor) {
   SearchOptions options;
   options.rules.rndfactor = rndfactor;
   return options;
+}
+
+// What `choice` makes of `position` for every value the deviation of random
+// factor `factor` can take (one value without a factor): the disks each side loses.
+std::vector<ShotLosses> everyOutcome(const Position& position, const ShotChoice& choice, int factor) {
+  const DiskSet start = disksOf(position);
+  const Polar aim = topolar(start[choice.disk].x - choice.x, start[choice.disk].y - choice.y);
+  const int values = factor == 0 ? 1 : std::max(1, deviationValues(aim.length));
+  std::vector<ShotLosses> outcomes;
+  for (int r = 0; r < values; ++r) {
+    DiskSet disks = start;
+    outcomes.push_back(
+        playShot(disks, choice.disk, shotSpeed(aim.length), deviatedAngle(aim.angle, aim.length, r, factor)));
+  }
+  return outcomes;
+}
+
+// Level 5's whole line on the top row against the opponent's last disk.
+Position lineAgainstOne(long double x, long double y) {
+  Position p;
+  p.turn = 0;
+  for (int k = 1; k <= 8; ++k) p.disks[k] = {40.0L * k + 50, 90.0L, 0.0L, 0.0L, true};
+  p.disks[9] = {x, y, 0.0L, 0.0L, true};
+  return p;
 }
 
 TEST(MasterLevel, ChoosesAlikeEveryTimeAndDrawsNoNumber) {
@@ -77,20 +105,99 @@ TEST(MasterLevel, PlaysForTheDeviationAsItFalls) {
 
   // The chance that the opponent's disk leaves, over every deviation the shot can take.
   auto leaves = [&p](const ShotChoice& c) {
-    const DiskSet start = disksOf(p);
-    const Polar aim = topolar(start[c.disk].x - c.x, start[c.disk].y - c.y);
-    const int values = std::max(1, deviationValues(aim.length));
+    const std::vector<ShotLosses> outcomes = everyOutcome(p, c, 8);
     int lost = 0;
-    for (int r = 0; r < values; ++r) {
-      DiskSet disks = start;
-      lost += playShot(disks, c.disk, shotSpeed(aim.length), deviatedAngle(aim.angle, aim.length, r, 8)).lost[1];
-    }
-    return static_cast<double>(lost) / values;
+    for (const ShotLosses& l : outcomes) lost += l.lost[1];
+    return static_cast<double>(lost) / static_cast<double>(outcomes.size());
   };
   const ShotChoice master = chooseShot(p, kHighestLevel, random, bentAt(8));
   EXPECT_EQ(master.disk, 2);
   EXPECT_EQ(leaves(master), 1.0);
   EXPECT_LT(leaves(sweep), 1.0);
+}
+
+// The opponent's last disk near the top-left corner between level 5's two:
+// a hard shot can take it, but every shot that does takes both of level 5's
+// disks with it (no win was found over 11520 directions and every tenth of a
+// pixel of drag when this was written). A drawn battle starts again level,
+// so one disk ahead level 5 does not draw, however its shots are bent.
+TEST(MasterLevel, ADrawnBattleIsNoWin) {
+  Position p;
+  p.turn = 0;
+  p.disks[1] = {70.0L, 110.0L, 0.0L, 0.0L, true};
+  p.disks[2] = {110.0L, 70.0L, 0.0L, 0.0L, true};
+  p.disks[9] = {92.0L, 92.0L, 0.0L, 0.0L, true};
+  const ShotLosses draw = everyOutcome(p, {1, -2, 111, 0}, 0)[0];
+  ASSERT_EQ(draw.lost[0], 2) << "the draw is there to take";
+  ASSERT_EQ(draw.lost[1], 1);
+
+  for (int rnd : {0, 2, 8}) {
+    Generator random;
+    const ShotChoice choice = chooseShot(p, kHighestLevel, random, bentAt(rnd));
+    for (const ShotLosses& l : everyOutcome(p, choice, rnd)) EXPECT_LT(l.lost[0], 2) << "rnd " << rnd;
+  }
+}
+
+// Eight disks against one: standing still keeps a lead of seven, taking the
+// last disk wins the battle, which is worth more. The last disk stands at the
+// top edge just above level 5's disk 4, so a shot takes it for sure.
+TEST(MasterLevel, AWonBattleIsWorthMoreThanTheWidestLead) {
+  const Position p = lineAgainstOne(210.0L, 68.0L);
+  for (int rnd : {0, 2, 8}) {
+    Generator random;
+    const ShotChoice choice = chooseShot(p, kHighestLevel, random, bentAt(rnd));
+    for (const ShotLosses& l : everyOutcome(p, choice, rnd)) EXPECT_EQ(l.lost[1], 1) << "rnd " << rnd;
+  }
+}
+
+// With "Random for comp only" one side's shots are bent and the other's are
+// not, and level 5 plays for the factor of the side it chooses for. The
+// computer bent by 8 takes the opponent's last disk by the near push that no
+// deviation spoils (the corner of PlaysForTheDeviationAsItFalls); the hint for
+// a person, whose shots fly as aimed, takes a last disk that a bent shot from
+// that far seldom hits.
+TEST(MasterLevel, WeighsItsShotByTheRandomFactorOfItsOwnSide) {
+  Position corner;
+  corner.turn = 0;
+  corner.disks[1] = {385.0L, 105.0L, 0.0L, 0.0L, true};
+  corner.disks[2] = {345.0L, 385.0L, 0.0L, 0.0L, true};
+  corner.disks[9] = {385.0L, 385.0L, 0.0L, 0.0L, true};
+  const struct Case {
+    const char* what;
+    Position position;
+    bool computerToMove;
+  } cases[] = {
+      {"the computer to move", corner, true},
+      {"the hint for a person", lineAgainstOne(210.0L, 385.0L), false},
+  };
+  for (const Case& c : cases) {
+    SearchOptions options;
+    options.rules.rndfactor = 8;
+    options.rules.rndcomponly = true;
+    options.rules.comp[0] = c.computerToMove;
+    options.rules.comp[1] = !c.computerToMove;
+    Generator random;
+    const ShotChoice choice = chooseShot(c.position, kHighestLevel, random, options);
+    const int ownFactor = c.computerToMove ? 8 : 0;
+    for (const ShotLosses& l : everyOutcome(c.position, choice, ownFactor)) EXPECT_EQ(l.lost[1], 1) << c.what;
+  }
+}
+
+// The finalists are played out best first while their outcomes fit the
+// budget, and a finalist whose outcomes fill it exactly is played too. This
+// pins today's plan on a narrow sweep: on the shared position with few disks
+// at random factor 2 the two best aims take 4 outcomes each, and the second
+// is the better.
+TEST(MasterLevel, FinalistsThatFillTheOutcomeBudgetExactlyArePlayed) {
+  const Position& fewDisks = scenarios()[1].position;
+  ASSERT_EQ(scenarios()[1].name, "few disks");
+  MasterPlan plan = masterPlan(2);
+  plan.own.directions = 24;
+  const int sweep = 2 * 3 * 24;  // two own disks, three lengths
+  plan.outcomes = 8;
+  EXPECT_EQ(masterShot(fewDisks, bentAt(2), plan), (ShotChoice{2, 129, 166, sweep + 8}));
+  plan.outcomes = 7;
+  EXPECT_EQ(masterShot(fewDisks, bentAt(2), plan), (ShotChoice{2, 159, 161, sweep + 4}));
 }
 
 TEST(MasterLevel, GivesUpWhenToldToStop) {

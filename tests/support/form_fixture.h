@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "form/Unit1.h"
+#include "match_watch.h"
 
 // The tests' way into a match's state, to set up what no match reaches by play.
 class MatchAccess {
@@ -90,9 +91,11 @@ class FormTest : public testing::Test {
 
   // Ticks until the timer stops; gives up after `limit` ticks.
   static int runUntilStopped(TForm1& form, int limit = 100000) {
+    MatchWatch watch;
     int ticks = 0;
     while (form.Timer1.enabled() && ticks < limit) {
       form.Timer1Timer();
+      watch.afterTick(stateOf(form));
       ++ticks;
     }
     return ticks;
