@@ -170,6 +170,8 @@ class HostSession {
   const Match& match() const { return match_; }
   const std::string& guestName() const { return names_[1]; }
   int matchNumber() const { return matchNumber_; }
+  // The rests so far, which names the one a shot is fired at.
+  std::int64_t move() const { return move_; }
 
  private:
   struct Connection {
