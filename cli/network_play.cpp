@@ -5,6 +5,7 @@
 // clang-format off
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -49,7 +50,12 @@ std::int64_t nowNs() {
 // goes after them.
 class Peer : public std::enable_shared_from_this<Peer> {
  public:
-  explicit Peer(tcp::socket socket) : ws_(std::move(socket)) {}
+  // Frames go out as they are written: a shot must not wait for the
+  // acknowledgement of the frame before it.
+  explicit Peer(tcp::socket socket) : ws_(std::move(socket)) {
+    beast::error_code ignored;
+    ws_.next_layer().socket().set_option(tcp::no_delay(true), ignored);
+  }
   websocket::stream<beast::tcp_stream>& ws() { return ws_; }
 
   void start(std::function<void(const std::string&)> received, std::function<void()> lost) {
@@ -153,6 +159,10 @@ class Loop {
   void finish() {
     if (finishAt_ == 0) finishAt_ = nowMs() + kFarewellMs;
   }
+  // Plays on once the frames sent so far are on their way.
+  void again() {
+    asio::post(io_, [this] { play(false); });
+  }
   bool finishing() const { return finishAt_ != 0; }
 
  protected:
@@ -247,16 +257,14 @@ class HostEnd final : public Loop, public net::HostEvents {
       }
       return;
     }
-    for (bool moved = true; moved && !finishing();) {
-      moved = false;
-      if (session_->canShoot()) {
-        shoot();
-        moved = true;
-      }
-      while (match_.state().moving && !session_->holding() && !finishing()) {
-        tick();
-        moved = true;
-      }
+    // One shot, or one shot's ticks, at a time: the frames they sent leave
+    // before the computer thinks again.
+    if (session_->canShoot()) {
+      shoot();
+      again();
+    } else if (match_.state().moving && !session_->holding()) {
+      while (match_.state().moving && !session_->holding() && !finishing()) tick();
+      again();
     }
   }
   bool connectionsOpen() const override { return !peers_.empty(); }
@@ -398,15 +406,13 @@ class GuestEnd final : public Loop, public net::GuestEvents {
       }
       return;
     }
-    for (bool moved = true; moved && !finishing();) {
-      moved = false;
-      while (session_->animating() && !finishing()) tick();
-      session_->tick();
-      if (session_->canShoot() && !finishing()) {
-        shoot();
-        moved = true;
-      }
-      moved = moved || session_->animating();
+    while (session_->animating() && !finishing()) tick();
+    session_->tick();
+    if (session_->canShoot() && !finishing()) {
+      shoot();
+      again();
+    } else if (session_->animating()) {
+      again();
     }
   }
   bool connectionsOpen() const override { return open_; }
