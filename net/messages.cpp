@@ -113,13 +113,13 @@ std::string hex64Text(std::uint64_t v) {
   return text;
 }
 
-json generatorJson(const Generator::State& g) { return json::array({hex64Text(g.state), hex64Text(g.draws)}); }
+// Only the count of numbers drawn crosses the wire (the state hash holds it):
+// the generator's state would let a guest foresee the deviation of its shots.
+json drawsJson(const Generator::State& g) { return hex64Text(g.draws); }
 
-Generator::State generatorField(const json& object, const char* key) {
-  const json& a = arrayField(object, key, 2);
+Generator::State drawsField(const json& object, const char* key) {
   Generator::State g;
-  g.state = hex64In(a[0], key);
-  g.draws = hex64In(a[1], key);
+  g.draws = hex64In(field(object, key), key);
   return g;
 }
 
@@ -142,7 +142,7 @@ json stateJson(const MatchState& s) {
               {"steps", s.shotSteps},
               {"moving", s.moving},
               {"outcome", {static_cast<int>(s.outcome.kind), s.outcome.winner}},
-              {"gen", generatorJson(s.generator.saved())}};
+              {"draws", drawsJson(s.generator.saved())}};
 }
 
 MatchState stateField(const json& object, const char* key) {
@@ -180,7 +180,7 @@ MatchState stateField(const json& object, const char* key) {
   const json& outcome = arrayField(o, "outcome", 2);
   s.outcome.kind = static_cast<MatchOutcome::Kind>(integerIn(outcome[0], "outcome", 0, MatchOutcome::kMatchWon));
   s.outcome.winner = static_cast<std::uint8_t>(integerIn(outcome[1], "outcome", 0, 1));
-  s.generator.restore(generatorField(o, "gen"));
+  s.generator.restore(drawsField(o, "draws"));
   return s;
 }
 
@@ -282,7 +282,7 @@ Message read(const json& o, Sender sender) {
       m.speed = realIn(field(o, "speed"), "speed");
       m.angle = realIn(field(o, "angle"), "angle");
       if (m.speed < 0.0L) throw Fault{"\"speed\" is negative"};
-      m.generator = generatorField(o, "gen");
+      m.generator = drawsField(o, "draws");
       break;
     case Message::kRest:
       m.move = integerField(o, "move", 1, kMostMoves);
@@ -353,7 +353,7 @@ std::string firedFrame(std::int64_t move, int disk, long double speed, long doub
                 {"disk", disk},
                 {"speed", realText(speed)},
                 {"angle", realText(angle)},
-                {"gen", generatorJson(generator)}});
+                {"draws", drawsJson(generator)}});
 }
 
 std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash) {

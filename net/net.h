@@ -6,7 +6,7 @@
 // The protocol. Every message is one WebSocket text frame holding one JSON
 // object of at most kMostMessageBytes bytes, its type in "t". Reals go as
 // C hexadecimal floating strings ("0xc.90fdaa22168c235p-2"), which read back
-// to the same bits; 64-bit numbers (state hash, generator) as 16 hex digits.
+// to the same bits; 64-bit numbers (state hash, numbers drawn) as 16 hex digits.
 //
 //   guest -> host
 //   join   {"t":"join","v":1,"code":C,"name":N,"comp":B,"level":L}  to join or rejoin
@@ -20,14 +20,16 @@
 //   refused {"t":"refused","reason":R}          a join refused (a wrong code); the connection stays
 //   welcome {"t":"welcome","v":1,"side":1,"names":[N0,N1],"move":M,"state":S,"record":Rec|null}
 //           the whole match after a join or rejoin, and the last record not yet acknowledged
-//   fired  {"t":"fired","move":M,"disk":D,"speed":R,"angle":R,"gen":[G,G]}
-//           a shot as fired at rest M (deviation included), the host's generator after it
+//   fired  {"t":"fired","move":M,"disk":D,"speed":R,"angle":R,"draws":G}
+//           a shot as fired at rest M (deviation included), the numbers the host has drawn after it
 //   rest   {"t":"rest","move":M,"state":S,"hash":H}  the whole match where the disks came to rest
 //   record {"t":"record","match":K,"lines":L,"hash":H}  match K ended: its two history
 //           lines (each ended by "\r\n") and the final state hash
 //   S, a whole state: {"disks":[[x,y,speed,angle,alive] x 16], "turn", "shotlost":[a,b],
 //     "battlelost":[a,b], "row":[a,b], "comp":[b,b], "skill":[l,l], "rnd", "rndcomponly",
-//     "beginner", "steps", "moving", "outcome":[kind,winner], "gen":[G,G]}
+//     "beginner", "steps", "moving", "outcome":[kind,winner], "draws":G}
+//   Of the host's generator only the count of numbers drawn is sent, which the
+//   state hash holds: its state would let the guest foresee its shots' deviation.
 //
 // Checks, before a message touches a match: the size, valid JSON, a known
 // type for the direction, every field present with its type and in range (a

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -362,15 +363,20 @@ TEST(NetMessages, RealsAndHashesCrossTheWireBitForBit) {
     s.disks[i].alive = i % 3 != 0;
   }
   s.generator.seed(0xfedcba9876543210ULL);
+  for (int k = 0; k < 3; ++k) s.generator.Random(5);
   std::string fault;
-  const auto m = net::parseMessage(net::restFrame(5, s, 0xffffffffffffffffULL), net::Sender::kHost, fault);
+  const std::string frame = net::restFrame(5, s, 0xffffffffffffffffULL);
+  const auto m = net::parseMessage(frame, net::Sender::kHost, fault);
   ASSERT_TRUE(m) << fault;
   EXPECT_EQ(m->hash, 0xffffffffffffffffULL);
   Match a, b;
   a.setState(s);
   b.setState(m->state);
   EXPECT_EQ(a.stateHash(), b.stateHash());
-  EXPECT_EQ(m->state.generator.saved(), s.generator.saved());
+  EXPECT_EQ(m->state.generator.draws(), s.generator.draws());
+  char secret[17];
+  std::snprintf(secret, sizeof secret, "%016llx", static_cast<unsigned long long>(s.generator.saved().state));
+  EXPECT_EQ(frame.find(secret), std::string::npos);  // the generator's state stays with the host
 }
 
 TEST(NetMessages, JoinCodesAreTypedAsShown) {
