@@ -40,10 +40,10 @@
 // and dropped without a word; one for a later rest is a fault.
 //
 // The host admits one guest at a time, the holder of the join code. A wrong
-// code is answered with an error, and the next join on that connection is
-// taken only after kWrongCodePauseMs; the kMostWrongCodes-th wrong code closes
-// it. Either side drops a connection silent for kDropAfterMs. While no guest
-// is joined the host's match holds as in a pause: nothing ticks and nothing is
+// code is answered with "refused"; a join sooner than kWrongCodePauseMs after
+// it, the kMostWrongCodes-th wrong code, or a flood of messages closes the
+// connection. Either side drops a connection silent for kDropAfterMs. No guest
+// joined: the host's match holds as in a pause, nothing ticks, nothing is
 // fired. The guest that joins again gets the whole match and play goes on.
 //
 // A front end drives a session so: it hands over every frame and close of the
@@ -54,8 +54,8 @@
 // beside its session); the session starts each match itself, the first when
 // the guest first joins and the next as soon as one ends, so a front end that
 // hears matchEnded appends the record and starts nothing. The guest's own
-// computer chooses with a generator of its own, never the mirror's, whose
-// numbers are the host's.
+// computer chooses with a generator of its own, never the mirror's, which
+// only counts the numbers the host drew.
 #pragma once
 
 #include <cstddef>
