@@ -14,9 +14,13 @@ namespace {
 using AddCommand = Command (*)(CLI::App&);
 
 // In the order the help lists them.
-constexpr AddCommand kCommands[] = {addTrialCommand, addShotCommand,     addSimulateCommand,
-                                    addArenaCommand, addMergeCommand,    addLadderCommand,
-                                    addBenchCommand, addShotListCommand, addPlayShotsCommand};
+constexpr AddCommand kCommands[] = {addTrialCommand,    addShotCommand,      addSimulateCommand, addArenaCommand,
+                                    addMergeCommand,    addLadderCommand,    addBenchCommand,    addShotListCommand,
+                                    addPlayShotsCommand,
+#ifdef DISKBATTLE_NETWORK_PLAY
+                                    addPlayCommand
+#endif
+};
 
 constexpr const char* kPositionHelp =
     "POSITION is a JSON file: {\"turn\": 0 or 1, \"shotlost\": [a, b], \"disks\": [...]}. \"shotlost\" (what each\n"
@@ -82,7 +86,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   std::ostringstream result;
   try {
     for (const Command& c : commands) {
-      if (c.subcommand->parsed()) c.run(result, err);
+      if (c.subcommand->parsed()) c.run(c.streams ? out : result, err);
     }
   } catch (const InputError& e) {
     err << "diskbattle-cli: " << oneLine(e.what()) << "\n";

@@ -18,6 +18,9 @@ struct Command {
   // Writes the command's result to `out` and its progress to `progress`;
   // throws InputError on bad input.
   std::function<void(std::ostream& out, std::ostream& progress)> run;
+  // Writes to standard output as it goes, not only at the end: a long-running
+  // command whose first line someone waits for.
+  bool streams = false;
 };
 
 // Each adds its subcommand to `app`.
@@ -30,6 +33,7 @@ Command addLadderCommand(CLI::App& app);
 Command addBenchCommand(CLI::App& app);
 Command addShotListCommand(CLI::App& app);
 Command addPlayShotsCommand(CLI::App& app);
+Command addPlayCommand(CLI::App& app);
 
 // The required POSITION argument, a position file whose format the command's help explains.
 void addPositionArgument(CLI::App& command, std::string& file);

@@ -1,0 +1,67 @@
+// Arbitrary bytes as the frames of one connection (split at line ends) to a
+// host, then to a guest: each frame is read whole or refused, and a frame the
+// host refuses leaves its match exactly as it was.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "net/messages.h"
+#include "net/net.h"
+
+namespace {
+
+struct Quiet : net::HostEvents, net::GuestEvents {
+  bool closed = false;
+  void send(net::ConnectionId, const std::string&) override {}
+  void close(net::ConnectionId, const std::string&) override { closed = true; }
+  void send(const std::string&) override {}
+  void close(const std::string&) override { closed = true; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  Quiet hostWire;
+  Match match;
+  match.generator().seed(1);
+  net::HostOptions options;
+  options.code = "abcdefghjk";
+  options.dateAndTime = [] { return std::string("date | time"); };
+  net::HostSession host(match, options, hostWire);
+  Quiet guestWire;
+  Match mirror;
+  net::GuestSession guest(mirror, {"abcdefghjk", "fuzz", true, 0}, guestWire);
+  guest.connected();
+
+  std::int64_t now = 0;
+  net::ConnectionId connection = 1;
+  host.connected(connection);
+  for (std::size_t start = 0; start <= bytes.size();) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view frame = bytes.substr(start, end - start);
+    start = end + 1;
+
+    std::string fault;
+    (void)net::parseMessage(frame, net::Sender::kGuest, fault);
+    // A closed connection is followed by a new one, as a client tries again.
+    if (hostWire.closed) {
+      hostWire.closed = false;
+      host.connected(++connection);
+    }
+    const std::uint64_t before = match.stateHash();
+    host.received(connection, frame);
+    // A refused frame leaves the match as it was.
+    if (hostWire.closed && match.stateHash() != before) __builtin_trap();
+    for (int k = 0; k < 30000 && match.state().moving && !host.holding(); ++k) host.tick();
+    host.timePassed(now += 100);
+    if (!guestWire.closed) {
+      guest.received(frame);
+      for (int k = 0; k < 30000 && guest.animating(); ++k) guest.tick();
+      guest.timePassed(now);
+    }
+  }
+  return 0;
+}

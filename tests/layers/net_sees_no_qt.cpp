@@ -1,0 +1,4 @@
+// Must not build: the networked match links no Qt.
+#include <QImage>
+
+#include "net/net.h"
