@@ -12,6 +12,8 @@ constexpr const char* kAboutText =
 }  // namespace
 
 void TForm1::New1Click() {
+  // The host's match goes on in a network game.
+  if (network) return;
   setLastMessage("You have restarted the game");
   newgame();
 }

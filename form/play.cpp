@@ -11,6 +11,10 @@ constexpr long double kBarDivisor = 9.0L;  // drag pixels per bar step
 
 void TForm1::Timer1Timer() {
   if (held()) return;
+  if (network) {
+    network->tick();
+    return;
+  }
   if (!match.tick()) return;
   if (match.state().outcome.kind != MatchOutcome::kGoesOn) return;
   repaintWindow();
@@ -21,6 +25,8 @@ void TForm1::Image1MouseDown(int X, int Y) {
   if (match.boardPressed()) return;
   // Disks in motion, or a computer to move that is still thinking.
   if (match.state().moving || thinking()) return;
+  // In a network game a person shoots only the disks of their own side, on their turn.
+  if (network && !network->personMayShoot()) return;
   if (const int disk = match.diskAt(X, Y)) selected = disk;
 }
 
@@ -32,7 +38,11 @@ void TForm1::Image1MouseMove(int X, int Y) {
 void TForm1::Image1MouseUp(int X, int Y) {
   ProgressBar1.setPosition(0);
   if (selected == 0) return;
-  match.shoot(selected, X, Y);
+  if (!network) {
+    match.shoot(selected, X, Y);
+  } else if (!network->shoot(selected, X, Y)) {
+    setLastMessage("The shot was not taken: a network game takes a shot on your turn, released on the board");
+  }
   selected = 0;
 }
 
@@ -45,6 +55,8 @@ void TForm1::battleEnded(const MatchOutcome& outcome) {
 }
 
 void TForm1::matchEnded(std::uint8_t winner) {
+  // A network game's record is the host's, and the host starts the next match.
+  if (network) return;
   History(winner);
   FormCreate();
 }

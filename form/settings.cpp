@@ -95,11 +95,14 @@ void TForm1::FormClose() {
 }
 
 void TForm1::History(std::uint8_t side) {
+  appendHistoryRecord(shortDateText() + " | " + timeOfDayText() + " | " + nameofplayer(0) + " / " + nameofplayer(1) +
+                      " | " + "The beginner: " + nameofplayer(match.state().beginner) + "\r\n" + "The WINNER: " +
+                      nameofplayer(side) + "\r\n");
+}
+
+void TForm1::appendHistoryRecord(const std::string& record) {
   if (!useFiles) return;
-  // A record that cannot be written is lost without notice; the match restarts all the same.
-  const std::string record = shortDateText() + " | " + timeOfDayText() + " | " + nameofplayer(0) + " / " +
-                             nameofplayer(1) + " | " + "The beginner: " + nameofplayer(match.state().beginner) +
-                             "\r\n" + "The WINNER: " + nameofplayer(side) + "\r\n";
+  // A record that cannot be written is lost without notice; the match goes on all the same.
   appendWhole(kHistoryFile, record);
 }
 
