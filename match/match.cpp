@@ -62,16 +62,41 @@ void Match::shoot(int disk, int X, int Y) {
   const bool kept = !(s_.comp[0] && s_.comp[1]);
   std::optional<Snapshot> before;
   if (kept) before = snapshot();
-  TShar& d = s_.disks[disk];
+  const TShar& d = s_.disks[disk];
   const Polar shot = topolar(d.x - X, d.y - Y);
-  d.angle = shot.angle;
+  long double angle = shot.angle;
   if (s_.comp[s_.turn] || !s_.rndcomponly) {
     const int r = s_.generator.Random(deviationValues(shot.length));
-    d.angle = deviatedAngle(d.angle, shot.length, r, s_.rndfactor);
+    angle = deviatedAngle(angle, shot.length, r, s_.rndfactor);
   }
-  d.speed = shotSpeed(shot.length);
+  launch(disk, shotSpeed(shot.length), angle, std::move(before), !s_.comp[s_.turn]);
+}
+
+void Match::fire(int disk, long double speed, long double angle) {
+  const bool kept = !(s_.comp[0] && s_.comp[1]);
+  std::optional<Snapshot> before;
+  if (kept) before = snapshot();
+  launch(disk, speed, angle, std::move(before), !s_.comp[s_.turn]);
+}
+
+void Match::launch(int disk, long double speed, long double angle, std::optional<Snapshot> before, bool byPerson) {
+  TShar& d = s_.disks[disk];
+  d.angle = angle;
+  d.speed = speed;
   startMotion();
-  if (kept) battleShots_.push_back({std::move(*before), !s_.comp[s_.turn], disk, d.speed, d.angle});
+  if (before) battleShots_.push_back({std::move(*before), byPerson, disk, d.speed, d.angle});
+}
+
+void Match::setState(const MatchState& state) {
+  replayReturn_.reset();
+  battleShots_.clear();
+  earlierBattleLastShot_.reset();
+  dropHint();
+  s_ = state;
+  if (observer_) {
+    observer_->stateReplaced();
+    observer_->motionChanged(s_.moving);
+  }
 }
 
 void Match::startMotion() {

@@ -106,6 +106,8 @@ class MatchObserver {
   virtual void matchEnded(std::uint8_t /*winner*/) {}
   // The replay of a shot has ended and the match stands as before it.
   virtual void replayEnded() {}
+  // The whole state was replaced by one from elsewhere (setState): every disk may stand anywhere.
+  virtual void stateReplaced() {}
   // The picture of the match as it stands now, kept with the match for taking
   // back and watching again, and handed back when the match returns to it.
   virtual std::any picture() const { return {}; }
@@ -134,8 +136,12 @@ class Match {
   int diskAt(int X, int Y) const;
   // The shot operation: disk `disk` released at (X, Y), with the random deviation.
   void shoot(int disk, int X, int Y);
+  // Disk `disk` fired as another match fired it, at its speed and direction: no deviation, no number drawn.
+  void fire(int disk, long double speed, long double angle);
   // Sets the disks moving as they stand, without a shot.
   void startMotion();
+  // Takes the whole state of another match; no shot before it can be taken back or watched again.
+  void setState(const MatchState& state);
 
   // One tick of play. Returns whether the disks came to rest in it; the turn
   // has then passed and the battle check has run (see state().outcome).
@@ -199,6 +205,8 @@ class Match {
     long double angle = 0.0L;
   };
 
+  // Sets disk `disk` moving at `speed` and `angle`, keeping the shot with the match as it stood `before`.
+  void launch(int disk, long double speed, long double angle, std::optional<Snapshot> before, bool byPerson);
   // One step of every disk in play, counting those that leave the board; true when all are at rest.
   bool stepDisks();
   // The turn passes to the other side.

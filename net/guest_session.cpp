@@ -1,0 +1,188 @@
+// The guest's end of a networked match: a mirror of the host's.
+#include "net/messages.h"
+#include "net/net.h"
+
+namespace net {
+
+namespace {
+
+// Messages waiting for the mirror to come to rest, at most: a host that sends
+// more is not playing.
+constexpr std::size_t kMostWaiting = 1000;
+
+}  // namespace
+
+GuestSession::GuestSession(Match& mirror, GuestOptions options, GuestEvents& events)
+    : mirror_(mirror), options_(std::move(options)), events_(events) {}
+
+GuestSession::~GuestSession() = default;
+
+void GuestSession::connected() {
+  connected_ = true;
+  welcomed_ = false;
+  lastHeard_ = now_;
+  lastBeat_ = now_;
+  events_.send(joinFrame(options_.code, options_.name, options_.comp, options_.level));
+}
+
+void GuestSession::disconnected() {
+  if (!connected_) return;
+  connected_ = false;
+  welcomed_ = false;
+  events_.ended("the connection to the host closed");
+}
+
+void GuestSession::end(const std::string& reason, bool tellHost) {
+  if (!connected_) return;
+  connected_ = false;
+  welcomed_ = false;
+  if (tellHost) events_.send(errorFrame(reason));
+  events_.close(reason);
+  events_.ended(reason);
+}
+
+void GuestSession::leave(const std::string& reason) {
+  if (!connected_) return;
+  connected_ = false;
+  welcomed_ = false;
+  events_.send(byeFrame(reason));
+  events_.close(reason);
+}
+
+void GuestSession::received(std::string_view frame) {
+  if (!connected_) return;
+  lastHeard_ = now_;
+  std::string fault;
+  std::optional<Message> m = parseMessage(frame, Sender::kHost, fault);
+  if (!m) {
+    end("the host sent " + fault, true);
+    return;
+  }
+  switch (m->type) {
+    case Message::kBeat:
+      return;
+    case Message::kBye:
+    case Message::kError:
+      end("the host closed the game: " + m->reason, false);
+      return;
+    case Message::kRefused:
+      events_.refused(m->reason);
+      return;
+    case Message::kWelcome:
+      if (m->version != kProtocolVersion) {
+        end("the host speaks protocol version " + std::to_string(m->version), true);
+        return;
+      }
+      welcome(*m);
+      return;
+    default:
+      break;
+  }
+  if (!welcomed_) {
+    end("the host sent a message before the welcome", true);
+    return;
+  }
+  if (waiting_.size() >= kMostWaiting) {
+    end("the host sent more than the board can show", true);
+    return;
+  }
+  waiting_.push_back(std::move(*m));
+  drain();
+}
+
+void GuestSession::welcome(const Message& m) {
+  waiting_.clear();
+  mirror_.setState(m.state);
+  move_ = m.move;
+  ownRest_ = false;
+  shotSent_ = false;
+  welcomed_ = true;
+  hostName_ = m.names[0];
+  events_.welcomed(hostName_);
+  if (m.record) takeRecord(*m.record);
+}
+
+void GuestSession::takeRecord(const Record& record) {
+  // A record already taken comes again in a welcome when its receipt was lost with the connection.
+  if (record.match > lastRecord_) {
+    lastRecord_ = record.match;
+    events_.matchEnded(record.match, record.lines, record.hash);
+  }
+  events_.send(gotFrame(record.match));
+}
+
+void GuestSession::drain() {
+  while (connected_ && !waiting_.empty() && !mirror_.state().moving) {
+    const Message m = std::move(waiting_.front());
+    waiting_.erase(waiting_.begin());
+    if (m.type == Message::kFired) {
+      const TShar& d = mirror_.state().disks[m.disk];
+      if (m.move != move_ || ownRest_ || !d.alive || sideOfDisk(m.disk) != mirror_.state().turn) {
+        end("the host fired a shot the board cannot take", true);
+        return;
+      }
+      mirror_.fire(m.disk, m.speed, m.angle);
+      mirror_.generator().restore(m.generator);
+      events_.fired(m.disk);
+    } else if (m.type == Message::kRest) {
+      if (m.move != move_ + 1) {
+        end("the host's rests came out of order", true);
+        return;
+      }
+      // A rest the mirror reached by its own ticks is compared before the host's is taken.
+      if (ownRest_) {
+        ++restsCompared_;
+        if (mirror_.stateHash() != m.hash) ++corrections_;
+      }
+      mirror_.setState(m.state);
+      move_ = m.move;
+      ownRest_ = false;
+      shotSent_ = false;
+      events_.rested();
+    } else if (m.type == Message::kRecord) {
+      takeRecord(*m.record);
+    }
+  }
+}
+
+bool GuestSession::tick() {
+  if (!welcomed_) return false;
+  bool rested = false;
+  if (mirror_.state().moving) {
+    rested = mirror_.tick();
+    ownRest_ = ownRest_ || rested;
+  }
+  drain();
+  return rested;
+}
+
+bool GuestSession::canShoot() const {
+  const MatchState& s = mirror_.state();
+  return welcomed_ && waiting_.empty() && !ownRest_ && !shotSent_ && !s.moving && s.turn == 1 &&
+         s.outcome.kind != MatchOutcome::kMatchWon;
+}
+
+bool GuestSession::shoot(int disk, int X, int Y) {
+  if (!canShoot() || disk < 1 || disk > kDisks || sideOfDisk(disk) != 1 || !mirror_.state().disks[disk].alive ||
+      X < 0 || X >= kPictureSize || Y < 0 || Y >= kPictureSize) {
+    return false;
+  }
+  shotSent_ = true;
+  events_.send(shotFrame(move_, disk, X, Y));
+  return true;
+}
+
+void GuestSession::timePassed(std::int64_t nowMs) {
+  now_ = nowMs;
+  if (!connected_) return;
+  if (now_ - lastHeard_ > kDropAfterMs) {
+    end("nothing heard from the host for " + std::to_string(kDropAfterMs / 1000) + " s", false);
+    return;
+  }
+  if (now_ - lastBeat_ >= kBeatMs) {
+    lastBeat_ = now_;
+    events_.send(beatFrame());
+  }
+}
+
+}  // namespace net

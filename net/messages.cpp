@@ -1,0 +1,382 @@
+#include "net/messages.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "net/net.h"
+
+namespace net {
+
+namespace {
+
+using nlohmann::json;
+
+// Reading stops at the first fault, whose text names the field.
+struct Fault {
+  std::string text;
+};
+
+const json& field(const json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end()) throw Fault{std::string("\"") + key + "\" is missing"};
+  return *it;
+}
+
+std::int64_t integerIn(const json& value, const char* key, std::int64_t low, std::int64_t high) {
+  if (!value.is_number_integer()) throw Fault{std::string("\"") + key + "\" is not an integer"};
+  // An unsigned value above the signed range reads as negative below, so compare both ways.
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(high)) {
+    throw Fault{std::string("\"") + key + "\" is out of range"};
+  }
+  const auto v = value.get<std::int64_t>();
+  if (v < low || v > high) throw Fault{std::string("\"") + key + "\" is out of range"};
+  return v;
+}
+
+std::int64_t integerField(const json& object, const char* key, std::int64_t low, std::int64_t high) {
+  return integerIn(field(object, key), key, low, high);
+}
+
+bool boolIn(const json& value, const char* key) {
+  if (!value.is_boolean()) throw Fault{std::string("\"") + key + "\" is not true or false"};
+  return value.get<bool>();
+}
+
+bool boolField(const json& object, const char* key) { return boolIn(field(object, key), key); }
+
+std::string stringIn(const json& value, const char* key, std::size_t most) {
+  if (!value.is_string()) throw Fault{std::string("\"") + key + "\" is not a string"};
+  std::string s = value.get<std::string>();
+  if (s.size() > most) throw Fault{std::string("\"") + key + "\" is too long"};
+  return s;
+}
+
+std::string stringField(const json& object, const char* key, std::size_t most) {
+  return stringIn(field(object, key), key, most);
+}
+
+// A hexadecimal floating string that reads whole to a finite value.
+long double realIn(const json& value, const char* key) {
+  const std::string s = stringIn(value, key, 40);
+  const std::size_t start = !s.empty() && s[0] == '-' ? 1 : 0;
+  if (s.compare(start, 2, "0x") != 0) throw Fault{std::string("\"") + key + "\" is not a hexadecimal real"};
+  for (const char c : s) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) && c != 'x' && c != 'p' && c != '.' && c != '-' && c != '+') {
+      throw Fault{std::string("\"") + key + "\" is not a hexadecimal real"};
+    }
+  }
+  char* end = nullptr;
+  const long double v = std::strtold(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) {
+    throw Fault{std::string("\"") + key + "\" is not a finite hexadecimal real"};
+  }
+  return v;
+}
+
+std::uint64_t hex64In(const json& value, const char* key) {
+  const std::string s = stringIn(value, key, 16);
+  if (s.size() != 16) throw Fault{std::string("\"") + key + "\" is not 16 hexadecimal digits"};
+  std::uint64_t v = 0;
+  for (const char c : s) {
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      throw Fault{std::string("\"") + key + "\" is not 16 hexadecimal digits"};
+    }
+    v = v << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return v;
+}
+
+const json& arrayField(const json& object, const char* key, std::size_t size) {
+  const json& a = field(object, key);
+  if (!a.is_array() || a.size() != size) {
+    throw Fault{std::string("\"") + key + "\" is not an array of " + std::to_string(size)};
+  }
+  return a;
+}
+
+std::string realText(long double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%La", v);
+  return text;
+}
+
+std::string hex64Text(std::uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+json generatorJson(const Generator::State& g) { return json::array({hex64Text(g.state), hex64Text(g.draws)}); }
+
+Generator::State generatorField(const json& object, const char* key) {
+  const json& a = arrayField(object, key, 2);
+  Generator::State g;
+  g.state = hex64In(a[0], key);
+  g.draws = hex64In(a[1], key);
+  return g;
+}
+
+json stateJson(const MatchState& s) {
+  json disks = json::array();
+  for (int i = 1; i <= kDisks; ++i) {
+    const TShar& d = s.disks[i];
+    disks.push_back(json::array({realText(d.x), realText(d.y), realText(d.speed), realText(d.angle), d.alive}));
+  }
+  return json{{"disks", disks},
+              {"turn", s.turn},
+              {"shotlost", {s.shotlost[0], s.shotlost[1]}},
+              {"battlelost", {s.battlelost[0], s.battlelost[1]}},
+              {"row", {s.row[0], s.row[1]}},
+              {"comp", {s.comp[0], s.comp[1]}},
+              {"skill", {s.skill[0], s.skill[1]}},
+              {"rnd", s.rndfactor},
+              {"rndcomponly", s.rndcomponly},
+              {"beginner", s.beginner},
+              {"steps", s.shotSteps},
+              {"moving", s.moving},
+              {"outcome", {static_cast<int>(s.outcome.kind), s.outcome.winner}},
+              {"gen", generatorJson(s.generator.saved())}};
+}
+
+MatchState stateField(const json& object, const char* key) {
+  const json& o = field(object, key);
+  if (!o.is_object()) throw Fault{std::string("\"") + key + "\" is not an object"};
+  MatchState s;
+  const json& disks = arrayField(o, "disks", kDisks);
+  for (int i = 1; i <= kDisks; ++i) {
+    const json& d = disks[static_cast<std::size_t>(i - 1)];
+    if (!d.is_array() || d.size() != 5) throw Fault{"a disk is not an array of 5"};
+    TShar& disk = s.disks[i];
+    disk.x = realIn(d[0], "x");
+    disk.y = realIn(d[1], "y");
+    disk.speed = realIn(d[2], "speed");
+    disk.angle = realIn(d[3], "angle");
+    disk.alive = boolIn(d[4], "alive");
+    if (disk.speed < 0.0L) throw Fault{"a disk's \"speed\" is negative"};
+  }
+  s.turn = static_cast<std::uint8_t>(integerField(o, "turn", 0, 1));
+  // Rows leave 1..8 by one when a line is pushed off the board and the match ends.
+  for (int side = 0; side < 2; ++side) {
+    const auto k = static_cast<std::size_t>(side);
+    s.shotlost[side] = static_cast<std::int32_t>(integerIn(arrayField(o, "shotlost", 2)[k], "shotlost", 0, 8));
+    s.battlelost[side] = static_cast<std::int32_t>(integerIn(arrayField(o, "battlelost", 2)[k], "battlelost", 0, 16));
+    s.row[side] = static_cast<std::int32_t>(integerIn(arrayField(o, "row", 2)[k], "row", 0, 9));
+    s.comp[side] = boolIn(arrayField(o, "comp", 2)[k], "comp");
+    s.skill[side] =
+        static_cast<std::int8_t>(integerIn(arrayField(o, "skill", 2)[k], "skill", kLowestLevel, kHighestLevel));
+  }
+  s.rndfactor = static_cast<std::int32_t>(integerField(o, "rnd", 0, 1000));
+  s.rndcomponly = boolField(o, "rndcomponly");
+  s.beginner = static_cast<std::uint8_t>(integerField(o, "beginner", 0, 1));
+  s.shotSteps = static_cast<int>(integerField(o, "steps", 0, kMostStepsOfAShot));
+  s.moving = boolField(o, "moving");
+  const json& outcome = arrayField(o, "outcome", 2);
+  s.outcome.kind = static_cast<MatchOutcome::Kind>(integerIn(outcome[0], "outcome", 0, MatchOutcome::kMatchWon));
+  s.outcome.winner = static_cast<std::uint8_t>(integerIn(outcome[1], "outcome", 0, 1));
+  s.generator.restore(generatorField(o, "gen"));
+  return s;
+}
+
+// Two lines, each ended by "\r\n", with no other control character.
+std::string recordLinesField(const json& object) {
+  std::string lines = stringField(object, "lines", kMostMessageBytes);
+  int ends = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const auto c = static_cast<unsigned char>(lines[k]);
+    if (c == '\r' && k + 1 < lines.size() && lines[k + 1] == '\n') {
+      ++ends;
+      ++k;
+    } else if (c < 0x20 || c == 0x7f) {
+      throw Fault{"\"lines\" holds a control character"};
+    }
+  }
+  if (ends != 2 || lines.size() < 2 || lines.compare(lines.size() - 2, 2, "\r\n") != 0) {
+    throw Fault{"\"lines\" is not two lines"};
+  }
+  return lines;
+}
+
+Record recordIn(const json& o) {
+  if (!o.is_object()) throw Fault{"\"record\" is not an object"};
+  Record r;
+  r.match = static_cast<int>(integerField(o, "match", 1, 1 << 30));
+  r.lines = recordLinesField(o);
+  r.hash = hex64In(field(o, "hash"), "hash");
+  return r;
+}
+
+json recordJson(const Record& r) { return json{{"match", r.match}, {"lines", r.lines}, {"hash", hex64Text(r.hash)}}; }
+
+struct TypeName {
+  const char* name;
+  Message::Type type;
+  bool byGuest, byHost;
+};
+constexpr TypeName kTypes[] = {
+    {"join", Message::kJoin, true, false},       {"shot", Message::kShot, true, false},
+    {"got", Message::kGot, true, false},         {"beat", Message::kBeat, true, true},
+    {"bye", Message::kBye, true, true},          {"error", Message::kError, true, true},
+    {"welcome", Message::kWelcome, false, true}, {"refused", Message::kRefused, false, true},
+    {"fired", Message::kFired, false, true},     {"rest", Message::kRest, false, true},
+    {"record", Message::kRecord, false, true},
+};
+
+constexpr std::int64_t kMostMoves = std::int64_t{1} << 50;
+
+Message read(const json& o, Sender sender) {
+  if (!o.is_object()) throw Fault{"a message is not a JSON object"};
+  const std::string type = stringField(o, "t", 16);
+  const TypeName* known = nullptr;
+  for (const TypeName& t : kTypes) {
+    if (type == t.name && (sender == Sender::kGuest ? t.byGuest : t.byHost)) known = &t;
+  }
+  if (known == nullptr) throw Fault{"unknown message type \"" + type + "\""};
+  Message m;
+  m.type = known->type;
+  switch (m.type) {
+    case Message::kJoin:
+      m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
+      m.code = stringField(o, "code", 64);
+      m.name = stringField(o, "name", kMostNameBytes);
+      m.comp = boolField(o, "comp");
+      m.level = static_cast<int>(integerField(o, "level", kLowestLevel, kHighestLevel));
+      break;
+    case Message::kShot:
+      m.move = integerField(o, "move", 0, kMostMoves);
+      m.disk = static_cast<int>(integerField(o, "disk", 1, kDisks));
+      m.x = static_cast<int>(integerField(o, "x", 0, kPictureSize - 1));
+      m.y = static_cast<int>(integerField(o, "y", 0, kPictureSize - 1));
+      break;
+    case Message::kGot:
+      m.match = static_cast<int>(integerField(o, "match", 1, 1 << 30));
+      break;
+    case Message::kBeat:
+      break;
+    case Message::kBye:
+    case Message::kError:
+    case Message::kRefused:
+      m.reason = stringField(o, "reason", 200);
+      break;
+    case Message::kWelcome: {
+      m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
+      if (integerField(o, "side", 1, 1) != 1) throw Fault{"\"side\" is not 1"};
+      const json& names = arrayField(o, "names", 2);
+      for (int side = 0; side < 2; ++side)
+        m.names[side] = stringIn(names[static_cast<std::size_t>(side)], "names", kMostNameBytes);
+      m.move = integerField(o, "move", 0, kMostMoves);
+      m.state = stateField(o, "state");
+      const json& record = field(o, "record");
+      if (!record.is_null()) m.record = recordIn(record);
+      break;
+    }
+    case Message::kFired:
+      m.move = integerField(o, "move", 0, kMostMoves);
+      m.disk = static_cast<int>(integerField(o, "disk", 1, kDisks));
+      m.speed = realIn(field(o, "speed"), "speed");
+      m.angle = realIn(field(o, "angle"), "angle");
+      if (m.speed < 0.0L) throw Fault{"\"speed\" is negative"};
+      m.generator = generatorField(o, "gen");
+      break;
+    case Message::kRest:
+      m.move = integerField(o, "move", 1, kMostMoves);
+      m.state = stateField(o, "state");
+      m.hash = hex64In(field(o, "hash"), "hash");
+      break;
+    case Message::kRecord:
+      m.record = recordIn(o);
+      break;
+  }
+  return m;
+}
+
+std::string frame(const json& o) { return o.dump(); }
+
+}  // namespace
+
+std::optional<Message> parseMessage(std::string_view text, Sender sender, std::string& fault) {
+  if (text.size() > kMostMessageBytes) {
+    fault = "a message of " + std::to_string(text.size()) + " bytes, over " + std::to_string(kMostMessageBytes);
+    return std::nullopt;
+  }
+  const json o = json::parse(text, nullptr, false);
+  if (o.is_discarded()) {
+    fault = "a message that is not JSON";
+    return std::nullopt;
+  }
+  try {
+    return read(o, sender);
+  } catch (const Fault& f) {
+    fault = f.text;
+  } catch (const json::exception&) {
+    fault = "a message of the wrong shape";
+  }
+  return std::nullopt;
+}
+
+std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level) {
+  return frame(
+      {{"t", "join"}, {"v", kProtocolVersion}, {"code", code}, {"name", name}, {"comp", comp}, {"level", level}});
+}
+
+std::string shotFrame(std::int64_t move, int disk, int x, int y) {
+  return frame({{"t", "shot"}, {"move", move}, {"disk", disk}, {"x", x}, {"y", y}});
+}
+
+std::string gotFrame(int match) { return frame({{"t", "got"}, {"match", match}}); }
+std::string beatFrame() { return frame({{"t", "beat"}}); }
+std::string byeFrame(const std::string& reason) { return frame({{"t", "bye"}, {"reason", reason}}); }
+std::string errorFrame(const std::string& reason) { return frame({{"t", "error"}, {"reason", reason}}); }
+std::string refusedFrame(const std::string& reason) { return frame({{"t", "refused"}, {"reason", reason}}); }
+
+std::string welcomeFrame(const std::string names[2], std::int64_t move, const MatchState& state,
+                         const std::optional<Record>& record) {
+  return frame({{"t", "welcome"},
+                {"v", kProtocolVersion},
+                {"side", 1},
+                {"names", {names[0], names[1]}},
+                {"move", move},
+                {"state", stateJson(state)},
+                {"record", record ? recordJson(*record) : json(nullptr)}});
+}
+
+std::string firedFrame(std::int64_t move, int disk, long double speed, long double angle,
+                       const Generator::State& generator) {
+  return frame({{"t", "fired"},
+                {"move", move},
+                {"disk", disk},
+                {"speed", realText(speed)},
+                {"angle", realText(angle)},
+                {"gen", generatorJson(generator)}});
+}
+
+std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash) {
+  return frame({{"t", "rest"}, {"move", move}, {"state", stateJson(state)}, {"hash", hex64Text(hash)}});
+}
+
+std::string recordFrame(const Record& record) {
+  json o = recordJson(record);
+  o["t"] = "record";
+  return frame(o);
+}
+
+std::optional<std::string> playerName(std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return std::nullopt;
+  }
+  // Outer blanks go first, then the separators, as a name box is cleaned.
+  std::string t(text);
+  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  for (const char separator : {'/', ':', '|'}) std::erase(t, separator);
+  return t;
+}
+
+}  // namespace net

@@ -1,0 +1,56 @@
+// The messages of net.h as values: each read from a frame whole and checked,
+// or refused with the fault named; and each written as a frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "match/match.h"
+#include "net/net.h"
+
+namespace net {
+
+enum class Sender { kGuest, kHost };
+
+struct Message {
+  enum Type { kJoin, kShot, kGot, kBeat, kBye, kError, kWelcome, kRefused, kFired, kRest, kRecord } type = kBeat;
+  int version = 0;                   // join, welcome
+  std::string code, name;            // join
+  bool comp = false;                 // join
+  int level = 0;                     // join
+  std::int64_t move = 0;             // shot, welcome, fired, rest
+  int disk = 0;                      // shot, fired
+  int x = 0, y = 0;                  // shot
+  std::string reason;                // bye, error, refused
+  std::string names[2];              // welcome
+  MatchState state;                  // welcome, rest
+  std::optional<Record> record;      // welcome (the last one unacknowledged), record
+  long double speed = 0, angle = 0;  // fired
+  Generator::State generator;        // fired
+  std::uint64_t hash = 0;            // rest
+  int match = 0;                     // got
+};
+
+// The message in `frame` as `sender` may send it, or nothing with `fault` saying why not.
+std::optional<Message> parseMessage(std::string_view frame, Sender sender, std::string& fault);
+
+std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level);
+std::string shotFrame(std::int64_t move, int disk, int x, int y);
+std::string gotFrame(int match);
+std::string beatFrame();
+std::string byeFrame(const std::string& reason);
+std::string errorFrame(const std::string& reason);
+std::string refusedFrame(const std::string& reason);
+std::string welcomeFrame(const std::string names[2], std::int64_t move, const MatchState& state,
+                         const std::optional<Record>& record);
+std::string firedFrame(std::int64_t move, int disk, long double speed, long double angle,
+                       const Generator::State& generator);
+std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash);
+std::string recordFrame(const Record& record);
+
+// A name as the history lines can hold it: printable, without outer blanks, "/", ":" or "|".
+std::optional<std::string> playerName(std::string_view text);
+
+}  // namespace net
