@@ -71,7 +71,8 @@ class TForm1 : private MatchObserver {
   TColor ColorDialog1Color = clBlack;  // the colour dialog keeps the last colour chosen
 
   // The main menu; the front end builds its tree: Game1 holds New1, Pause1, the
-  // practice items and the network items below, N1 and Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds Help1 and About1.
+  // practice items and the network items below, N1 and Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds
+  // Help1 and About1.
   TMenuItem Game1{"&Game"};
   TMenuItem New1{"&New"};
   TMenuItem Pause1{"&Pause"};

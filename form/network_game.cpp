@@ -5,13 +5,13 @@
 NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link)
     : form_(form), link_(std::move(link)), code_(options.code), ownName_(options.name) {
   link_->game = this;
-  host_ = std::make_unique<net::HostSession>(form_.match, std::move(options), *this);
+  host_ = std::make_unique<net::HostSession>(form_.match, std::move(options), static_cast<net::HostEvents&>(*this));
 }
 
 NetworkGame::NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link)
     : form_(form), link_(std::move(link)), ownName_(options.name) {
   link_->game = this;
-  guest_ = std::make_unique<net::GuestSession>(form_.match, std::move(options), *this);
+  guest_ = std::make_unique<net::GuestSession>(form_.match, std::move(options), static_cast<net::GuestEvents&>(*this));
 }
 
 NetworkGame::~NetworkGame() {

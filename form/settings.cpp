@@ -96,8 +96,8 @@ void TForm1::FormClose() {
 
 void TForm1::History(std::uint8_t side) {
   appendHistoryRecord(shortDateText() + " | " + timeOfDayText() + " | " + nameofplayer(0) + " / " + nameofplayer(1) +
-                      " | " + "The beginner: " + nameofplayer(match.state().beginner) + "\r\n" + "The WINNER: " +
-                      nameofplayer(side) + "\r\n");
+                      " | " + "The beginner: " + nameofplayer(match.state().beginner) + "\r\n" +
+                      "The WINNER: " + nameofplayer(side) + "\r\n");
 }
 
 void TForm1::appendHistoryRecord(const std::string& record) {

@@ -1,6 +1,5 @@
 #include "websocket/websocket_link.h"
 
-#include <QHostAddress>
 #include <QNetworkInterface>
 
 namespace {
@@ -57,8 +56,8 @@ WebSocketHostLink::~WebSocketHostLink() {
   }
 }
 
-bool WebSocketHostLink::listen(quint16 port, std::string& error) {
-  if (server_.listen(QHostAddress::Any, port)) return true;
+bool WebSocketHostLink::listen(const QHostAddress& address, quint16 port, std::string& error) {
+  if (server_.listen(address, port)) return true;
   error = utf8(server_.errorString());
   return false;
 }
@@ -144,12 +143,13 @@ WebSocketGuestLink::WebSocketGuestLink(const QUrl& url) {
         }
       },
       Qt::QueuedConnection);
-  connect(&socket_, &QWebSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-    if (opened_ || failed_) return;
-    failed_ = true;
-    const std::string reason = utf8(socket_.errorString());
-    report([&reason](NetworkGame& game) { game.failed(reason); });
-  });
+  connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+          [this](QAbstractSocket::SocketError) {
+            if (opened_ || failed_) return;
+            failed_ = true;
+            const std::string reason = utf8(socket_.errorString());
+            report([&reason](NetworkGame& game) { game.failed(reason); });
+          });
   socket_.open(url);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -35,9 +36,9 @@ class WebSocketHostLink : public WebSocketLink {
  public:
   WebSocketHostLink();
   ~WebSocketHostLink() override;
-  // Listens on `port` (0: any free port) at every address of the machine;
-  // false with `error` when it cannot.
-  bool listen(quint16 port, std::string& error);
+  // Listens on `port` (0: any free port) at `address`, every address of the
+  // machine when the game hosts; false with `error` when it cannot.
+  bool listen(const QHostAddress& address, quint16 port, std::string& error);
   quint16 port() const { return server_.serverPort(); }
   // Where the other player can join: ws://ADDRESS:PORT for each address of the machine, loopback last.
   std::vector<std::string> addresses() const;

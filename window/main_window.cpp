@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "websocket/websocket_link.h"
 #include "window/board_view.h"
 #include "window/client_view.h"
 #include "window/options_view.h"
 #include "window/widget_helpers.h"
-#include "websocket/websocket_link.h"
 
 QString fileDialogFilter(const std::string& filter) {
   const QStringList parts = qtext(filter).split(QLatin1Char('|'));
@@ -278,7 +278,7 @@ void MainWindow::hostNetworkGame() {
   hostSetup_ = *setup;
   auto link = std::make_unique<WebSocketHostLink>();
   std::string error;
-  if (!link->listen(setup->port, error)) {
+  if (!link->listen(QHostAddress::Any, setup->port, error)) {
     form_.setLastMessage("Cannot host a network game on port " + std::to_string(setup->port) + ": " + error);
     QMessageBox::warning(this, windowTitle(), qtext(form_.Lastmessage1.caption));
     return;

@@ -54,8 +54,9 @@ std::optional<HostSetup> askHostSetup(QWidget* parent, const HostSetup& proposed
   form->addRow(QStringLiteral("Port:"), port);
   const SeatRows seat(*form, proposed.seat);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(QStringLiteral("The other player joins at this port of your machine.\n"
-                                              "Your options rule the match: the random factor and who begins.")));
+  layout->addWidget(
+      new QLabel(QStringLiteral("The other player joins at this port of your machine.\n"
+                                "Your options rule the match: the random factor and who begins.")));
   layout->addLayout(form);
   layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
   port->selectAll();
@@ -101,8 +102,9 @@ void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, 
   form->addRow(QStringLiteral("Addresses:"), places);
   form->addRow(QStringLiteral("Join code:"), shownCode);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(QStringLiteral("Tell the other player one of these addresses and the join code.\n"
-                                              "The game begins when they join.")));
+  layout->addWidget(
+      new QLabel(QStringLiteral("Tell the other player one of these addresses and the join code.\n"
+                                "The game begins when they join.")));
   layout->addLayout(form);
   layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok));
   // Selected, so that Ctrl+C copies it.

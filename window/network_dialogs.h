@@ -21,7 +21,7 @@ struct HostSetup {
 
 struct JoinSetup {
   QString address = QStringLiteral("ws://");  // as typed
-  QString code;     // as typed
+  QString code;                               // as typed
   NetworkSeat seat;
 };
 
