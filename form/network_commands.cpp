@@ -38,7 +38,7 @@ void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, s
 
 void TForm1::LeaveNetwork1Click() {
   if (!network) return;
-  network->leave(nameofplayer(network->side()) + " has left the game");
+  network->leave("chose to leave");
   endNetworkGame("You have left the network game");
 }
 
