@@ -119,6 +119,15 @@ void NetworkGame::end(const std::string& message) {
   }
 }
 
+void NetworkGame::showNews() {
+  // A match at rest goes on from where it stood: whose turn it is shows at once.
+  if (form_.match.state().moving) {
+    form_.setLastMessage(news_);
+  } else {
+    showTurn();
+  }
+}
+
 void NetworkGame::showTurn() {
   const std::uint8_t turn = form_.match.state().turn;
   std::string message = news_.empty() ? "" : news_ + ". ";
@@ -135,7 +144,7 @@ void NetworkGame::close(net::ConnectionId connection, const std::string& reason)
 
 void NetworkGame::joined(const std::string& name, bool again) {
   news_ = name + (again ? " has joined the game again" : " has joined the game");
-  form_.setLastMessage(news_);
+  showNews();
   form_.drawNameBands();
 }
 
@@ -152,7 +161,7 @@ void NetworkGame::refused(const std::string& reason) {
 
 void NetworkGame::welcomed(const std::string& hostName) {
   news_ = "You have joined the game of " + hostName;
-  form_.setLastMessage(news_);
+  showNews();
   form_.drawNameBands();
 }
 

@@ -80,6 +80,9 @@ class NetworkGame : private net::HostEvents, private net::GuestEvents {
   void playComputerWhenDue();
   // The game is over: the form goes back to a local game, once the session's call has returned.
   void end(const std::string& message);
+  // Shows the news, and whose turn it is when the disks rest.
+  void showNews();
+  // Whose turn it is, after the news.
   void showTurn();
 
   // net::HostEvents and net::GuestEvents

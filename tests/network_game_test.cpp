@@ -33,11 +33,16 @@ class NetworkGameTest : public FormTest {
     auto link = std::make_unique<WebSocketHostLink>();
     std::string error;
     ASSERT_TRUE(link->listen(QHostAddress::LocalHost, 0, error)) << error;
-    const QUrl address(QStringLiteral("ws://127.0.0.1:%1").arg(link->port()));
+    address_ = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(link->port()));
     host.hostNetworkGame(hostSeat, std::move(link));
-    const std::optional<std::string> code = net::normalJoinCode(host.network->shownCode());
-    ASSERT_TRUE(code.has_value()) << host.network->shownCode();
-    guest.joinNetworkGame(*code, guestSeat, std::make_unique<WebSocketGuestLink>(address));
+    ASSERT_TRUE(net::normalJoinCode(host.network->shownCode()).has_value()) << host.network->shownCode();
+    join(guestSeat);
+  }
+
+  // Joins the host's game again, or with `code` in place of its own.
+  void join(const NetworkSeat& seat, const std::string& code = "") {
+    guest.joinNetworkGame(code.empty() ? *net::normalJoinCode(host.network->shownCode()) : code, seat,
+                          std::make_unique<WebSocketGuestLink>(address_));
   }
 
   // Runs both forms until `done`; false when `seconds` pass first.
@@ -65,6 +70,9 @@ class NetworkGameTest : public FormTest {
 
   TForm1 host;
   TForm1 guest;
+
+ private:
+  QUrl address_;
 };
 
 TEST_F(NetworkGameTest, APersonsShotShowsOnBothBoardsAndBothMatchesRestAlike) {
@@ -104,6 +112,43 @@ TEST_F(NetworkGameTest, APersonsShotShowsOnBothBoardsAndBothMatchesRestAlike) {
   EXPECT_EQ(guest.network->corrections(), 0);
   EXPECT_EQ(guest.Lastmessage1.caption.value(), "Turn of Ann");
   EXPECT_EQ(host.Lastmessage1.caption.value(), "Your turn");
+}
+
+TEST_F(NetworkGameTest, AGuestWhoLeavesFindsTheMatchWhereItStoodOnJoiningAgain) {
+  connect({"Ann", false, 0}, {"Bob", false, 0});
+  ASSERT_TRUE(playUntil([&] { return guest.network->personMayShoot(); }));
+  const TShar& shot = guest.match.state().disks[9];
+  guest.Image1MouseDown(toPixel(shot.x), toPixel(shot.y));
+  guest.Image1MouseUp(toPixel(shot.x) + 20, toPixel(shot.y) + 30);
+  ASSERT_TRUE(playUntil([&] { return host.network->personMayShoot(); }));
+  const std::uint64_t stood = host.match.stateHash();
+
+  guest.LeaveNetwork1Click();
+  // The leaver is back at a game of their own, with the menu of one.
+  EXPECT_EQ(guest.network, nullptr);
+  EXPECT_TRUE(guest.New1.enabled);
+  EXPECT_TRUE(guest.JoinNetwork1.enabled);
+  EXPECT_FALSE(guest.LeaveNetwork1.enabled);
+  EXPECT_EQ(guest.Lastmessage1.caption.value(), "You have left the network game");
+  ASSERT_TRUE(playUntil([&] { return host.held(); }));
+  const std::string left = host.Lastmessage1.caption;
+  EXPECT_EQ(left.find("Bob left"), 0u) << left;
+  const std::string waits = "; the game waits for them to join again with the code " + host.network->shownCode();
+  EXPECT_TRUE(left.ends_with(waits)) << left;
+  EXPECT_FALSE(host.network->personMayShoot());
+  EXPECT_FALSE(host.New1.enabled);
+
+  // A wrong code gets nowhere and leaves the host's match as it stood.
+  join({"Eve", false, 0}, "aaaaaaaaaa");
+  ASSERT_TRUE(playUntil([&] { return guest.network == nullptr; }));
+  EXPECT_EQ(guest.Lastmessage1.caption.value(), "The host did not let you in: wrong code");
+
+  join({"Bob", false, 0});
+  ASSERT_TRUE(playUntil([&] { return host.network->personMayShoot() && guest.network->holding() == false; }));
+  EXPECT_EQ(host.Lastmessage1.caption.value(), "Bob has joined the game again. Your turn");
+  EXPECT_EQ(host.match.stateHash(), stood);
+  EXPECT_EQ(guest.match.stateHash(), stood);
+  EXPECT_TRUE(sameBoards(host, guest));
 }
 
 TEST_F(NetworkGameTest, TwoComputersFinishAMatchAndBothWriteTheHostsRecord) {
