@@ -112,12 +112,18 @@ void GuestSession::takeRecord(const Record& record) {
 }
 
 void GuestSession::drain() {
-  while (connected_ && !waiting_.empty() && !mirror_.state().moving) {
+  while (connected_ && !waiting_.empty()) {
+    const Message& next = waiting_.front();
+    // A shot waits until the mirror stands where the host stood when it fired; a
+    // rest, until the mirror has come to rest by itself or was standing still.
+    const bool moving = mirror_.state().moving;
+    if (next.type == Message::kFired && (moving || ownRest_)) return;
+    if (next.type == Message::kRest && moving && !ownRest_) return;
     const Message m = std::move(waiting_.front());
     waiting_.erase(waiting_.begin());
     if (m.type == Message::kFired) {
       const TShar& d = mirror_.state().disks[m.disk];
-      if (m.move != move_ || ownRest_ || !d.alive || sideOfDisk(m.disk) != mirror_.state().turn) {
+      if (m.move != move_ || !d.alive || sideOfDisk(m.disk) != mirror_.state().turn) {
         end("the host fired a shot the board cannot take", true);
         return;
       }
@@ -145,12 +151,16 @@ void GuestSession::drain() {
   }
 }
 
+bool GuestSession::animating() const { return welcomed_ && mirror_.state().moving && !ownRest_; }
+
 bool GuestSession::tick() {
   if (!welcomed_) return false;
   bool rested = false;
-  if (mirror_.state().moving) {
+  // Once the mirror has come to rest by itself it waits for the host's rest,
+  // even where its own battle check has set up the next battle.
+  if (animating()) {
     rested = mirror_.tick();
-    ownRest_ = ownRest_ || rested;
+    ownRest_ = rested;
   }
   drain();
   return rested;

@@ -40,12 +40,15 @@ void HostSession::received(ConnectionId id, std::string_view frame) {
   if (connections_.find(id) == connections_.end()) connected(id);
   Connection& c = connections_[id];
   c.lastHeard = now_;
-  if (now_ - c.secondStart >= 1000) {
+  // A player sends a shot or two for each rest of the match, however fast two
+  // computers play; a burst beyond that within one rest and one second is a flood.
+  if (now_ - c.secondStart >= 1000 || c.countedMove != move_) {
     c.secondStart = now_;
-    c.messagesThisSecond = 0;
+    c.countedMove = move_;
+    c.messages = 0;
   }
-  if (++c.messagesThisSecond > kMostMessagesPerSecond) {
-    refuse(id, "more than " + std::to_string(kMostMessagesPerSecond) + " messages a second");
+  if (++c.messages > kMostMessagesPerSecond) {
+    refuse(id, "more than " + std::to_string(kMostMessagesPerSecond) + " messages a second between two rests");
     return;
   }
   std::string fault;

@@ -177,7 +177,8 @@ class HostSession {
     std::int64_t pausedUntil = 0;  // after a wrong code
     int wrongCodes = 0;
     std::int64_t secondStart = 0;  // the flood count's second
-    int messagesThisSecond = 0;
+    std::int64_t countedMove = 0;  // and rest
+    int messages = 0;
   };
   void onJoin(ConnectionId id, Connection& c, const Message& m);
   void onShot(ConnectionId id, const Message& m);
@@ -250,13 +251,18 @@ class GuestSession {
   bool canShoot() const;
   // Sends side 1's choice; the shot moves when the host fires it. False when it may not.
   bool shoot(int disk, int X, int Y);
-  // One tick of the mirror while it moves. Returns whether it came to rest.
+  // Whether the mirror's disks move on its own ticks: a shot or a set-up under way.
+  bool animating() const;
+  // One tick of the mirror while it is animating, then what waited for its rest.
+  // Returns whether it came to rest.
   bool tick();
   // The guest leaves: the host is told and the connection closed.
   void leave(const std::string& reason);
 
   const Match& match() const { return mirror_; }
   const std::string& hostName() const { return hostName_; }
+  // The host's rest the mirror stands on, which a shot names.
+  std::int64_t move() const { return move_; }
   // Rests the mirror reached by itself and compared with the host's, and those that differed.
   std::int64_t restsCompared() const { return restsCompared_; }
   std::int64_t corrections() const { return corrections_; }

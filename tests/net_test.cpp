@@ -1,0 +1,388 @@
+// The networked match through an in-memory connection: whole matches of two
+// computer players, a dropped guest that joins again, and hostile messages.
+#include "net/net.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/messages.h"
+
+namespace {
+
+constexpr const char* kCode = "abcdefghjk";
+
+// The host's end of every connection: frames wait here until the test delivers them.
+struct HostWire : net::HostEvents {
+  std::map<net::ConnectionId, std::deque<std::string>> out;
+  std::map<net::ConnectionId, std::string> closed;  // and why
+  std::vector<std::string> news;                    // joined and left, in order
+  std::vector<net::Record> records;
+  void send(net::ConnectionId id, const std::string& frame) override { out[id].push_back(frame); }
+  void close(net::ConnectionId id, const std::string& reason) override { closed[id] = reason; }
+  void joined(const std::string& name, bool again) override {
+    news.push_back((again ? "rejoined " : "joined ") + name);
+  }
+  void left(const std::string& reason) override { news.push_back("left: " + reason); }
+  void matchEnded(int number, const std::string& record, std::uint64_t hash) override {
+    records.push_back({number, record, hash});
+  }
+};
+
+struct GuestWire : net::GuestEvents {
+  std::deque<std::string> out;
+  bool closed = false;
+  std::string endReason;
+  std::vector<std::string> refusals;
+  std::vector<net::Record> records;
+  void send(const std::string& frame) override { out.push_back(frame); }
+  void close(const std::string& /*reason*/) override { closed = true; }
+  void ended(const std::string& reason) override { endReason = reason; }
+  void refused(const std::string& reason) override { refusals.push_back(reason); }
+  void matchEnded(int number, const std::string& record, std::uint64_t hash) override {
+    records.push_back({number, record, hash});
+  }
+};
+
+// A guest: its mirror, its session and its computer player's own generator.
+struct Guest {
+  Match mirror;
+  GuestWire wire;
+  net::GuestSession session;
+  Generator random;
+  net::ConnectionId id;
+  Guest(net::ConnectionId connection, const std::string& code, int level)
+      : session(mirror, {code, "Guest", true, level}, wire), id(connection) {
+    random.seed(connection);
+  }
+};
+
+// The host and its guests, connected in memory, on a clock the test moves.
+class Game {
+ public:
+  explicit Game(int rndfactor, int hostLevel = -2) : hostLevel_(hostLevel) {
+    hostMatch.generator().seed(7);
+    net::HostOptions options;
+    options.code = kCode;
+    options.name = "Host";
+    options.match.comp[0] = true;
+    options.match.skill[0] = static_cast<std::int8_t>(hostLevel);
+    options.match.rndfactor = rndfactor;
+    options.dateAndTime = [] { return std::string("12/16/26 | 18:00:00"); };
+    host = std::make_unique<net::HostSession>(hostMatch, options, wire);
+  }
+
+  Guest& join(int level = 0, const std::string& code = kCode) {
+    guests.push_back(std::make_unique<Guest>(nextId_++, code, level));
+    Guest& g = *guests.back();
+    host->connected(g.id);
+    g.session.timePassed(now_);
+    g.session.connected();
+    deliver();
+    return g;
+  }
+
+  // Carries every frame and close both ways until nothing is left.
+  void deliver() {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (auto& g : guests) {
+        while (!g->wire.out.empty()) {
+          const std::string frame = g->wire.out.front();
+          g->wire.out.pop_front();
+          if (wire.closed.count(g->id) == 0 && !(lose && lose(frame))) host->received(g->id, frame);
+          moved = true;
+        }
+        std::deque<std::string>& in = wire.out[g->id];
+        while (!in.empty()) {
+          const std::string frame = in.front();
+          in.pop_front();
+          if (!g->wire.closed) g->session.received(frame);
+          moved = true;
+        }
+        if (wire.closed.count(g->id) != 0 && !g->wire.closed) {
+          g->wire.closed = true;
+          g->session.disconnected();
+        }
+        if (g->wire.closed && wire.closed.count(g->id) == 0) {
+          wire.closed[g->id] = "closed by the guest";
+          host->disconnected(g->id);
+        }
+      }
+    }
+  }
+
+  void passTime(std::int64_t ms) {
+    now_ += ms;
+    host->timePassed(now_);
+    for (auto& g : guests) g->session.timePassed(now_);
+    deliver();
+  }
+
+  // One round: whoever may shoot does, every match runs to rest, the frames cross.
+  void play(Guest& g) {
+    passTime(5);
+    if (host->canShoot()) {
+      const ShotChoice c = hostMatch.computerChoice(hostLevel_, search());
+      ASSERT_TRUE(host->shoot(c.disk, c.x, c.y));
+    }
+    if (g.session.canShoot()) {
+      SearchOptions options = search();
+      options.rules = g.mirror.rules();
+      const ShotChoice c = chooseShot(g.mirror.position(), g.mirror.state().skill[1], g.random, options);
+      ASSERT_TRUE(g.session.shoot(c.disk, c.x, c.y));
+    }
+    deliver();
+    while (hostMatch.state().moving && !host->holding()) host->tick();
+    deliver();
+    while (g.session.animating()) g.session.tick();
+    g.session.tick();
+    deliver();
+  }
+
+  static SearchOptions search() {
+    SearchOptions options;
+    options.allCores = false;
+    return options;
+  }
+
+  Match hostMatch;
+  HostWire wire;
+  std::function<bool(const std::string&)> lose;  // frames from the guests that never arrive
+  std::unique_ptr<net::HostSession> host;
+  std::vector<std::unique_ptr<Guest>> guests;
+
+ private:
+  int hostLevel_;
+  net::ConnectionId nextId_ = 1;
+  std::int64_t now_ = 0;
+};
+
+TEST(NetMatch, TwoComputersPlayWholeMatchesAndAgreeAtEveryRest) {
+  for (const int rndfactor : {0, 4}) {
+    SCOPED_TRACE(rndfactor);
+    Game game(rndfactor);
+    Guest& g = game.join(0);
+    ASSERT_TRUE(g.session.welcomed());
+    for (int round = 0; round < 20000 && game.wire.records.size() < 2; ++round) {
+      game.play(g);
+      if (!g.mirror.state().moving && !game.hostMatch.state().moving) {
+        ASSERT_EQ(g.mirror.stateHash(), game.hostMatch.stateHash());
+      }
+    }
+    ASSERT_EQ(game.wire.records.size(), 2u);
+    ASSERT_EQ(g.wire.records.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(g.wire.records[k].lines, game.wire.records[k].lines);
+      EXPECT_EQ(g.wire.records[k].hash, game.wire.records[k].hash);
+    }
+    EXPECT_NE(game.wire.records[0].lines.find(" | Comp 1 l:-2 / Comp 2 l:0 | The beginner: Comp "), std::string::npos)
+        << game.wire.records[0].lines;
+    EXPECT_GT(g.session.restsCompared(), 20);
+    EXPECT_EQ(g.session.corrections(), 0);
+    EXPECT_TRUE(game.wire.closed.empty());
+  }
+}
+
+TEST(NetMatch, ADroppedGuestHoldsTheMatchAndJoinsAgainWhereItStood) {
+  Game game(2);
+  Guest& first = game.join(0);
+  for (int round = 0; round < 6; ++round) game.play(first);
+  // The guest's shot is sent and fired; the guest goes silent before the shot rests.
+  while (!first.session.canShoot()) game.play(first);
+  game.passTime(5);
+  const ShotChoice c = chooseShot(first.mirror.position(), 0, first.random, Game::search());
+  ASSERT_TRUE(first.session.shoot(c.disk, c.x, c.y));
+  game.deliver();
+  ASSERT_TRUE(game.hostMatch.state().moving);
+  for (int k = 0; k < 3; ++k) game.host->tick();
+  first.wire.closed = true;  // a cable pulled: the guest hears nothing and says nothing
+
+  const std::uint64_t held = game.hostMatch.stateHash();
+  game.passTime(net::kDropAfterMs + 10);
+  EXPECT_EQ(game.wire.news.back().rfind("left: ", 0), 0u) << game.wire.news.back();
+  EXPECT_TRUE(game.host->holding());
+  EXPECT_FALSE(game.host->tick());
+  EXPECT_FALSE(game.host->shoot(1, 100, 100));
+  EXPECT_EQ(game.hostMatch.stateHash(), held);
+
+  // The stale shot sent again on the new connection is dropped; play goes on.
+  Guest& again = game.join(0);
+  ASSERT_TRUE(again.session.welcomed());
+  EXPECT_EQ(game.wire.news.back(), "rejoined Guest");
+  EXPECT_EQ(again.mirror.stateHash(), held);
+  game.host->received(again.id, net::shotFrame(0, c.disk, c.x, c.y));
+  EXPECT_EQ(game.hostMatch.stateHash(), held);
+  EXPECT_EQ(game.wire.closed.count(again.id), 0u);
+  for (int round = 0; round < 20000 && game.wire.records.empty(); ++round) game.play(again);
+  ASSERT_EQ(game.wire.records.size(), 1u);
+  ASSERT_EQ(again.wire.records.size(), 1u);
+  EXPECT_EQ(again.wire.records[0].lines, game.wire.records[0].lines);
+  EXPECT_EQ(again.session.corrections(), 0);
+}
+
+TEST(NetMatch, ARecordWhoseReceiptWasLostComesOnceMoreWithTheWelcome) {
+  Game game(0);
+  Guest& first = game.join(0);
+  game.lose = [](const std::string& frame) { return frame.find(R"("t":"got")") != std::string::npos; };
+  for (int round = 0; round < 20000 && game.wire.records.empty(); ++round) game.play(first);
+  ASSERT_EQ(first.wire.records.size(), 1u);
+  // The receipt was lost: the same guest session joins again on a new connection.
+  first.wire.out.clear();
+  game.host->disconnected(first.id);
+  first.session.disconnected();
+  first.session.connected();
+  const net::ConnectionId id = 99;
+  game.host->connected(id);
+  game.host->received(id, first.wire.out.back());
+  ASSERT_FALSE(game.wire.out[id].empty());
+  first.session.received(game.wire.out[id].front());
+  EXPECT_EQ(first.wire.records.size(), 1u);  // not written twice
+  std::string fault;
+  const auto got = net::parseMessage(first.wire.out.back(), net::Sender::kGuest, fault);
+  ASSERT_TRUE(got) << fault;
+  EXPECT_EQ(got->type, net::Message::kGot);
+  EXPECT_EQ(got->match, 1);
+}
+
+// Each frame from a joined guest whose turn it is closes its connection with a
+// reason and leaves the host's match as it was; the next guest plays on.
+TEST(NetHostile, EveryBadMessageClosesItsConnectionAndTheMatchStaysAsItWas) {
+  struct Case {
+    std::string frame;
+    const char* reason;
+  };
+  const std::string big(net::kMostMessageBytes + 1, ' ');
+  const std::vector<Case> cases = {
+      {"\x01\xff garbage", "not JSON"},
+      {big, "over 4096"},
+      {"[1,2,3]", "not a JSON object"},
+      {R"({"t":"launch"})", "unknown message type"},
+      {R"({"t":"welcome"})", "unknown message type"},  // a host's message from a guest
+      {R"({"t":"shot","move":MOVE,"disk":3,"x":100,"y":100})", "other side's disk"},
+      {R"({"t":"shot","move":MOVE,"disk":0,"x":100,"y":100})", "\"disk\" is out of range"},
+      {R"({"t":"shot","move":MOVE,"disk":12,"x":461,"y":100})", "\"x\" is out of range"},
+      {R"({"t":"shot","move":MOVE,"disk":12,"x":100,"y":-1})", "\"y\" is out of range"},
+      {R"({"t":"shot","move":MOVE,"disk":12,"x":100.5,"y":100})", "\"x\" is not an integer"},
+      {R"({"t":"shot","move":MOVE,"disk":"12","x":100,"y":100})", "\"disk\" is not an integer"},
+      {R"({"t":"shot","move":MOVE,"disk":12,"x":100})", "\"y\" is missing"},
+      {R"({"t":"shot","move":MOVEPLUS,"disk":12,"x":100,"y":100})", "out of turn"},
+      {R"({"t":"shot","move":MOVE,"disk":12,"x":18446744073709551615,"y":100})", "\"x\" is out of range"},
+      {R"({"t":"join","v":1,"code":"abcdefghjk","name":"x","comp":false,"level":0})", "second join"},
+      {R"({"t":"got","match":"1"})", "not an integer"},
+  };
+  Game game(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame.substr(0, 60));
+    Guest& g = game.join(0);
+    ASSERT_TRUE(g.session.welcomed());
+    while (!g.session.canShoot()) game.play(g);
+    const std::uint64_t before = game.hostMatch.stateHash();
+    std::string frame = c.frame;
+    const std::int64_t held = g.session.move();
+    for (const auto& [key, value] : {std::pair<std::string, std::int64_t>{"MOVEPLUS", held + 1}, {"MOVE", held}}) {
+      for (std::size_t at; (at = frame.find(key)) != std::string::npos;) {
+        frame.replace(at, key.size(), std::to_string(value));
+      }
+    }
+    game.host->received(g.id, frame);
+    game.deliver();
+    ASSERT_EQ(game.wire.closed.count(g.id), 1u);
+    EXPECT_NE(game.wire.closed[g.id].find(c.reason), std::string::npos) << game.wire.closed[g.id];
+    EXPECT_NE(g.wire.endReason.find(c.reason), std::string::npos) << g.wire.endReason;  // the guest reads why
+    EXPECT_EQ(game.hostMatch.stateHash(), before);
+    EXPECT_TRUE(game.host->holding());
+  }
+  Guest& last = game.join(0);
+  for (int round = 0; round < 20000 && game.wire.records.empty(); ++round) game.play(last);
+  EXPECT_EQ(game.wire.records.size(), 1u);
+}
+
+TEST(NetHostile, WrongCodesArePausedAndTheFifthCloses) {
+  Game game(0);
+  Guest& g = game.join(0, "zzzzzzzzzz");
+  EXPECT_EQ(g.wire.refusals, std::vector<std::string>{"wrong code"});
+  EXPECT_FALSE(g.session.welcomed());
+  const std::string wrong = net::joinFrame("zzzzz-zzzzz", "x", false, 0);
+  for (int attempt = 2; attempt <= 4; ++attempt) {
+    game.passTime(net::kWrongCodePauseMs);
+    game.host->received(g.id, wrong);
+    game.deliver();
+    EXPECT_EQ(game.wire.closed.count(g.id), 0u);
+  }
+  game.passTime(net::kWrongCodePauseMs);
+  game.host->received(g.id, wrong);
+  game.deliver();
+  EXPECT_NE(game.wire.closed[g.id].find("5 wrong codes"), std::string::npos);
+
+  // A second try within the pause closes the connection, even with the right code.
+  Guest& hasty = game.join(0, "zzzzzzzzzz");
+  game.host->received(hasty.id, net::joinFrame(kCode, "x", false, 0));
+  game.deliver();
+  EXPECT_NE(game.wire.closed[hasty.id].find("within a second"), std::string::npos);
+
+  // The code is read as a person types it; a second joiner is turned away while the first plays.
+  Guest& right = game.join(0, "ABCDE-FGHJK");
+  EXPECT_TRUE(right.session.welcomed());
+  Guest& second = game.join(0);
+  EXPECT_NE(game.wire.closed[second.id].find("has its second player"), std::string::npos);
+  EXPECT_TRUE(right.session.welcomed());
+  EXPECT_FALSE(game.host->holding());
+}
+
+TEST(NetHostile, AFloodAndASilentConnectionAreClosed) {
+  Game game(0);
+  Guest& g = game.join(0);
+  for (int k = 0; k <= net::kMostMessagesPerSecond; ++k) game.host->received(g.id, net::beatFrame());
+  game.deliver();
+  EXPECT_NE(game.wire.closed[g.id].find("messages a second"), std::string::npos);
+
+  Guest& quiet = game.join(0);
+  game.passTime(net::kDropAfterMs / 2);
+  EXPECT_EQ(game.wire.closed.count(quiet.id), 0u);  // heartbeats keep it open
+  quiet.wire.closed = true;                         // and now nothing more comes from it
+  game.passTime(net::kDropAfterMs + 10);
+  EXPECT_NE(game.wire.closed[quiet.id].find("nothing heard"), std::string::npos);
+}
+
+TEST(NetMessages, RealsAndHashesCrossTheWireBitForBit) {
+  MatchState s;
+  Generator random;
+  random.seed(3);
+  for (int i = 1; i <= kDisks; ++i) {
+    s.disks[i].x = 65.0L + random.Random(1000000) / 3.0L;
+    s.disks[i].y = 0x1.fffffffffffffffep-16383L * i;  // denormal and tiny
+    s.disks[i].speed = 7.2L / 3.0L;
+    s.disks[i].angle = -3.14159265358979323846264L / (i + 1);
+    s.disks[i].alive = i % 3 != 0;
+  }
+  s.generator.seed(0xfedcba9876543210ULL);
+  std::string fault;
+  const auto m = net::parseMessage(net::restFrame(5, s, 0xffffffffffffffffULL), net::Sender::kHost, fault);
+  ASSERT_TRUE(m) << fault;
+  EXPECT_EQ(m->hash, 0xffffffffffffffffULL);
+  Match a, b;
+  a.setState(s);
+  b.setState(m->state);
+  EXPECT_EQ(a.stateHash(), b.stateHash());
+  EXPECT_EQ(m->state.generator.saved(), s.generator.saved());
+}
+
+TEST(NetMessages, JoinCodesAreTypedAsShown) {
+  std::random_device device;
+  const std::string code = net::newJoinCode(device);
+  EXPECT_EQ(code.size(), 10u);
+  EXPECT_EQ(net::normalJoinCode(net::shownJoinCode(code)), code);
+  EXPECT_EQ(net::normalJoinCode(" ABCDE fghjk "), "abcdefghjk");
+  for (const char* bad : {"abcdefghj", "abcdefghjkm", "abcdefghjl", "abcdefghj0", ""}) {
+    EXPECT_FALSE(net::normalJoinCode(bad)) << bad;
+  }
+  EXPECT_NE(net::newJoinCode(device), code);
+}
+
+}  // namespace
