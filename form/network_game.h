@@ -33,7 +33,7 @@ struct NetworkSeat {
   int level = 0;
 };
 
-class NetworkGame : private net::HostEvents, private net::GuestEvents {
+class NetworkGame final : private net::HostEvents, private net::GuestEvents {
  public:
   // Hosts side 0 on `link`, which listens already; the first match starts when the guest joins.
   NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link);

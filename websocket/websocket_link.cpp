@@ -1,6 +1,7 @@
 #include "websocket/websocket_link.h"
 
 #include <QNetworkInterface>
+#include <algorithm>
 
 namespace {
 
