@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -149,6 +150,20 @@ TEST_F(NetworkGameTest, AGuestWhoLeavesFindsTheMatchWhereItStoodOnJoiningAgain) 
   EXPECT_EQ(host.match.stateHash(), stood);
   EXPECT_EQ(guest.match.stateHash(), stood);
   EXPECT_TRUE(sameBoards(host, guest));
+}
+
+TEST_F(NetworkGameTest, AJoinWhereNobodyListensEndsInTheJoinersOwnGame) {
+  QTcpServer probe;  // a port of the loopback that nobody listens on once the probe is gone
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const QUrl nowhere(QStringLiteral("ws://127.0.0.1:%1").arg(probe.serverPort()));
+  probe.close();
+  guest.joinNetworkGame("aaaaaaaaaa", {"Bob", false, 0}, std::make_unique<WebSocketGuestLink>(nowhere));
+  EXPECT_TRUE(guest.held());
+  EXPECT_FALSE(guest.JoinNetwork1.enabled);
+  ASSERT_TRUE(playUntil([&] { return guest.network == nullptr; }));
+  EXPECT_EQ(guest.Lastmessage1.caption.value().rfind("The network game could not start: ", 0), 0u);
+  EXPECT_FALSE(guest.held());
+  EXPECT_TRUE(guest.JoinNetwork1.enabled);
 }
 
 TEST_F(NetworkGameTest, TwoComputersFinishAMatchAndBothWriteTheHostsRecord) {
