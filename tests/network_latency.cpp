@@ -69,6 +69,7 @@ class FirstFrame : public QObject {
     painted_ = false;
     clock_.start();
   }
+  double millisecondsSinceArmed() const { return clock_.nsecsElapsed() / 1e6; }
   bool painted() const { return painted_; }
   double milliseconds() const { return nanoseconds_ / 1e6; }
 
@@ -86,6 +87,17 @@ class FirstFrame : public QObject {
   bool painted_ = false;
   qint64 nanoseconds_ = 0;
 };
+
+// The median of `times` (milliseconds) with its 95 % interval, from the ranks that
+// hold it (the binomial's normal approximation), and the fastest and slowest.
+void report(std::vector<double> times, const char* what) {
+  std::sort(times.begin(), times.end());
+  const std::size_t n = times.size();
+  const double spread = 1.96 * std::sqrt(static_cast<double>(n)) / 2;
+  const auto rank = [&](double r) { return times[std::clamp<std::size_t>(std::lround(r), 0, n - 1)]; };
+  std::printf("%zu shots, %s: median %.2f ms (95 %% interval %.2f .. %.2f), fastest %.2f, slowest %.2f\n", n, what,
+              times[n / 2], rank(n / 2.0 - spread - 1), rank(n / 2.0 + spread), times.front(), times.back());
+}
 
 }  // namespace
 
@@ -122,7 +134,7 @@ int main(int argc, char** argv) {
   FirstFrame hostFrame(*host.findChild<QWidget*>(QStringLiteral("Image1")));
   FirstFrame guestFrame(*guest.findChild<QWidget*>(QStringLiteral("Image1")));
   FirstFrame* frames[2] = {&hostFrame, &guestFrame};
-  std::vector<double> latencies;
+  std::vector<double> latencies, firings;
   for (int shot = 0; shot < shots; ++shot) {
     int mover = -1;
     runUntil(
@@ -147,17 +159,19 @@ int main(int argc, char** argv) {
     FirstFrame& other = *frames[1 - mover];
     other.arm();
     QTest::mouseRelease(board, Qt::LeftButton, {}, at(x, y + away));
-    runUntil([&] { return other.painted(); }, "the other board's first frame");
+    // When the other end's match sets the disk moving: what the connection and the sessions take.
+    const TForm1& otherForm = windows[1 - mover]->form();
+    double fired = -1;
+    runUntil(
+        [&] {
+          if (fired < 0 && otherForm.match.state().moving) fired = other.millisecondsSinceArmed();
+          return other.painted();
+        },
+        "the other board's first frame");
     latencies.push_back(other.milliseconds());
+    firings.push_back(fired < 0 ? other.milliseconds() : fired);
   }
-  std::sort(latencies.begin(), latencies.end());
-  const std::size_t n = latencies.size();
-  // The ranks around the median that hold it with 95 % confidence (the binomial's normal approximation).
-  const double spread = 1.96 * std::sqrt(static_cast<double>(n)) / 2;
-  const auto rank = [&](double r) { return latencies[std::clamp<std::size_t>(std::lround(r), 0, n - 1)]; };
-  std::printf(
-      "%zu shots, release to the other board's first frame: median %.2f ms (95 %% interval %.2f .. %.2f), "
-      "fastest %.2f, slowest %.2f\n",
-      n, latencies[n / 2], rank(n / 2.0 - spread - 1), rank(n / 2.0 + spread), latencies.front(), latencies.back());
+  report(latencies, "release to the other board's first frame");
+  report(firings, "release to the other end's match setting the disk moving");
   return 0;
 }
