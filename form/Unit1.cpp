@@ -13,6 +13,7 @@ TForm1::TForm1() {
   TakeBack1.shortCut = 16474;    // Ctrl+Z
   WatchAgain1.shortCut = 16466;  // Ctrl+R
   Hint1.shortCut = 16456;        // Ctrl+H
+  enableNetworkItems();
 }
 
 TForm1::~TForm1() = default;

@@ -13,6 +13,7 @@
 
 #include "disk/Unit2_WC.h"
 #include "engine/engine.h"
+#include "form/network_game.h"
 #include "match/match.h"
 #include "match/texts.h"
 #include "options/options.h"
@@ -74,7 +75,8 @@ class TForm1 : private MatchObserver {
   TColor ColorDialog1Color = clBlack;  // the colour dialog keeps the last colour chosen
 
   // The main menu; the front end builds its tree: Game1 holds New1, Pause1, the
-  // practice items below, N1 and Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds Help1 and About1.
+  // practice items and the network items below, N1 and Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds
+  // Help1 and About1.
   TMenuItem Game1{"&Game"};
   TMenuItem New1{texts::kNew};
   TMenuItem Pause1{texts::pauseCaption(false)};
@@ -110,6 +112,10 @@ class TForm1 : private MatchObserver {
   // ---- start-up and match start --------------------------------------
   void FormCreate();
   void newgame();
+  // The options of the panel that a match takes at its start.
+  MatchOptions panelOptions() const;
+  // Starts a match with `options`.
+  void startMatch(const MatchOptions& options);
   std::string nameofplayer(std::uint8_t side) const;
   void showturn();
 
@@ -126,7 +132,10 @@ class TForm1 : private MatchObserver {
   void Timer1Timer();
   // Whether a tick finds the game held still: paused, or the options panel
   // open; a replay has the ticks to itself all the same.
-  bool held() const { return (Pause1.checked || GroupBox1.visible) && !match.replaying(); }
+  // A network game holds while the other player is missing.
+  bool held() const {
+    return (Pause1.checked || GroupBox1.visible || (network && network->holding())) && !match.replaying();
+  }
   void Image1MouseDown(int X, int Y);
   void Image1MouseMove(int X, int Y);
   void Image1MouseUp(int X, int Y);
@@ -171,6 +180,8 @@ class TForm1 : private MatchObserver {
   void saveSettings();
   void FormClose();
   void History(std::uint8_t side);
+  // Appends a record of two lines to the history file.
+  void appendHistoryRecord(const std::string& record);
   void Edit1Exit(TEdit& sender);
   void Showoptions1Click();
   void BtnClose1Click();
@@ -191,9 +202,10 @@ class TForm1 : private MatchObserver {
   TMenuItem TakeBack1{texts::kTakeBack};
   TMenuItem WatchAgain1{texts::kWatchAgain};
   TMenuItem Hint1{texts::kHint};
-  bool canTakeBack() const { return !thinking() && match.canTakeBack(); }
-  bool canWatchAgain() const { return !thinking() && match.canWatchAgain(); }
-  bool canHint() const { return !thinking() && match.canHint(); }
+  // A network game's match belongs to the host's: nothing goes back or replays.
+  bool canTakeBack() const { return !network && !thinking() && match.canTakeBack(); }
+  bool canWatchAgain() const { return !network && !thinking() && match.canWatchAgain(); }
+  bool canHint() const { return !network && !thinking() && match.canHint(); }
   void TakeBack1Click();
   void WatchAgain1Click();
   void Hint1Click();
@@ -201,6 +213,23 @@ class TForm1 : private MatchObserver {
   void showHint();
   // Greys the practice items that cannot be chosen now.
   void enablePracticeItems();
+
+  // ---- a network game (Game menu, after the practice items) ----
+  TMenuItem HostNetwork1{"H&ost a network game\u2026"};
+  TMenuItem JoinNetwork1{"&Join a network game\u2026"};
+  TMenuItem LeaveNetwork1{"&Leave the network game"};
+  // The game this player hosts or has joined; none in a local game.
+  std::unique_ptr<NetworkGame> network;
+  // Hosts a network game on `link`, which listens already: this player's side
+  // 0 as `seat` says, the panel's random options and first turn for the match.
+  void hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link);
+  // Joins the game of the holder of `code` through `link`, as side 1.
+  void joinNetworkGame(const std::string& code, const NetworkSeat& seat, std::unique_ptr<NetworkLink> link);
+  void LeaveNetwork1Click();
+  // Back to a local game with this player's own options, `message` the last message.
+  void endNetworkGame(const std::string& message);
+  // The network items can be chosen as a network game stands or not.
+  void enableNetworkItems();
 
   // The last message, shown in the caption of the Lastmessage1 menu item.
   void setLastMessage(const std::string& text) { Lastmessage1.caption = text; }
@@ -220,6 +249,7 @@ class TForm1 : private MatchObserver {
   void battleEnded(const MatchOutcome& outcome) override;
   void matchEnded(std::uint8_t winner) override;
   void replayEnded() override;
+  void stateReplaced() override;
   std::any picture() const override;
   void pictureRestored(const std::any& picture) override;
 };

@@ -77,6 +77,15 @@ void TForm1::diskMoved(int disk, long double fromX, long double fromY) {
   drawDisk(disk);
 }
 
+void TForm1::stateReplaced() {
+  Image1.Canvas.copyRect(0, 0, Image1.width(), Image1.height(), Image2.Canvas);
+  drawNameBands();
+  redraw();
+  showturn();
+  selected = 0;
+  ProgressBar1.setPosition(0);
+}
+
 void TForm1::diskLeft(int disk) {
   const TShar& d = match.state().disks[disk];
   eraseDisk(d.x, d.y);

@@ -3,6 +3,8 @@
 #include "match/texts.h"
 
 void TForm1::New1Click() {
+  // The host's match goes on in a network game.
+  if (network) return;
   setLastMessage(texts::kRestarted);
   newgame();
 }

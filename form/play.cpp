@@ -12,6 +12,10 @@ constexpr long double kBarDivisor = 9.0L;  // drag pixels per bar step
 
 void TForm1::Timer1Timer() {
   if (held()) return;
+  if (network) {
+    network->tick();
+    return;
+  }
   if (!match.tick()) return;
   if (match.state().outcome.kind != MatchOutcome::kGoesOn) return;
   repaintWindow();
@@ -22,6 +26,8 @@ void TForm1::Image1MouseDown(int X, int Y) {
   if (match.boardPressed()) return;
   // Disks in motion, or a computer to move that is still thinking.
   if (match.state().moving || thinking()) return;
+  // In a network game a person shoots only the disks of their own side, on their turn.
+  if (network && !network->personMayShoot()) return;
   if (const int disk = match.diskAt(X, Y)) selected = disk;
 }
 
@@ -33,7 +39,11 @@ void TForm1::Image1MouseMove(int X, int Y) {
 void TForm1::Image1MouseUp(int X, int Y) {
   ProgressBar1.setPosition(0);
   if (selected == 0) return;
-  match.shoot(selected, X, Y);
+  if (!network) {
+    match.shoot(selected, X, Y);
+  } else if (!network->shoot(selected, X, Y)) {
+    setLastMessage("The shot was not taken: a network game takes a shot on your turn, released on the board");
+  }
   selected = 0;
 }
 
@@ -42,6 +52,8 @@ void TForm1::battleEnded(const MatchOutcome& outcome) {
 }
 
 void TForm1::matchEnded(std::uint8_t winner) {
+  // A network game's record is the host's, and the host starts the next match.
+  if (network) return;
   History(winner);
   // What the player has set since the start is kept, so that the start-up's load brings it back.
   saveSettings();

@@ -71,10 +71,14 @@ void TForm1::saveSettings() {
 }
 
 void TForm1::History(std::uint8_t side) {
+  appendHistoryRecord(historyRecord(shortDateText(), timeOfDayText(), {nameofplayer(0), nameofplayer(1)},
+                                    match.state().beginner, side));
+}
+
+void TForm1::appendHistoryRecord(const std::string& record) {
   if (!useFiles) return;
-  // A record that cannot be written is lost without notice; the match restarts all the same.
-  appendWhole(kHistoryFile, historyRecord(shortDateText(), timeOfDayText(), {nameofplayer(0), nameofplayer(1)},
-                                          match.state().beginner, side));
+  // A record that cannot be written is lost without notice; the match goes on all the same.
+  appendWhole(kHistoryFile, record);
 }
 
 void TForm1::Edit1Exit(TEdit& sender) { sender.text = cleanName(sender.text); }

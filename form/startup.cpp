@@ -14,9 +14,9 @@ void TForm1::FormCreate() {
   setLastMessage(texts::loaded(timeOfDayText()));
 }
 
-void TForm1::newgame() {
-  stopThinking();
-  selected = 0;
+void TForm1::newgame() { startMatch(panelOptions()); }
+
+MatchOptions TForm1::panelOptions() const {
   MatchOptions options;
   options.comp[0] = CheckBox1.checked;
   options.comp[1] = CheckBox2.checked;
@@ -25,11 +25,18 @@ void TForm1::newgame() {
   options.rndfactor = TBRnd1.position();
   options.rndcomponly = CheckBox3.checked;
   options.randomFirstTurn = CheckBox4.checked;
+  return options;
+}
+
+void TForm1::startMatch(const MatchOptions& options) {
+  stopThinking();
+  selected = 0;
   paintBackground();
   match.start(options);
 }
 
 std::string TForm1::nameofplayer(std::uint8_t side) const {
+  if (network) return network->nameOf(side);
   const MatchState& m = match.state();
   return displayName(side, m.comp[side], m.skill[side], side != 0 ? Edit2.text : Edit1.text);
 }

@@ -85,7 +85,9 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
   EXPECT_TRUE(top[3]->text().startsWith("The game was successfully loaded at ")) << top[3]->text().toStdString();
   EXPECT_TRUE(top[3]->font().bold()) << "the last-message item is the default item";
   EXPECT_EQ(texts(top[0]->menu()->actions()),
-            QStringList({"&New", "&Pause", "&Take back", "&Watch again", "&Hint", "-", "E&xit"}));
+            QStringList({"&New", "&Pause", "&Take back", "&Watch again", "&Hint", "-",
+                         QString::fromUtf8("H&ost a network game\u2026"),
+                         QString::fromUtf8("&Join a network game\u2026"), "&Leave the network game", "-", "E&xit"}));
   EXPECT_EQ(texts(top[1]->menu()->actions()), QStringList({"Show &options", "&Full screen", "&Save sceen"}));
   EXPECT_EQ(texts(top[2]->menu()->actions()), QStringList({"&Help", "&About"}));
 
@@ -107,6 +109,10 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
     EXPECT_EQ(item->shortcut(), p.shortcut) << p.name;
     EXPECT_FALSE(item->isEnabled()) << p.name;
   }
+  // Only a network game can be left.
+  EXPECT_TRUE(find<QAction>("HostNetwork1")->isEnabled());
+  EXPECT_TRUE(find<QAction>("JoinNetwork1")->isEnabled());
+  EXPECT_FALSE(find<QAction>("LeaveNetwork1")->isEnabled());
   EXPECT_TRUE(find<QAction>("About1")->isEnabled());
   EXPECT_EQ(window().windowTitle(), "Form1");
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "websocket/websocket_link.h"
 #include "window/board_view.h"
 #include "window/client_view.h"
 #include "window/options_view.h"
@@ -170,6 +171,12 @@ void MainWindow::buildMenu() {
   addMenuItem(game, "TakeBack1", form_.TakeBack1, &TForm1::TakeBack1Click);
   addMenuItem(game, "WatchAgain1", form_.WatchAgain1, &TForm1::WatchAgain1Click);
   addMenuItem(game, "Hint1", form_.Hint1, &TForm1::Hint1Click);
+  game->addSeparator();
+  connect(addMenuItem(game, "HostNetwork1", form_.HostNetwork1, nullptr), &QAction::triggered, this,
+          &MainWindow::hostNetworkGame);
+  connect(addMenuItem(game, "JoinNetwork1", form_.JoinNetwork1, nullptr), &QAction::triggered, this,
+          &MainWindow::joinNetworkGame);
+  addMenuItem(game, "LeaveNetwork1", form_.LeaveNetwork1, &TForm1::LeaveNetwork1Click);
   game->addSeparator()->setObjectName(QStringLiteral("N1"));
   addMenuItem(game, "Exit1", form_.Exit1, &TForm1::Exit1Click);
   QMenu* options = menuBar()->addMenu(qtext(form_.Options1.caption));
@@ -259,6 +266,49 @@ void MainWindow::installDesktop() {
         },
         Qt::QueuedConnection);
   };
+}
+
+void MainWindow::hostNetworkGame() {
+  if (form_.network) {
+    showHostedGame(this, hostedAddresses_, form_.network->shownCode());
+    return;
+  }
+  hostSetup_.seat = {form_.Edit1.text, form_.CheckBox1.checked, form_.TrackBar1.position()};
+  const std::optional<HostSetup> setup = askHostSetup(this, hostSetup_);
+  if (!setup) return;
+  hostSetup_ = *setup;
+  auto link = std::make_unique<WebSocketHostLink>();
+  std::string error;
+  if (!link->listen(QHostAddress::Any, setup->port, error)) {
+    form_.setLastMessage("Cannot host a network game on port " + std::to_string(setup->port) + ": " + error);
+    QMessageBox::warning(this, windowTitle(), qtext(form_.Lastmessage1.caption));
+    return;
+  }
+  link->changed = [this] { showPracticeState(); };
+  hostedAddresses_ = link->addresses();
+  form_.hostNetworkGame(setup->seat, std::move(link));
+  showPracticeState();
+  showHostedGame(this, hostedAddresses_, form_.network->shownCode());
+}
+
+void MainWindow::joinNetworkGame() {
+  if (form_.network) return;
+  joinSetup_.seat = {form_.Edit2.text, form_.CheckBox2.checked, form_.TrackBar2.position()};
+  const std::optional<JoinSetup> setup = askJoinSetup(this, joinSetup_);
+  if (!setup) return;
+  joinSetup_ = *setup;
+  const std::optional<QUrl> address = joinAddress(setup->address);
+  const std::optional<std::string> code = net::normalJoinCode(gameText(setup->code));
+  if (!address || !code) {
+    form_.setLastMessage(address ? "That is not a join code: it has ten letters, like abcde-fghjk"
+                                 : "That is not an address to join: type ws://HOST:PORT");
+    QMessageBox::warning(this, windowTitle(), qtext(form_.Lastmessage1.caption));
+    return;
+  }
+  auto link = std::make_unique<WebSocketGuestLink>(*address);
+  link->changed = [this] { showPracticeState(); };
+  form_.joinNetworkGame(*code, setup->seat, std::move(link));
+  showPracticeState();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "form/Unit1.h"
+#include "window/network_dialogs.h"
 
 class BoardView;
 class ClientView;
@@ -46,6 +47,11 @@ class MainWindow : public QMainWindow {
   // which tells nothing of them: they are reckoned again after each command and
   // when a shot comes to rest.
   void showPracticeState();
+  // Game > Host a network game: the dialog, then the listening link handed to
+  // the form; while hosting, the addresses and the code again.
+  void hostNetworkGame();
+  // Game > Join a network game: the dialog, then the link to the host handed to the form.
+  void joinNetworkGame();
 
   TForm1 form_;
   QTimer* timer_ = nullptr;
@@ -59,4 +65,8 @@ class MainWindow : public QMainWindow {
   bool sizeChosen_ = false;     // a size was stored, or the player resized the window
   bool fittingClient_ = false;  // the window follows the client area's new size
   BoardView* board_ = nullptr;
+  // What the network dialogs propose: what was last chosen in them.
+  HostSetup hostSetup_;
+  JoinSetup joinSetup_;
+  std::vector<std::string> hostedAddresses_;  // where the hosted game listens
 };

@@ -1,0 +1,58 @@
+// Hosting, joining and leaving a network game.
+#include <random>
+
+#include "form/Unit1.h"
+#include "records/records.h"
+
+void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link) {
+  net::HostOptions options;
+  std::random_device random;
+  options.code = net::newJoinCode(random);
+  options.name = cleanName(seat.name);
+  options.match = panelOptions();
+  options.match.comp[0] = seat.comp;
+  options.match.skill[0] = static_cast<std::int8_t>(seat.level);
+  options.match.comp[1] = false;
+  options.match.skill[1] = 0;
+  const MatchOptions shown = options.match;
+  network = std::make_unique<NetworkGame>(*this, std::move(options), std::move(link));
+  // The board shows the opening until the other player joins and the match begins.
+  startMatch(shown);
+  enableNetworkItems();
+  setLastMessage("You host a network game with the code " + network->shownCode() +
+                 "; it begins when the other player joins");
+}
+
+void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, std::unique_ptr<NetworkLink> link) {
+  net::GuestOptions options;
+  options.code = code;
+  options.name = cleanName(seat.name);
+  options.comp = seat.comp;
+  options.level = seat.level;
+  network = std::make_unique<NetworkGame>(*this, std::move(options), std::move(link));
+  // The board shows the opening until the host's match arrives.
+  startMatch(MatchOptions{});
+  enableNetworkItems();
+  setLastMessage("Joining the network game...");
+}
+
+void TForm1::LeaveNetwork1Click() {
+  if (!network) return;
+  network->leave("chose to leave");
+  endNetworkGame("You have left the network game");
+}
+
+void TForm1::endNetworkGame(const std::string& message) {
+  network.reset();
+  newgame();
+  enableNetworkItems();
+  setLastMessage(message);
+}
+
+void TForm1::enableNetworkItems() {
+  New1.enabled = !network;
+  // While hosting, the item shows the addresses and the code again.
+  HostNetwork1.enabled = !network || network->hosting();
+  JoinNetwork1.enabled = !network;
+  LeaveNetwork1.enabled = network != nullptr;
+}

@@ -1,0 +1,191 @@
+#include "form/network_game.h"
+
+#include "form/Unit1.h"
+
+NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link)
+    : form_(form), link_(std::move(link)), code_(options.code), ownName_(options.name) {
+  link_->game = this;
+  host_ = std::make_unique<net::HostSession>(form_.match, std::move(options), static_cast<net::HostEvents&>(*this));
+}
+
+NetworkGame::NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link)
+    : form_(form), link_(std::move(link)), ownName_(options.name) {
+  link_->game = this;
+  guest_ = std::make_unique<net::GuestSession>(form_.match, std::move(options), static_cast<net::GuestEvents&>(*this));
+}
+
+NetworkGame::~NetworkGame() {
+  if (!over_) leave("the other player has closed the game");
+  // Whatever the sockets still report comes too late for the sessions.
+  link_->game = nullptr;
+}
+
+std::string NetworkGame::shownCode() const { return code_.empty() ? code_ : net::shownJoinCode(code_); }
+
+std::string NetworkGame::nameOf(std::uint8_t side) const {
+  const std::string& player = side == this->side() ? ownName_ : hosting() ? host_->guestName() : guest_->hostName();
+  return net::displayName(form_.match.state(), side, player);
+}
+
+std::int64_t NetworkGame::restsCompared() const { return guest_ ? guest_->restsCompared() : 0; }
+std::int64_t NetworkGame::corrections() const { return guest_ ? guest_->corrections() : 0; }
+
+// ---- what the link reports ----
+
+void NetworkGame::connected(net::ConnectionId connection) {
+  if (over_) return;
+  if (host_) {
+    host_->connected(connection);
+  } else {
+    guest_->connected();
+  }
+}
+
+void NetworkGame::received(net::ConnectionId connection, std::string_view frame) {
+  if (over_) return;
+  if (host_) {
+    host_->received(connection, frame);
+  } else {
+    guest_->received(frame);
+  }
+  playComputerWhenDue();
+}
+
+void NetworkGame::disconnected(net::ConnectionId connection) {
+  if (over_) return;
+  if (host_) {
+    host_->disconnected(connection);
+  } else {
+    guest_->disconnected();
+  }
+}
+
+void NetworkGame::timePassed(std::int64_t nowMs) {
+  if (over_) return;
+  if (host_) {
+    host_->timePassed(nowMs);
+  } else {
+    guest_->timePassed(nowMs);
+  }
+}
+
+void NetworkGame::failed(const std::string& reason) { end("The network game could not start: " + reason); }
+
+// ---- what the form asks ----
+
+bool NetworkGame::holding() const { return over_ || (host_ ? host_->holding() : !guest_->welcomed()); }
+
+bool NetworkGame::mayShoot() const { return !over_ && (host_ ? host_->canShoot() : guest_->canShoot()); }
+
+bool NetworkGame::personMayShoot() const { return mayShoot() && !form_.match.state().comp[side()]; }
+
+bool NetworkGame::shoot(int disk, int X, int Y) {
+  if (over_) return false;
+  return host_ ? host_->shoot(disk, X, Y) : guest_->shoot(disk, X, Y);
+}
+
+bool NetworkGame::tick() {
+  if (over_) return false;
+  const bool rested = host_ ? host_->tick() : guest_->tick();
+  playComputerWhenDue();
+  return rested;
+}
+
+void NetworkGame::leave(const std::string& reason) {
+  if (over_) return;
+  over_ = true;
+  if (host_) {
+    host_->leave(reason);
+  } else {
+    guest_->leave(reason);
+  }
+}
+
+void NetworkGame::playComputerWhenDue() {
+  // Called once a session's call has returned, never from inside its report:
+  // the shot goes back into the session.
+  if (form_.match.state().comp[side()] && mayShoot() && !form_.thinking()) form_.compturn();
+}
+
+void NetworkGame::end(const std::string& message) {
+  if (over_) return;
+  over_ = true;
+  // The form drops this game, and with it the session and the sockets, only
+  // after the call that brought the end has returned.
+  if (form_.desktop.post) {
+    form_.desktop.post([&form = form_, game = this, message] {
+      if (form.network.get() == game) form.endNetworkGame(message);
+    });
+  }
+}
+
+void NetworkGame::showNews() {
+  // A match at rest goes on from where it stood: whose turn it is shows at once.
+  if (form_.match.state().moving) {
+    form_.setLastMessage(news_);
+  } else {
+    showTurn();
+  }
+}
+
+void NetworkGame::showTurn() {
+  const std::uint8_t turn = form_.match.state().turn;
+  std::string message = news_.empty() ? "" : news_ + ". ";
+  message += turn == side() ? "Your turn" : "Turn of " + nameOf(turn);
+  form_.setLastMessage(message);
+  news_.clear();
+}
+
+// ---- what the sessions report ----
+
+void NetworkGame::send(net::ConnectionId connection, const std::string& frame) { link_->send(connection, frame); }
+
+void NetworkGame::close(net::ConnectionId connection, const std::string& reason) { link_->close(connection, reason); }
+
+void NetworkGame::joined(const std::string& name, bool again) {
+  news_ = name + (again ? " has joined the game again" : " has joined the game");
+  showNews();
+  form_.drawNameBands();
+}
+
+void NetworkGame::left(const std::string& reason) {
+  news_.clear();
+  form_.selected = 0;
+  form_.setLastMessage(reason + "; the game waits for them to join again with the code " + shownCode());
+}
+
+void NetworkGame::refused(const std::string& reason) {
+  guest_->leave(reason);
+  end("The host did not let you in: " + reason);
+}
+
+void NetworkGame::welcomed(const std::string& hostName) {
+  news_ = "You have joined the game of " + hostName;
+  showNews();
+  form_.drawNameBands();
+}
+
+void NetworkGame::ended(const std::string& reason) { end("The network game has ended: " + reason); }
+
+void NetworkGame::fired(int /*disk*/) {}
+
+void NetworkGame::rested() {
+  // A battle that ended leaves its news, which the turn of the next battle's first rest shows with it.
+  if (form_.match.state().outcome.kind != MatchOutcome::kGoesOn) {
+    if (news_.empty()) news_ = form_.Lastmessage1.caption;
+    return;
+  }
+  showTurn();
+}
+
+void NetworkGame::matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) {
+  form_.appendHistoryRecord(record);
+  news_ = "Match " + std::to_string(number) + " is over";
+  // The record's second line names the winner.
+  const std::size_t lineEnd = record.find("\r\n");
+  if (lineEnd != std::string::npos) {
+    const std::size_t second = lineEnd + 2;
+    news_ += ": " + record.substr(second, record.find("\r\n", second) - second);
+  }
+  form_.setLastMessage(news_);
+}

@@ -1,0 +1,110 @@
+// A game played over a connection, as the form plays it: the host's or the
+// guest's session over the form's match, the names, messages and records it
+// brings, and the computer for the player's own side. The sockets are the
+// front end's (NetworkLink); nothing here waits on them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "net/net.h"
+
+class TForm1;
+class NetworkGame;
+
+// The sockets under a network game, given by the front end: it carries what
+// the game sends and hands `game` what arrives, the connections made and lost,
+// and the time passing.
+class NetworkLink {
+ public:
+  virtual ~NetworkLink() = default;
+  virtual void send(net::ConnectionId connection, const std::string& frame) = 0;
+  // Closes the connection with `reason` in its close frame.
+  virtual void close(net::ConnectionId connection, const std::string& reason) = 0;
+  NetworkGame* game = nullptr;  // set by the game the link carries, before anything arrives
+};
+
+// The player's own side of a network game.
+struct NetworkSeat {
+  std::string name;
+  bool comp = false;  // the computer plays the side, at `level`
+  int level = 0;
+};
+
+class NetworkGame final : private net::HostEvents, private net::GuestEvents {
+ public:
+  // Hosts side 0 on `link`, which listens already; the first match starts when the guest joins.
+  NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link);
+  // Joins as side 1 on `link`, which connects to the host.
+  NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link);
+  ~NetworkGame();
+  NetworkGame(const NetworkGame&) = delete;
+  NetworkGame& operator=(const NetworkGame&) = delete;
+
+  bool hosting() const { return host_ != nullptr; }
+  std::uint8_t side() const { return hosting() ? 0 : 1; }
+  // The join code as a person reads it out: "abcde-fghjk"; empty for a guest.
+  std::string shownCode() const;
+  // The display name of `side`: the computer's, or the name its player gave.
+  std::string nameOf(std::uint8_t side) const;
+  // The rests the guest reached by itself and those where the host's differed.
+  std::int64_t restsCompared() const;
+  std::int64_t corrections() const;
+
+  // ---- what the link reports ----
+  void connected(net::ConnectionId connection);
+  void received(net::ConnectionId connection, std::string_view frame);
+  void disconnected(net::ConnectionId connection);
+  // The time on a monotonic clock, in milliseconds; heartbeats and silence go by it.
+  void timePassed(std::int64_t nowMs);
+  // The guest's connection could not be made.
+  void failed(const std::string& reason);
+
+  // ---- what the form asks ----
+  // Nothing moves: no guest has joined, or the guest is not yet admitted, or the game is over.
+  bool holding() const;
+  // Whether the person at this end may shoot now: their side, their turn, at rest.
+  bool personMayShoot() const;
+  // The shot of the player's side; false when it is not theirs to make now.
+  bool shoot(int disk, int X, int Y);
+  // One tick of the match. Returns whether the disks came to rest.
+  bool tick();
+  // The player leaves: the other end is told and the connection closed.
+  void leave(const std::string& reason);
+
+ private:
+  bool mayShoot() const;
+  // The computer takes its turn for the player's side once it is due.
+  void playComputerWhenDue();
+  // The game is over: the form goes back to a local game, once the session's call has returned.
+  void end(const std::string& message);
+  // Shows the news, and whose turn it is when the disks rest.
+  void showNews();
+  // Whose turn it is, after the news.
+  void showTurn();
+
+  // net::HostEvents and net::GuestEvents
+  void send(net::ConnectionId connection, const std::string& frame) override;
+  void close(net::ConnectionId connection, const std::string& reason) override;
+  void send(const std::string& frame) override { send(0, frame); }
+  void close(const std::string& reason) override { close(0, reason); }
+  void joined(const std::string& name, bool again) override;
+  void left(const std::string& reason) override;
+  void refused(const std::string& reason) override;
+  void welcomed(const std::string& hostName) override;
+  void ended(const std::string& reason) override;
+  void fired(int disk) override;
+  void rested() override;
+  void matchEnded(int number, const std::string& record, std::uint64_t hash) override;
+
+  TForm1& form_;
+  std::unique_ptr<NetworkLink> link_;
+  std::unique_ptr<net::HostSession> host_;
+  std::unique_ptr<net::GuestSession> guest_;
+  std::string code_;
+  std::string ownName_;
+  bool over_ = false;
+  std::string news_;  // who joined or left, or how the last battle ended: shown before whose turn it is
+};

@@ -1,0 +1,73 @@
+// The sockets of a network game over Qt WebSockets: the host's server, which
+// listens only while it lives, and the guest's connection. Both hand the game
+// what arrives and the time passing, on the thread of Qt's event loop.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "form/network_game.h"
+
+class WebSocketLink : public QObject, public NetworkLink {
+ public:
+  // Called after each report to the game: the front end shows what it changed.
+  std::function<void()> changed;
+
+ protected:
+  WebSocketLink();
+  // Tells the game the time, then hands it `report`, then calls `changed`.
+  void report(const std::function<void(NetworkGame&)>& report);
+
+ private:
+  QElapsedTimer clock_;
+  QTimer heartbeat_;
+};
+
+class WebSocketHostLink : public WebSocketLink {
+ public:
+  WebSocketHostLink();
+  ~WebSocketHostLink() override;
+  // Listens on `port` (0: any free port) at `address`, every address of the
+  // machine when the game hosts; false with `error` when it cannot.
+  bool listen(const QHostAddress& address, quint16 port, std::string& error);
+  quint16 port() const { return server_.serverPort(); }
+  // Where the other player can join: ws://ADDRESS:PORT for each address of the machine, loopback last.
+  std::vector<std::string> addresses() const;
+
+  void send(net::ConnectionId connection, const std::string& frame) override;
+  void close(net::ConnectionId connection, const std::string& reason) override;
+
+ private:
+  void admit();
+
+  QWebSocketServer server_;
+  std::map<net::ConnectionId, QWebSocket*> sockets_;
+  net::ConnectionId lastConnection_ = 0;
+};
+
+class WebSocketGuestLink : public WebSocketLink {
+ public:
+  // Connects to the host at `url` (ws://HOST:PORT).
+  explicit WebSocketGuestLink(const QUrl& url);
+  ~WebSocketGuestLink() override;
+
+  void send(net::ConnectionId connection, const std::string& frame) override;
+  void close(net::ConnectionId connection, const std::string& reason) override;
+
+ private:
+  QWebSocket socket_;
+  bool opened_ = false;  // the connection was made
+  bool failed_ = false;  // the failure to make it was reported
+};
+
+// The address as the player typed it, when it is one to join: ws://HOST:PORT.
+std::optional<QUrl> joinAddress(const QString& typed);

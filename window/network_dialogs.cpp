@@ -1,0 +1,114 @@
+#include "window/network_dialogs.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "engine/engine.h"
+#include "window/widget_helpers.h"
+
+namespace {
+
+// The rows of a player's own side: their name, and whether the computer plays it and at which level.
+struct SeatRows {
+  QLineEdit* name;
+  QCheckBox* comp;
+  QSpinBox* level;
+
+  SeatRows(QFormLayout& form, const NetworkSeat& seat)
+      : name(new QLineEdit(qtext(seat.name))),
+        comp(new QCheckBox(QStringLiteral("The computer plays my side"))),
+        level(new QSpinBox) {
+    comp->setChecked(seat.comp);
+    level->setRange(kLowestLevel, kHighestLevel);
+    level->setValue(seat.level);
+    form.addRow(QStringLiteral("Your name:"), name);
+    form.addRow(QString(), comp);
+    form.addRow(QStringLiteral("Its level:"), level);
+  }
+  NetworkSeat seat() const { return {gameText(name->text()), comp->isChecked(), level->value()}; }
+};
+
+QDialogButtonBox* okAndCancel(QDialog& dialog, QDialogButtonBox::StandardButtons buttons) {
+  auto* box = new QDialogButtonBox(buttons);
+  QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  return box;
+}
+
+}  // namespace
+
+std::optional<HostSetup> askHostSetup(QWidget* parent, const HostSetup& proposed) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("HostDialog"));
+  dialog.setWindowTitle(QStringLiteral("Host a network game"));
+  auto* form = new QFormLayout;
+  auto* port = new QSpinBox;
+  port->setRange(1, 65535);
+  port->setValue(proposed.port);
+  form->addRow(QStringLiteral("Port:"), port);
+  const SeatRows seat(*form, proposed.seat);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(
+      new QLabel(QStringLiteral("The other player joins at this port of your machine.\n"
+                                "Your options rule the match: the random factor and who begins.")));
+  layout->addLayout(form);
+  layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+  port->selectAll();
+  port->setFocus();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return HostSetup{static_cast<quint16>(port->value()), seat.seat()};
+}
+
+std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("JoinDialog"));
+  dialog.setWindowTitle(QStringLiteral("Join a network game"));
+  auto* form = new QFormLayout;
+  auto* address = new QLineEdit(proposed.address);
+  address->setPlaceholderText(QStringLiteral("ws://HOST:PORT"));
+  form->addRow(QStringLiteral("Address:"), address);
+  auto* code = new QLineEdit(proposed.code);
+  code->setPlaceholderText(QStringLiteral("abcde-fghjk"));
+  form->addRow(QStringLiteral("Join code:"), code);
+  const SeatRows seat(*form, proposed.seat);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("The host tells you an address and the join code.")));
+  layout->addLayout(form);
+  layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+  address->selectAll();
+  address->setFocus();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return JoinSetup{address->text(), code->text(), seat.seat()};
+}
+
+void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, const std::string& code) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("HostedDialog"));
+  dialog.setWindowTitle(QStringLiteral("Network game hosted"));
+  QStringList lines;
+  for (const std::string& address : addresses) lines << qtext(address);
+  auto* places = new QLabel(lines.join(QLatin1Char('\n')));
+  places->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* shownCode = new QLineEdit(qtext(code));
+  shownCode->setReadOnly(true);
+  shownCode->setFont(pixelFont(16, true));
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Addresses:"), places);
+  form->addRow(QStringLiteral("Join code:"), shownCode);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(
+      new QLabel(QStringLiteral("Tell the other player one of these addresses and the join code.\n"
+                                "The game begins when they join.")));
+  layout->addLayout(form);
+  layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok));
+  // Selected, so that Ctrl+C copies it.
+  shownCode->selectAll();
+  shownCode->setFocus();
+  dialog.exec();
+}

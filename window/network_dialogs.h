@@ -1,0 +1,33 @@
+// The dialogs of a network game: what the host sets up and is told, what the
+// joiner types.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "form/network_game.h"
+
+class QWidget;
+
+// A port of no well-known service, the one proposed the first time.
+inline constexpr quint16 kProposedPort = 47474;
+
+struct HostSetup {
+  quint16 port = kProposedPort;
+  NetworkSeat seat;
+};
+
+struct JoinSetup {
+  QString address = QStringLiteral("ws://");  // as typed
+  QString code;                               // as typed
+  NetworkSeat seat;
+};
+
+// The port to listen on and the host's own side; nothing when cancelled.
+std::optional<HostSetup> askHostSetup(QWidget* parent, const HostSetup& proposed);
+// Where to join, the code and the joiner's own side; nothing when cancelled.
+std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed);
+// The addresses the host listens at and the join code, the code selected for copying.
+void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, const std::string& code);
