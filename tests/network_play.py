@@ -164,19 +164,22 @@ class Client:
         except (EOFError, OSError):
             return texts, None
 
-    def latest_state(self, seconds=0.5):
-        """The messages of the next `seconds`: the last rest the client was told of."""
-        self.sock.settimeout(seconds)
+    def latest_state(self):
+        """The last rest the client is told of once it is side 1's turn and nothing more comes."""
+        self.sock.settimeout(0.3)
         move, state = None, None
-        try:
-            while True:
+        give_up = time.monotonic() + 30
+        while time.monotonic() < give_up:
+            try:
                 opcode, payload = self.frame()
-                if opcode == 1:
-                    m = json.loads(payload)
-                    if m["t"] in ("welcome", "rest"):
-                        move, state = m["move"], m["state"]
-        except socket.timeout:
-            pass
+            except socket.timeout:
+                if state is not None and state["turn"] == 1 and not state["moving"]:
+                    break
+                continue
+            if opcode == 1:
+                m = json.loads(payload)
+                if m["t"] in ("welcome", "rest"):
+                    move, state = m["move"], m["state"]
         self.sock.settimeout(5)
         return move, state
 
