@@ -14,9 +14,9 @@ namespace {
 using AddCommand = Command (*)(CLI::App&);
 
 // In the order the help lists them.
-constexpr AddCommand kCommands[] = {addTrialCommand,    addShotCommand,      addSimulateCommand, addArenaCommand,
-                                    addMergeCommand,    addLadderCommand,    addBenchCommand,    addShotListCommand,
-                                    addPlayShotsCommand,
+constexpr AddCommand kCommands[] = {addTrialCommand, addShotCommand,     addSimulateCommand,
+                                    addArenaCommand, addMergeCommand,    addLadderCommand,
+                                    addBenchCommand, addShotListCommand, addPlayShotsCommand,
 #ifdef DISKBATTLE_NETWORK_PLAY
                                     addPlayCommand
 #endif

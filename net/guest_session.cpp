@@ -174,7 +174,7 @@ bool GuestSession::canShoot() const {
 
 bool GuestSession::shoot(int disk, int X, int Y) {
   if (!canShoot() || disk < 1 || disk > kDisks || sideOfDisk(disk) != 1 || !mirror_.state().disks[disk].alive ||
-      X < 0 || X >= kPictureSize || Y < 0 || Y >= kPictureSize) {
+      !releaseInReach(X, Y)) {
     return false;
   }
   shotSent_ = true;

@@ -147,8 +147,8 @@ bool HostSession::canShoot() const {
 }
 
 bool HostSession::shoot(int disk, int X, int Y) {
-  if (!canShoot() || disk < 1 || disk > kDisks || sideOfDisk(disk) != 0 || !match_.state().disks[disk].alive || X < 0 ||
-      X >= kPictureSize || Y < 0 || Y >= kPictureSize) {
+  if (!canShoot() || disk < 1 || disk > kDisks || sideOfDisk(disk) != 0 || !match_.state().disks[disk].alive ||
+      !releaseInReach(X, Y)) {
     return false;
   }
   fire(disk, X, Y);

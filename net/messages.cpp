@@ -251,8 +251,8 @@ Message read(const json& o, Sender sender) {
     case Message::kShot:
       m.move = integerField(o, "move", 0, kMostMoves);
       m.disk = static_cast<int>(integerField(o, "disk", 1, kDisks));
-      m.x = static_cast<int>(integerField(o, "x", 0, kPictureSize - 1));
-      m.y = static_cast<int>(integerField(o, "y", 0, kPictureSize - 1));
+      m.x = static_cast<int>(integerField(o, "x", kLowestRelease, kHighestRelease));
+      m.y = static_cast<int>(integerField(o, "y", kLowestRelease, kHighestRelease));
       break;
     case Message::kGot:
       m.match = static_cast<int>(integerField(o, "match", 1, 1 << 30));

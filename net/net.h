@@ -33,8 +33,8 @@
 //
 // Checks, before a message touches a match: the size, valid JSON, a known
 // type for the direction, every field present with its type and in range (a
-// disk of the sender's own side that is on the board, a release point inside
-// the board picture, a turn that is the sender's, finite reals). A message that
+// disk of the sender's own side that is on the board, a release point within
+// reach of the board picture, a turn that is the sender's, finite reals). A message that
 // fails closes its connection with an "error" naming the fault; the match stays
 // as it was. A shot for an earlier rest (sent before a reconnection) is stale
 // and dropped without a word; one for a later rest is a fault.
@@ -83,7 +83,14 @@ struct Record {
 
 inline constexpr int kProtocolVersion = 1;
 inline constexpr std::size_t kMostMessageBytes = 4096;
-inline constexpr int kPictureSize = 461;  // release points lie within 0..460 on both axes, pixels
+inline constexpr int kPictureSize = 461;  // the board picture, both axes, pixels
+// A release point lies within a picture's width of the picture on both axes,
+// pixels: a computer's aim or a drag may end off the picture, as near an edge.
+inline constexpr int kLowestRelease = -kPictureSize;
+inline constexpr int kHighestRelease = 2 * kPictureSize - 1;
+inline bool releaseInReach(int X, int Y) {
+  return X >= kLowestRelease && X <= kHighestRelease && Y >= kLowestRelease && Y <= kHighestRelease;
+}
 inline constexpr std::size_t kMostNameBytes = 40;
 inline constexpr std::int64_t kBeatMs = 2000;            // milliseconds between heartbeats
 inline constexpr std::int64_t kDropAfterMs = 10000;      // silence that drops a connection

@@ -251,6 +251,22 @@ TEST(NetMatch, ARecordWhoseReceiptWasLostComesOnceMoreWithTheWelcome) {
   EXPECT_EQ(got->match, 1);
 }
 
+// A computer near an edge aims from off the picture: such a release point is a
+// shot like any other, on either side, while one beyond reach is refused.
+TEST(NetShots, AReleasePointOffThePictureIsFired) {
+  Game game(4);
+  Guest& g = game.join(0);
+  while (!g.session.canShoot()) game.play(g);
+  const int disk = 9;
+  ASSERT_TRUE(g.mirror.state().disks[disk].alive);
+  EXPECT_FALSE(g.session.shoot(disk, net::kHighestRelease + 1, 300));
+  const std::uint64_t before = game.hostMatch.stateHash();
+  ASSERT_TRUE(g.session.shoot(disk, net::kPictureSize + 4, 300));
+  game.deliver();
+  EXPECT_FALSE(game.wire.closed.count(g.id));
+  EXPECT_NE(game.hostMatch.stateHash(), before);
+}
+
 // Each frame from a joined guest whose turn it is closes its connection with a
 // reason and leaves the host's match as it was; the next guest plays on.
 TEST(NetHostile, EveryBadMessageClosesItsConnectionAndTheMatchStaysAsItWas) {
@@ -267,8 +283,8 @@ TEST(NetHostile, EveryBadMessageClosesItsConnectionAndTheMatchStaysAsItWas) {
       {R"({"t":"welcome"})", "unknown message type"},  // a host's message from a guest
       {R"({"t":"shot","move":MOVE,"disk":3,"x":100,"y":100})", "other side's disk"},
       {R"({"t":"shot","move":MOVE,"disk":0,"x":100,"y":100})", "\"disk\" is out of range"},
-      {R"({"t":"shot","move":MOVE,"disk":12,"x":461,"y":100})", "\"x\" is out of range"},
-      {R"({"t":"shot","move":MOVE,"disk":12,"x":100,"y":-1})", "\"y\" is out of range"},
+      {R"({"t":"shot","move":MOVE,"disk":12,"x":922,"y":100})", "\"x\" is out of range"},
+      {R"({"t":"shot","move":MOVE,"disk":12,"x":100,"y":-462})", "\"y\" is out of range"},
       {R"({"t":"shot","move":MOVE,"disk":12,"x":100.5,"y":100})", "\"x\" is not an integer"},
       {R"({"t":"shot","move":MOVE,"disk":"12","x":100,"y":100})", "\"disk\" is not an integer"},
       {R"({"t":"shot","move":MOVE,"disk":12,"x":100})", "\"y\" is missing"},

@@ -220,7 +220,7 @@ assert not [m for m in texts if m["t"] == "welcome"], texts
 
 # Joined with the code: a shot of the other side's disk, a point off the picture, a flood.
 for shot, reason in (({"disk": 3, "x": 100, "y": 100}, "other side's disk"),
-                     ({"disk": 12, "x": 461, "y": 100}, '"x" is out of range')):
+                     ({"disk": 12, "x": 922, "y": 100}, '"x" is out of range')):
     c = Client(port)
     join(c, code)
     move, state = c.latest_state()
