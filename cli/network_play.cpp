@@ -20,8 +20,8 @@
 #include <memory>
 #include <random>
 
-#include "positions/position_json.h"
 #include "net/net.h"
+#include "positions/position_json.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "positions/position_json.h"
 #include "engine/shot_search.h"
 #include "engine/trial_rules.h"
+#include "positions/position_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

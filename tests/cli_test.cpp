@@ -19,10 +19,10 @@
 #include "cli/arena_text.h"
 #include "cli/bench.h"
 #include "cli/ladder.h"
-#include "positions/position_json.h"
 #include "cli/statistics.h"
 #include "engine/scenarios.h"
 #include "form_fixture.h"
+#include "positions/position_json.h"
 #include "same_bits.h"
 
 namespace {
