@@ -183,6 +183,12 @@ class Thinking : public Computer {
     stateOf(form).skill[0] = 5;
   }
 
+  // A search still running posts its end into `posted_`, which dies before the form.
+  void TearDown() override {
+    form.computerSearch.wait();
+    Computer::TearDown();
+  }
+
   // Waits for the search, then runs on this thread what it posted.
   void deliver() {
     form.computerSearch.wait();
