@@ -16,9 +16,9 @@ const std::vector<Delta>& releaseOffsets() {
   static const std::vector<Delta> offsets = [] {
     std::vector<Delta> all;
     for (int j = 2; j <= 4; ++j) {
-      const long double release = 15 * j;
+      const Real release = 15 * j;
       for (int f = 1; f <= 60 * j; ++f) {
-        const long double a = f * std::numbers::pi_v<long double> / j / 15 / 2;
+        const Real a = f * std::numbers::pi_v<Real> / j / 15 / 2;
         all.push_back(todelta(release, a));
       }
     }

@@ -38,7 +38,7 @@ ShotChoice randomShot(const Position& position, Generator& random) {
   const DiskState& s = position.disks[choice.disk];
   const DiskState& t = position.disks[target];
   // The release point lies beyond the own disk, a fifth of the distance between the two.
-  choice.x = static_cast<int>(std::lrint(s.x - (t.x - s.x) / 5.0L));
-  choice.y = static_cast<int>(std::lrint(s.y - (t.y - s.y) / 5.0L));
+  choice.x = static_cast<int>(std::lrint(s.x - (t.x - s.x) / 5.0));
+  choice.y = static_cast<int>(std::lrint(s.y - (t.y - s.y) / 5.0));
   return choice;
 }

@@ -7,21 +7,21 @@
 #include <cmath>
 #include <numbers>
 
-inline constexpr long double kLengthCap = 72.0L;      // pixels of drag that still add strength
-inline constexpr long double kSpeedDivisor = 10.0L;   // drag pixels per pixel-per-tick of speed
-inline constexpr long double kSpreadDivisor = 10.0L;  // drag pixels per possible deviation value
-inline constexpr long double kCentreDivisor = 20.0L;  // centres the deviation values on zero
-inline constexpr long double kDeviationDivisor = 300.0L;
+inline constexpr Real kLengthCap = 72.0;      // pixels of drag that still add strength
+inline constexpr Real kSpeedDivisor = 10.0;   // drag pixels per pixel-per-tick of speed
+inline constexpr Real kSpreadDivisor = 10.0;  // drag pixels per possible deviation value
+inline constexpr Real kCentreDivisor = 20.0;  // centres the deviation values on zero
+inline constexpr Real kDeviationDivisor = 300.0;
 
 // How many values the deviation of a shot released `length` px away can take:
 // a draw of Random(n) picks one (0 when n is 0).
-inline int deviationValues(long double length) { return static_cast<int>(std::lrint(length / kSpreadDivisor)); }
+inline int deviationValues(Real length) { return static_cast<int>(std::lrint(length / kSpreadDivisor)); }
 
 // The direction of a shot aimed at `angle` after the deviation drawn as `r`;
 // the uncapped length widens the deviation of a long drag.
-inline long double deviatedAngle(long double angle, long double length, int r, int rndfactor) {
-  return ((r - length / kCentreDivisor) * std::numbers::pi_v<long double> * rndfactor) / kDeviationDivisor + angle;
+inline Real deviatedAngle(Real angle, Real length, int r, int rndfactor) {
+  return ((r - length / kCentreDivisor) * std::numbers::pi_v<Real> * rndfactor) / kDeviationDivisor + angle;
 }
 
 // The speed, px per tick, of a shot released `length` px away.
-inline long double shotSpeed(long double length) { return std::min(length, kLengthCap) / kSpeedDivisor; }
+inline Real shotSpeed(Real length) { return std::min(length, kLengthCap) / kSpeedDivisor; }

@@ -67,8 +67,8 @@ ShotChoice gridSearch(const Position& position, int level, Generator& random, co
       const TShar& t = disks[j];
       const Polar towards = topolar(t.x - s.x, t.y - s.y);
       for (int k = 1; k <= 2; ++k) {
-        const long double release = 30 * k;  // pixels
-        auto addCandidate = [&](long double angle) {
+        const Real release = 30 * k;  // pixels
+        auto addCandidate = [&](Real angle) {
           const Delta off = todelta(release, angle);
           const int X = static_cast<int>(std::lrint(s.x - off.dx));
           const int Y = static_cast<int>(std::lrint(s.y - off.dy));
@@ -77,11 +77,11 @@ ShotChoice gridSearch(const Position& position, int level, Generator& random, co
         // One step of l is an arc of one pixel on the circle; the widest offset
         // spans about two disk radii at the target's distance.
         // Disks lying almost on one another would ask for endless repeats of the same points.
-        const long double steps = 600 * k / towards.length;
+        const Real steps = 600 * k / towards.length;
         const int n = steps < kMostSteps ? static_cast<int>(steps) : kMostSteps;
         for (int l = 0; l <= n; ++l) {
-          addCandidate(towards.angle + l / static_cast<long double>(30 * k));
-          if (l > 0) addCandidate(towards.angle - l / static_cast<long double>(30 * k));
+          addCandidate(towards.angle + l / static_cast<Real>(30 * k));
+          if (l > 0) addCandidate(towards.angle - l / static_cast<Real>(30 * k));
           if (l == 0 && earlyStop) drawsBefore.push_back(candidates.size());
         }
       }

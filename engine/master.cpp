@@ -24,14 +24,14 @@
 
 namespace {
 
-constexpr long double kTurn = 2 * std::numbers::pi_v<long double>;
+constexpr Real kTurn = 2 * std::numbers::pi_v<Real>;
 
 // The value of a battle won, in disks: above any lead a battle still going can give.
 constexpr double kBattleValue = 10.0;
 
 // The shots a deviation of random factor `factor` can make of one released
 // `length` px away: a draw of Random(0) gives one, no factor gives one.
-int outcomesOf(int factor, long double length) { return factor == 0 ? 1 : std::max(1, deviationValues(length)); }
+int outcomesOf(int factor, Real length) { return factor == 0 ? 1 : std::max(1, deviationValues(length)); }
 
 int disksLeft(const DiskSet& disks, int side) {
   int left = 0;
@@ -125,10 +125,10 @@ class Sweep {
 
   // The release point of an aim, in whole pixels.
   ShotChoice releaseOf(const Aim& aim, bool weighed) const {
-    const long double length = plan_.lengths[static_cast<std::size_t>(aim.length)];
+    const Real length = plan_.lengths[static_cast<std::size_t>(aim.length)];
     // The first deviation value turns the shot by -length / 20 units, so
     // aiming that much the other way sends it along the table's direction.
-    const long double turn = weighed ? length / kCentreDivisor * unit() : 0.0L;
+    const Real turn = weighed ? length / kCentreDivisor * unit() : 0.0;
     const Delta d = todelta(length, step() * aim.direction + turn);
     const TShar& s = disks_[aim.n];
     return {aim.n, static_cast<int>(std::lrint(s.x - d.dx)), static_cast<int>(std::lrint(s.y - d.dy)), 0};
@@ -143,7 +143,7 @@ class Sweep {
     const int g = plan_.directions;
     const int lengths = static_cast<int>(plan_.lengths.size());
     const int n = shooters_[static_cast<std::size_t>(k / g / lengths)];
-    const long double length = plan_.lengths[static_cast<std::size_t>(k / g % lengths)];
+    const Real length = plan_.lengths[static_cast<std::size_t>(k / g % lengths)];
     thread_local DiskSet trial;
     trial = disks_;
     const ShotLosses l = playShot(trial, n, shotSpeed(length), step() * (k % g), mostTested_);
@@ -151,9 +151,9 @@ class Sweep {
     passes_[static_cast<std::size_t>(k)] = l.testedPasses;
   }
 
-  long double step() const { return kTurn / plan_.directions; }
+  Real step() const { return kTurn / plan_.directions; }
   // The angle between two neighbouring deviation values.
-  long double unit() const { return std::numbers::pi_v<long double> * factor_ / kDeviationDivisor; }
+  Real unit() const { return std::numbers::pi_v<Real> * factor_ / kDeviationDivisor; }
 
   // The table direction nearest to where deviation value r sends aim k.
   int directionOf(int k, int r) const {
@@ -186,7 +186,7 @@ MasterPlan masterPlan(int ownFactor) {
   MasterPlan plan;
   // Without a deviation every aim is a single exact shot, so the sweep can
   // afford three times the directions.
-  plan.own = {{20.0L, 40.0L, 72.0L}, ownFactor == 0 ? 720 : 240};
+  plan.own = {{20.0, 40.0, 72.0}, ownFactor == 0 ? 720 : 240};
   return plan;
 }
 
@@ -258,7 +258,7 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
     thread_local DiskSet after;
     after = disks;
     const Polar shot = topolar(after[c.disk].x - c.x, after[c.disk].y - c.y);
-    const long double angle = ownFactor == 0 ? shot.angle : deviatedAngle(shot.angle, shot.length, o.r, ownFactor);
+    const Real angle = ownFactor == 0 ? shot.angle : deviatedAngle(shot.angle, shot.length, o.r, ownFactor);
     const ShotLosses l = playShot(after, c.disk, shotSpeed(shot.length), angle, mostTested);
     o.value = standing(disksLeft(disks, side) - l.lost[side], disksLeft(disks, 1 - side) - l.lost[1 - side]) - before;
   };

@@ -10,7 +10,7 @@
 // halves at which the count of deviation values changes, and the directions
 // evenly spaced a turn round.
 struct SweepPlan {
-  std::vector<long double> lengths;
+  std::vector<Real> lengths;
   int directions = 0;
 };
 

@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr long double kFarther = 623.0L;  // pixels: more than any two centres on the board lie apart
+constexpr Real kFarther = 623.0;  // pixels: more than any two centres on the board lie apart
 
 struct NearestPair {
   int own = 0, target = 0;
-  long double distance = kFarther;
+  Real distance = kFarther;
 };
 
 // The own and the opponent disk that lie nearest, the first such pair in
@@ -22,7 +22,7 @@ NearestPair nearestPair(const DiskSet& disks, std::uint8_t turn, const SearchOpt
     if (!disks[i].alive) continue;
     for (int j = other + 1; j <= other + 8; ++j) {
       if (!disks[j].alive) continue;
-      const long double d = disks[i].distto(disks[j].x, disks[j].y);
+      const Real d = disks[i].distto(disks[j].x, disks[j].y);
       if (d < best.distance) best = {i, j, d};
     }
     if (options.progress) options.progress(i - own);
@@ -31,7 +31,7 @@ NearestPair nearestPair(const DiskSet& disks, std::uint8_t turn, const SearchOpt
 }
 
 // The nearest whole pixel, ties to even.
-int nearestWhole(long double v) { return static_cast<int>(std::lrint(v)); }
+int nearestWhole(Real v) { return static_cast<int>(std::lrint(v)); }
 
 }  // namespace
 
@@ -40,9 +40,9 @@ ShotChoice nearestAim(const Position& position, const SearchOptions& options) {
   const NearestPair pair = nearestPair(disks, position.turn, options);
   const TShar& s = disks[pair.own];
   const TShar& t = disks[pair.target];
-  const long double d = pair.distance;
+  const Real d = pair.distance;
   // 50 px from the own disk, on the side away from the target.
-  return {pair.own, nearestWhole(s.x - ((t.x - s.x) / d) * 50.0L), nearestWhole(s.y - ((t.y - s.y) / d) * 50.0L), 0};
+  return {pair.own, nearestWhole(s.x - ((t.x - s.x) / d) * 50.0), nearestWhole(s.y - ((t.y - s.y) / d) * 50.0), 0};
 }
 
 ShotChoice nearestFan(const Position& position, const SearchOptions& options) {
@@ -50,17 +50,17 @@ ShotChoice nearestFan(const Position& position, const SearchOptions& options) {
   const NearestPair pair = nearestPair(disks, position.turn, options);
   const TShar& s = disks[pair.own];
   const TShar& t = disks[pair.target];
-  const long double d = pair.distance;
-  const long double theta = topolar(t.x - s.x, t.y - s.y).angle;
+  const Real d = pair.distance;
+  const Real theta = topolar(t.x - s.x, t.y - s.y).angle;
   std::vector<TrialCandidate> candidates;
-  auto add = [&](long double angle, long double release) {
+  auto add = [&](Real angle, Real release) {
     const Delta off = todelta(release, angle);
     candidates.push_back({pair.own, nearestWhole(s.x - off.dx), nearestWhole(s.y - off.dy)});
   };
   // Offsets of 2k / d radians shift the aim by 2k pixels at the target.
   for (int k = 0; k <= 10; ++k) {
-    add(theta + 2 * k / d, 70.0L);
-    add(theta - 2 * k / d, 55.0L);
+    add(theta + 2 * k / d, 70.0);
+    add(theta - 2 * k / d, 55.0);
   }
   std::vector<std::int32_t> scores;
   scoreCandidates(disks, position.turn, candidates, scores, options.trials, options.allCores);

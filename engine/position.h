@@ -7,10 +7,10 @@
 #include "engine/trial.h"
 
 struct DiskState {
-  long double x = 0.0L;
-  long double y = 0.0L;
-  long double speed = 0.0L;
-  long double angle = 0.0L;
+  Real x = 0.0;
+  Real y = 0.0;
+  Real speed = 0.0;
+  Real angle = 0.0;
   bool alive = false;
   bool operator==(const DiskState&) const = default;
 };

@@ -9,7 +9,7 @@ Position withDisks(std::uint8_t turn, std::initializer_list<std::pair<int, DiskS
   return p;
 }
 
-DiskState at(long double x, long double y) { return {x, y, 0.0L, 0.0L, true}; }
+DiskState at(Real x, Real y) { return {x, y, 0.0, 0.0, true}; }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ const std::vector<Scenario>& scenarios() {
                                        {16, at(392, 240)}})});
     Position moving = withDisks(1, {{2, at(130, 90)},
                                     {4, at(210, 130)},
-                                    {5, {260, 180, 1.5L, 2.0L, true}},
+                                    {5, {260, 180, 1.5, 2.0, true}},
                                     {8, at(370, 90)},
                                     {9, at(90, 330)},
                                     {12, at(210, 290)},

@@ -33,5 +33,4 @@ struct ShotLosses {
 // (radians), as the shot operation leaves it, to the end on `disks`, which
 // are left in no particular state, as by playTrial. Play stops after
 // `mostTestedPasses` passes that test for contact (or after the steps of a shot).
-ShotLosses playShot(DiskSet& disks, std::int32_t n, long double speed, long double angle,
-                    int mostTestedPasses = kMostStepsOfAShot);
+ShotLosses playShot(DiskSet& disks, std::int32_t n, Real speed, Real angle, int mostTestedPasses = kMostStepsOfAShot);

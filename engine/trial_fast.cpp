@@ -43,7 +43,7 @@ class FastTrial {
     for (int i = 1; i <= 16; ++i) {
       unchecked_[i] = disks[i].alive;
       moved_[i] = true;
-      cachedAngle_[i] = std::numeric_limits<long double>::quiet_NaN();
+      cachedAngle_[i] = std::numeric_limits<Real>::quiet_NaN();
     }
   }
 
@@ -93,7 +93,7 @@ class FastTrial {
         y_[i] = static_cast<double>(a.y);
         moved_[i] = false;
       }
-      if (a.speed > 0.0L) {
+      if (a.speed > 0.0) {
         speed_[i] = static_cast<double>(a.speed);
         // Looking ahead needs the direction only to well within the margins,
         // so a fresh one is taken in double precision: the exact cosine and
@@ -123,22 +123,22 @@ class FastTrial {
     int visit[16];
     int count = 0;
     for (int i = 1; i <= 16; ++i) {
-      if (d_[i].alive && (d_[i].speed > 0.0L || unchecked_[i])) visit[count++] = i;
+      if (d_[i].alive && (d_[i].speed > 0.0 || unchecked_[i])) visit[count++] = i;
     }
     for (int pass = 0; pass < passes; ++pass) {
       bool allrest = true;
       for (int k = 0; k < count; ++k) {
         const int i = visit[k];
         TShar& a = d_[i];
-        if (!a.alive || !(unchecked_[i] || a.speed > 0.0L)) continue;
+        if (!a.alive || !(unchecked_[i] || a.speed > 0.0)) continue;
         if (a.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh)) {
           ++lost[sideOfDisk(i)];
           continue;
         }
         unchecked_[i] = false;
-        if (a.speed > 0.0L) {
+        if (a.speed > 0.0) {
           step(i);
-          if (a.speed > 0.0L) allrest = false;
+          if (a.speed > 0.0) allrest = false;
         }
       }
       if (allrest) return true;
@@ -161,11 +161,11 @@ class FastTrial {
   bool slideAlone(int i, int passes) {
     TShar& a = d_[i];
     keepDirection(i);
-    const long double cosine = cos_[i], sine = sin_[i];
+    const Real cosine = cos_[i], sine = sin_[i];
     unchecked_[i] = moved_[i] = true;
     for (int pass = 0; pass < passes; ++pass) {
       a.movequiet(cosine, sine);
-      if (!(a.speed > 0.0L)) return true;
+      if (!(a.speed > 0.0)) return true;
     }
     return false;
   }
@@ -175,14 +175,14 @@ class FastTrial {
     bool allrest = true;
     for (int i = 1; i <= 16; ++i) {
       TShar& a = d_[i];
-      if (!a.alive || !(a.speed > 0.0L || unchecked_[i])) continue;
+      if (!a.alive || !(a.speed > 0.0 || unchecked_[i])) continue;
       if (a.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh)) {
         ++lost[sideOfDisk(i)];
         continue;
       }
       unchecked_[i] = false;
       bool touching = false;
-      if (a.speed > 0.0L) {
+      if (a.speed > 0.0) {
         for (int j = 1; j <= 16; ++j) {
           if (j == i || farApart(a, d_[j])) continue;
           if (a.hitquiet(d_[j])) touching = true;
@@ -190,10 +190,10 @@ class FastTrial {
       }
       if (touching) {
         unchecked_[i] = moved_[i] = true;  // placed beside the other disk
-      } else if (a.speed > 0.0L) {
+      } else if (a.speed > 0.0) {
         step(i);
       }
-      if (a.speed > 0.0L) allrest = false;
+      if (a.speed > 0.0) allrest = false;
     }
     return allrest;
   }
@@ -292,7 +292,7 @@ class FastTrial {
   }
 
   void keepDirection(int i) {
-    const long double angle = d_[i].angle;
+    const Real angle = d_[i].angle;
     if (angle == cachedAngle_[i]) return;
     cachedAngle_[i] = angle;
     cos_[i] = std::cos(angle);
@@ -303,11 +303,11 @@ class FastTrial {
   const int mostTested_;
   // Set up for every trial, so only what is read before it is written is
   // initialised.
-  bool unchecked_[17];           // the place has changed since the last board-edge test
-  bool moved_[17];               // the place has changed since survey() last rounded it
-  long double cachedAngle_[17];  // the angle whose cosine and sine are kept
-  long double cos_[17];
-  long double sin_[17];
+  bool unchecked_[17];    // the place has changed since the last board-edge test
+  bool moved_[17];        // the place has changed since survey() last rounded it
+  Real cachedAngle_[17];  // the angle whose cosine and sine are kept
+  Real cos_[17];
+  Real sin_[17];
   // Filled by survey(): the disks in play, moving and resting, the moving
   // ones' slides and speeds, and every place, rounded.
   int movers_[16], resting_[16];
@@ -326,7 +326,7 @@ std::int32_t playTrial(DiskSet& disks, std::uint8_t turn, std::int32_t n, std::i
   return trial.lost[1 - turn] - trial.lost[turn];
 }
 
-ShotLosses playShot(DiskSet& disks, std::int32_t n, long double speed, long double angle, int mostTestedPasses) {
+ShotLosses playShot(DiskSet& disks, std::int32_t n, Real speed, Real angle, int mostTestedPasses) {
   disks[n].speed = speed;
   disks[n].angle = angle;
   FastTrial trial(disks, mostTestedPasses);

@@ -21,7 +21,7 @@ std::int32_t playTrialLiteral(DiskSet& disks, std::uint8_t turn, std::int32_t n,
         if (j != i && d.hitquiet(disks[j])) touching = true;
       }
       if (!touching) d.movequiet();
-      if (d.speed > 0.0L) allrest = false;
+      if (d.speed > 0.0) allrest = false;
     }
   }
   return lost[1 - turn] - lost[turn];

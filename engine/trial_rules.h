@@ -12,7 +12,7 @@ inline void fireCandidate(TShar& shot, std::int32_t X, std::int32_t Y) {
   const Polar p = topolar(shot.x - X, shot.y - Y);
   shot.speed = p.length;
   shot.angle = p.angle;
-  shot.speed = shot.speed / 10.0L;
+  shot.speed = shot.speed / 10.0;
 }
 
 inline bool inPlay(const TShar& d) { return d.within(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh); }

@@ -72,7 +72,7 @@ void TForm1::eraseDisk(long double x, long double y) {
   Image1.Canvas.copyRect(cx - 10, cy - 10, cx + 10, cy + 10, Image2.Canvas);
 }
 
-void TForm1::diskMoved(int disk, long double fromX, long double fromY) {
+void TForm1::diskMoved(int disk, Real fromX, Real fromY) {
   eraseDisk(fromX, fromY);
   drawDisk(disk);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr long double kPickRadius = 10.0L;  // pixels; strictly nearer picks
+constexpr Real kPickRadius = 10.0;  // pixels; strictly nearer picks
 
 }  // namespace
 
@@ -39,13 +39,13 @@ void Match::setUpBattle() {
   s_.shotlost[0] = s_.shotlost[1] = 0;
   s_.shotSteps = 0;
   for (int k = 1; k <= 8; ++k) {
-    const long double x = (k - 1) * kSquare + kSquaresLeft + 20;
+    const Real x = (k - 1) * kSquare + kSquaresLeft + 20;
     for (int side = 0; side <= 1; ++side) {
       TShar& d = s_.disks[8 * side + k];
       d.x = x;
-      d.y = (s_.row[side] - 0.5L) * kSquare + kSquaresLeft;
-      d.angle = 0.0L;
-      d.speed = 0.0L;
+      d.y = (s_.row[side] - Real{0.5}) * kSquare + kSquaresLeft;
+      d.angle = 0.0;
+      d.speed = 0.0;
       d.alive = true;
     }
   }
@@ -67,7 +67,7 @@ void Match::shoot(int disk, int X, int Y) {
   if (kept) before = snapshot();
   const TShar& d = s_.disks[disk];
   const Polar shot = topolar(d.x - X, d.y - Y);
-  long double angle = shot.angle;
+  Real angle = shot.angle;
   if (s_.comp[s_.turn] || !s_.rndcomponly) {
     const int r = s_.generator.Random(deviationValues(shot.length));
     angle = deviatedAngle(angle, shot.length, r, s_.rndfactor);
@@ -75,14 +75,14 @@ void Match::shoot(int disk, int X, int Y) {
   launch(disk, shotSpeed(shot.length), angle, std::move(before), !s_.comp[s_.turn]);
 }
 
-void Match::fire(int disk, long double speed, long double angle) {
+void Match::fire(int disk, Real speed, Real angle) {
   const bool kept = !(s_.comp[0] && s_.comp[1]);
   std::optional<Snapshot> before;
   if (kept) before = snapshot();
   launch(disk, speed, angle, std::move(before), !s_.comp[s_.turn]);
 }
 
-void Match::launch(int disk, long double speed, long double angle, std::optional<Snapshot> before, bool byPerson) {
+void Match::launch(int disk, Real speed, Real angle, std::optional<Snapshot> before, bool byPerson) {
   TShar& d = s_.disks[disk];
   d.angle = angle;
   d.speed = speed;
@@ -127,7 +127,7 @@ bool Match::stepDisks() {
     bool contact = false;
     for (int j = 1; j <= kDisks; ++j) {
       if (j == i) continue;
-      const long double fromX = d.x, fromY = d.y;
+      const Real fromX = d.x, fromY = d.y;
       if (d.hitquiet(s_.disks[j])) {
         contact = true;
         if (observer_) observer_->diskMoved(i, fromX, fromY);
@@ -135,8 +135,8 @@ bool Match::stepDisks() {
     }
     // A disk placed by a contact makes no step of its own in this tick.
     if (!contact) {
-      const bool steps = d.speed > 0.0L;
-      const long double fromX = d.x, fromY = d.y;
+      const bool steps = d.speed > 0.0;
+      const Real fromX = d.x, fromY = d.y;
       d.movequiet();
       if (observer_) {
         if (steps) {
@@ -146,7 +146,7 @@ bool Match::stepDisks() {
         }
       }
     }
-    if (d.speed > 0.0L) allrest = false;
+    if (d.speed > 0.0) allrest = false;
   }
   return allrest;
 }
@@ -160,7 +160,7 @@ bool Match::tick() {
   if (!stepDisks()) {
     if (++s_.shotSteps < kMostStepsOfAShot) return false;
     // A jam that never settles: the shot ends with its disks where they stand.
-    for (int i = 1; i <= kDisks; ++i) s_.disks[i].speed = 0.0L;
+    for (int i = 1; i <= kDisks; ++i) s_.disks[i].speed = 0.0;
   }
   endShot();
   return true;

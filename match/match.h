@@ -29,7 +29,7 @@ class StateHash {
       hash_ *= 0x100000001B3ULL;
     }
   }
-  void add(long double v) { add(&v, kLongDoubleValueBytes); }  // the value, not the padding
+  void add(Real v) { add(&v, kRealValueBytes); }  // the value, not the padding
   // Its four bytes, lowest first.
   void add(std::int32_t v) {
     const auto bits = static_cast<std::uint32_t>(v);
@@ -90,7 +90,7 @@ class MatchObserver {
   // Disk `disk` stands where it is, unmoved in this tick.
   virtual void diskStands(int /*disk*/) {}
   // Disk `disk` moved from (fromX, fromY) to where it is now.
-  virtual void diskMoved(int /*disk*/, long double /*fromX*/, long double /*fromY*/) {}
+  virtual void diskMoved(int /*disk*/, Real /*fromX*/, Real /*fromY*/) {}
   // Disk `disk` left the board from where it is now.
   virtual void diskLeft(int /*disk*/) {}
   // The disks started moving (a shot, a battle set-up, a replay) or came to rest.
@@ -137,7 +137,7 @@ class Match {
   // The shot operation: disk `disk` released at (X, Y), with the random deviation.
   void shoot(int disk, int X, int Y);
   // Disk `disk` fired as another match fired it, at its speed and direction: no deviation, no number drawn.
-  void fire(int disk, long double speed, long double angle);
+  void fire(int disk, Real speed, Real angle);
   // Sets the disks moving as they stand, without a shot.
   void startMotion();
   // Takes the whole state of another match; no shot before it can be taken back or watched again.
@@ -204,12 +204,12 @@ class Match {
     Snapshot before;
     bool byPerson = false;
     int disk = 0;
-    long double speed = 0.0L;
-    long double angle = 0.0L;
+    Real speed = 0.0;
+    Real angle = 0.0;
   };
 
   // Sets disk `disk` moving at `speed` and `angle`, keeping the shot with the match as it stood `before`.
-  void launch(int disk, long double speed, long double angle, std::optional<Snapshot> before, bool byPerson);
+  void launch(int disk, Real speed, Real angle, std::optional<Snapshot> before, bool byPerson);
   // One step of every disk in play, counting those that leave the board; true when all are at rest.
   bool stepDisks();
   // The turn passes to the other side.

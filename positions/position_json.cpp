@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <regex>
+#include <type_traits>
 
 namespace {
 
@@ -22,21 +23,35 @@ const Json& member(const Json& object, const char* key, const std::string& where
   return *it;
 }
 
+// Text to a Real, read in the precision of Real itself, never through another width.
+Real parseReal(const char* text) {
+  if constexpr (std::is_same_v<Real, double>) {
+    return std::strtod(text, nullptr);
+  } else {
+    return std::strtold(text, nullptr);
+  }
+}
+
+// Printed through long double, which holds every Real exactly.
+void printReal(char (&text)[64], int precision, Real v) {
+  std::snprintf(text, sizeof text, "%.*Lg", precision, static_cast<long double>(v));
+}
+
 }  // namespace
 
-std::string formatReal(long double v) {
+std::string formatReal(Real v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  const int digits = std::numeric_limits<long double>::max_digits10;
+  const int digits = std::numeric_limits<Real>::max_digits10;
   char text[64];
   for (int precision = 1; precision <= digits; ++precision) {
-    std::snprintf(text, sizeof text, "%.*Lg", precision, v);
-    if (sameBits(std::strtold(text, nullptr), v)) {
+    printReal(text, precision, v);
+    if (sameBits(parseReal(text), v)) {
       // Whole numbers of moderate size read better without an exponent: 200, not 2e+02.
-      const long double magnitude = std::fabs(v);
-      if (magnitude >= 1 && magnitude < 1e21L) {
+      const Real magnitude = std::fabs(v);
+      if (magnitude >= 1 && magnitude < 1e21) {
         const int integerDigits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
-        if (integerDigits > precision) std::snprintf(text, sizeof text, "%.*Lg", integerDigits, v);
+        if (integerDigits > precision) printReal(text, integerDigits, v);
       }
       return text;
     }
@@ -44,15 +59,15 @@ std::string formatReal(long double v) {
   return text;  // max_digits10 digits always read back
 }
 
-long double readReal(const Json& value, const std::string& where) {
-  long double v = 0;
+Real readReal(const Json& value, const std::string& where) {
+  Real v = 0;
   if (value.is_number()) {
-    v = value.get<long double>();
+    v = value.get<Real>();
   } else if (value.is_string()) {
     const std::string& text = value.get_ref<const std::string&>();
     static const std::regex decimal(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
     if (!std::regex_match(text, decimal)) throw InputError(where + ": not a decimal number: " + quoted(text));
-    v = std::strtold(text.c_str(), nullptr);
+    v = parseReal(text.c_str());
     if (std::isinf(v)) throw InputError(where + ": beyond the range of a long double: " + quoted(text));
   } else {
     throw InputError(where + ": expected a number, found " + value.dump());
@@ -62,7 +77,7 @@ long double readReal(const Json& value, const std::string& where) {
 }
 
 std::int32_t readInteger(const Json& value, const std::string& where, std::int32_t lo, std::int32_t hi) {
-  const long double v = readReal(value, where);
+  const Real v = readReal(value, where);
   if (v != std::trunc(v)) throw InputError(where + ": not a whole number: " + formatReal(v));
   if (v < lo || v > hi) {
     throw InputError(where + ": " + formatReal(v) + " is out of range " + std::to_string(lo) + ".." +

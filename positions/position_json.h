@@ -1,4 +1,4 @@
-// Positions as JSON. Reals keep every bit of their long double: they are read
+// Positions as JSON. Reals keep every bit: they are read
 // from JSON numbers or decimal strings at full precision and written as the
 // shortest decimal string that reads back to the same value.
 #pragma once
@@ -13,9 +13,9 @@
 #include "engine/engine.h"
 
 // Keys keep the order they were written in; JSON numbers with a fraction or an
-// exponent are read with strtold, not through a double.
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
-                                  long double>;
+// exponent are read in the precision of Real, not through another width.
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, Real>;
 
 // Bad input from the user; the message names the problem and where it is.
 class InputError : public std::runtime_error {
@@ -24,11 +24,11 @@ class InputError : public std::runtime_error {
 };
 
 // The shortest decimal text that reads back to exactly `v`; "inf" or "nan" for those.
-std::string formatReal(long double v);
+std::string formatReal(Real v);
 
 // A finite real from a JSON number or a string holding a decimal number;
 // `where` names the value in the message of the InputError thrown otherwise.
-long double readReal(const Json& value, const std::string& where);
+Real readReal(const Json& value, const std::string& where);
 // A whole number in lo..hi, from the same kinds of value.
 std::int32_t readInteger(const Json& value, const std::string& where, std::int32_t lo, std::int32_t hi);
 

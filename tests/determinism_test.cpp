@@ -13,11 +13,11 @@
 
 namespace {
 
-// The 80-bit long double of x86-64; the WebAssembly build, whose long double
-// is 128 bits wide and whose library rounds otherwise, ends its own game, as
-// exactly replayed, in a state of its own.
+// The desktop's physics in x86-64's 80-bit long double; the WebAssembly
+// build's in double (see Real), whose game, as exactly replayed, takes other
+// last bits and so ends in a state of its own.
 constexpr std::uint64_t kScriptedGameHash =
-    std::numeric_limits<long double>::digits == 64 ? 0x8d44e7d70194ebe9ULL : 0x077286d29b46c732ULL;
+    std::numeric_limits<Real>::digits == 64 ? 0x8d44e7d70194ebe9ULL : 0x12c863e77be67369ULL;
 
 struct ScriptedGame {
   std::uint64_t hash = 0;
@@ -66,7 +66,7 @@ ScriptedGame playScriptedGame(std::uint64_t seed) {
     while (!state.disks[target].alive) ++target;
     const TShar& s = state.disks[own];
     const TShar& t = state.disks[target];
-    const long double d = s.distto(t.x, t.y);
+    const Real d = s.distto(t.x, t.y);
     computerLevel = levels[game.shots % 6];
     if (const int pressed = match.diskAt(static_cast<int>(s.x), static_cast<int>(s.y))) {
       match.shoot(pressed, static_cast<int>(s.x - (t.x - s.x) / d * 40), static_cast<int>(s.y - (t.y - s.y) / d * 40));

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,9 +14,18 @@
 
 namespace {
 
-constexpr long double kPi = std::numbers::pi_v<long double>;
+constexpr Real kPi = std::numbers::pi_v<Real>;
 
-TShar diskAt(long double x, long double y, long double speed = 0.0L, long double angle = 0.0L) {
+// Bounds of a few roundings in Real: x86's 80-bit long double on the desktop,
+// double in WebAssembly (the page's physics), whose roundings are 2,048 times
+// coarser.
+constexpr bool kDoublePhysics = std::is_same_v<Real, double>;
+constexpr double kNearZero = kDoublePhysics ? 1e-15 : 1e-18;      // what an exact zero comes out as
+constexpr double kFewRoundings = kDoublePhysics ? 1e-13 : 1e-15;  // of values up to a few hundred pixels
+// A point there and back through topolar, whose arccos loses bits near the axes.
+constexpr double kRoundTrip = kDoublePhysics ? 1e-9 : 1e-12;
+
+TShar diskAt(Real x, Real y, Real speed = 0.0, Real angle = 0.0) {
   TShar d;
   d.x = x;
   d.y = y;
@@ -25,19 +35,19 @@ TShar diskAt(long double x, long double y, long double speed = 0.0L, long double
   return d;
 }
 
-// The bits of the value decide, whatever the width of long double: values
+// The bits of the value decide, whatever the width of Real: values
 // that differ only in their upper bits, or only in the sign, are not the same.
 TEST(Bits, SameBitsComparesTheWholeValue) {
-  EXPECT_TRUE(sameBits(1.5L, 1.5L));
-  EXPECT_FALSE(sameBits(1.5L, 2.0L));
-  EXPECT_FALSE(sameBits(1.0L, -1.0L));
-  EXPECT_FALSE(sameBits(0.0L, -0.0L));
-  EXPECT_FALSE(sameBits(1.0L, 1.0L + std::numeric_limits<long double>::epsilon()));
+  EXPECT_TRUE(sameBits(1.5, 1.5));
+  EXPECT_FALSE(sameBits(1.5, 2.0));
+  EXPECT_FALSE(sameBits(1.0, -1.0));
+  EXPECT_FALSE(sameBits(0.0, -0.0));
+  EXPECT_FALSE(sameBits(1.0, 1.0 + std::numeric_limits<Real>::epsilon()));
 }
 
 TEST(Geometry, TopolarGivesLengthAndScreenAngle) {
   struct Case {
-    long double dx, dy, length, angle;
+    Real dx, dy, length, angle;
   };
   const Case cases[] = {
       {0, 0, 0, 0},
@@ -45,8 +55,8 @@ TEST(Geometry, TopolarGivesLengthAndScreenAngle) {
       {0, 5, 5, -kPi / 2},
       {0, -5, 5, kPi / 2},
       {5, 0, 5, 0},
-      {3, -4, 5, std::atan2(4.0L, 3.0L)},
-      {-3, 4, 5, -kPi + std::atan2(4.0L, 3.0L)},
+      {3, -4, 5, std::atan2(Real{4}, Real{3})},
+      {-3, 4, 5, -kPi + std::atan2(Real{4}, Real{3})},
   };
   for (const Case& c : cases) {
     const Polar p = topolar(c.dx, c.dy);
@@ -54,28 +64,28 @@ TEST(Geometry, TopolarGivesLengthAndScreenAngle) {
     EXPECT_NEAR(static_cast<double>(p.angle), static_cast<double>(c.angle), 1e-15) << c.dx << "," << c.dy;
   }
   // A point straight to the left is pi, never -pi.
-  EXPECT_GT(topolar(-5, 0).angle, 0.0L);
+  EXPECT_GT(topolar(-5, 0).angle, 0.0);
 }
 
 // topolar written out with the two arctangents its shortcuts stand for.
-Polar topolarByFormula(long double dx, long double dy) {
-  const long double length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0.0L) return {0.0L, 0.0L};
-  volatile long double c = dx / length;  // volatile: computed at run time, as the game does
-  volatile long double s = -dy / length;
-  long double angle = std::atan2(std::sqrt(1.0L - c * c), c);
-  if (std::atan2(s, std::sqrt(1.0L - s * s)) < 0.0L) angle = -angle;
+Polar topolarByFormula(Real dx, Real dy) {
+  const Real length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0.0) return {0.0, 0.0};
+  volatile Real c = dx / length;  // volatile: computed at run time, as the game does
+  volatile Real s = -dy / length;
+  Real angle = std::atan2(std::sqrt(1.0 - c * c), c);
+  if (std::atan2(s, std::sqrt(1.0 - s * s)) < 0.0) angle = -angle;
   return {length, angle};
 }
 
 TEST(Geometry, TopolarIsItsFormulaBitForBit) {
   std::mt19937_64 gen(11);
-  std::uniform_real_distribution<long double> coord(-500, 500);
+  std::uniform_real_distribution<Real> coord(-500, 500);
   std::uniform_int_distribution<int> exponent(-40, 40);
-  std::vector<std::pair<long double, long double>> offsets = {{0, 0}, {-0.0L, 0}, {0, -0.0L}, {1e-4000L, 0}};
+  std::vector<std::pair<Real, Real>> offsets = {{0, 0}, {-0.0, 0}, {0, -0.0}, {1e-4000L, 0}};
   for (int i = 0; i < 20000; ++i) {
-    const long double a = coord(gen), b = coord(gen);
-    const long double tiny = std::ldexp(a, exponent(gen));
+    const Real a = coord(gen), b = coord(gen);
+    const Real tiny = std::ldexp(a, exponent(gen));
     // Along the axes, where contacts with disks at rest land, and anywhere.
     offsets.insert(offsets.end(), {{a, 0}, {0, a}, {tiny, 0}, {0, tiny}, {a, b}, {tiny, b}, {a, a}});
   }
@@ -92,39 +102,39 @@ TEST(Geometry, TopolarIsItsFormulaBitForBit) {
 
 TEST(Geometry, TodeltaStepsUpForAQuarterTurnAndInvertsTopolar) {
   const Delta up = todelta(2, kPi / 2);
-  EXPECT_NEAR(static_cast<double>(up.dx), 0.0, 1e-18);
-  EXPECT_EQ(up.dy, -2.0L);
+  EXPECT_NEAR(static_cast<double>(up.dx), 0.0, kNearZero);
+  EXPECT_EQ(up.dy, -2.0);
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> coord(-500, 500);
   for (int i = 0; i < 1000; ++i) {
-    const long double dx = coord(gen), dy = coord(gen);
+    const Real dx = coord(gen), dy = coord(gen);
     const Polar p = topolar(dx, dy);
     EXPECT_GE(p.angle, -kPi);
     EXPECT_LE(p.angle, kPi);
     const Delta back = todelta(p.length, p.angle);
-    EXPECT_NEAR(static_cast<double>(back.dx), static_cast<double>(dx), 1e-12);
-    EXPECT_NEAR(static_cast<double>(back.dy), static_cast<double>(dy), 1e-12);
+    EXPECT_NEAR(static_cast<double>(back.dx), static_cast<double>(dx), kRoundTrip);
+    EXPECT_NEAR(static_cast<double>(back.dy), static_cast<double>(dy), kRoundTrip);
   }
 }
 
 TEST(Geometry, PixelsRoundHalvesToEven) {
-  const std::pair<long double, int> cases[] = {{90.5L, 90}, {91.5L, 92}, {90.4999L, 90}, {90.5001L, 91},
-                                               {-0.5L, 0},  {-1.5L, -2}, {182.5L, 182},  {183.5L, 184}};
+  const std::pair<Real, int> cases[] = {{90.5, 90}, {91.5, 92}, {90.4999L, 90}, {90.5001L, 91},
+                                        {-0.5, 0},  {-1.5, -2}, {182.5, 182},   {183.5, 184}};
   for (const auto& [v, want] : cases) EXPECT_EQ(toPixel(v), want) << static_cast<double>(v);
 }
 
 TEST(Motion, FrictionAfterTheStepAndNeverBelowZero) {
   TShar slow = diskAt(100, 100, 0.02L, 0);
   slow.movequiet();
-  EXPECT_EQ(slow.x, 100.02L);
-  EXPECT_EQ(slow.speed, 0.0L);
+  EXPECT_EQ(slow.x, 100 + Real{0.02L});
+  EXPECT_EQ(slow.speed, 0.0);
   slow.movequiet();
-  EXPECT_EQ(slow.x, 100.02L);  // at rest nothing changes
+  EXPECT_EQ(slow.x, 100 + Real{0.02L});  // at rest nothing changes
 
   TShar d = diskAt(100, 100, 3, 0);
   d.movequiet();
-  EXPECT_EQ(d.x, 103.0L);
-  EXPECT_EQ(d.speed, 3.0L - 0.03L);
+  EXPECT_EQ(d.x, 103.0);
+  EXPECT_EQ(d.speed, 3 - Real{0.03L});
 
   // A disk left alone at full strength stops after 240 steps.
   TShar full = diskAt(0, 0, 7.2L, 0);
@@ -141,38 +151,38 @@ TEST(Contact, HeadOnMoverStopsAndPassesItsSpeed) {
   TShar a = diskAt(100, 100, 3, 0);  // moving right
   TShar b = diskAt(120, 100);
   ASSERT_TRUE(a.hitquiet(b));
-  EXPECT_NEAR(static_cast<double>(a.speed), 0.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(b.speed), 3.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(todelta(b.speed, b.angle).dx), 3.0, 1e-15);  // away from the mover
-  EXPECT_NEAR(static_cast<double>(a.distto(b.x, b.y)), 21.1, 1e-15);
-  EXPECT_EQ(a.y, 100.0L);
-  EXPECT_EQ(b.x, 120.0L);  // the other disk does not move
+  EXPECT_NEAR(static_cast<double>(a.speed), 0.0, kFewRoundings);
+  EXPECT_NEAR(static_cast<double>(b.speed), 3.0, kFewRoundings);
+  EXPECT_NEAR(static_cast<double>(todelta(b.speed, b.angle).dx), 3.0, kFewRoundings);  // away from the mover
+  EXPECT_NEAR(static_cast<double>(a.distto(b.x, b.y)), 21.1, kFewRoundings);
+  EXPECT_EQ(a.y, 100.0);
+  EXPECT_EQ(b.x, 120.0);  // the other disk does not move
 }
 
 TEST(Contact, CrossingMoverKeepsItsVelocity) {
   TShar a = diskAt(100, 100, 2, kPi / 2);  // moving up, other disk to its right
   TShar b = diskAt(115, 100);
   ASSERT_TRUE(a.hitquiet(b));
-  EXPECT_NEAR(static_cast<double>(a.speed), 2.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(a.angle), static_cast<double>(kPi / 2), 1e-15);
-  EXPECT_LT(b.speed, 1e-15L);
-  EXPECT_NEAR(static_cast<double>(a.x), 115.0 - 21.1, 1e-15);
+  EXPECT_NEAR(static_cast<double>(a.speed), 2.0, kFewRoundings);
+  EXPECT_NEAR(static_cast<double>(a.angle), static_cast<double>(kPi / 2), kFewRoundings);
+  EXPECT_LT(b.speed, kFewRoundings);
+  EXPECT_NEAR(static_cast<double>(a.x), 115.0 - 21.1, kFewRoundings);
   b.slowdown();
-  EXPECT_EQ(b.speed, 0.0L);
+  EXPECT_EQ(b.speed, 0.0);
 }
 
 TEST(Contact, HeadOnPairBothBounce) {
   TShar a = diskAt(100, 100, 2, 0);
   TShar b = diskAt(118, 100, 2, kPi);
   ASSERT_TRUE(a.hitquiet(b));
-  EXPECT_NEAR(static_cast<double>(todelta(a.speed, a.angle).dx), -2.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(todelta(b.speed, b.angle).dx), 2.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(todelta(a.speed, a.angle).dx), -2.0, kFewRoundings);
+  EXPECT_NEAR(static_cast<double>(todelta(b.speed, b.angle).dx), 2.0, kFewRoundings);
 }
 
 TEST(Contact, WhoCanMakeContact) {
   struct Case {
     const char* what;
-    long double ax, ay, speed, bx, by;
+    Real ax, ay, speed, bx, by;
     bool otherAlive, contact;
   };
   const Case cases[] = {
@@ -198,23 +208,23 @@ TEST(Contact, CoincidingCentresPutTheMoverToTheRight) {
   TShar a = diskAt(200, 200, 1, 1);
   TShar b = diskAt(200, 200);
   ASSERT_TRUE(a.hitquiet(b));
-  EXPECT_EQ(a.x, 200 + 21.1L);
-  EXPECT_EQ(a.y, 200.0L);
+  EXPECT_EQ(a.x, 200 + Real{21.1L});
+  EXPECT_EQ(a.y, 200.0);
 }
 
 TEST(BoardEdge, BoundsAreInclusive) {
   struct Case {
-    long double x, y;
+    Real x, y;
     bool falls;
   };
   const Case cases[] = {{395, 395, false},   {65, 65, false},     {395.01L, 200, true}, {200, 395.01L, true},
                         {64.99L, 200, true}, {200, 64.99L, true}, {230, 230, false}};
   for (const Case& c : cases) {
-    TShar d = diskAt(c.x, c.y, 1.5L, 2);
+    TShar d = diskAt(c.x, c.y, 1.5, 2);
     EXPECT_EQ(d.fellquiet(kBoardLow, kBoardHigh, kBoardLow, kBoardHigh), c.falls) << c.x << "," << c.y;
     EXPECT_EQ(d.alive, !c.falls);
     EXPECT_EQ(d.x, c.x);  // a disk that leaves keeps where it was and how it moved
-    EXPECT_EQ(d.speed, 1.5L);
+    EXPECT_EQ(d.speed, 1.5);
   }
 }
 

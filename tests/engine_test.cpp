@@ -13,14 +13,14 @@ namespace {
 
 struct Placed {
   int disk;
-  long double x, y;
+  Real x, y;
 };
 
 // Side `turn` to move with only the listed disks on the board, all at rest.
 Position positionWith(std::uint8_t turn, std::initializer_list<Placed> disks) {
   Position p;
   p.turn = turn;
-  for (const Placed& d : disks) p.disks[d.disk] = {d.x, d.y, 0.0L, 0.0L, true};
+  for (const Placed& d : disks) p.disks[d.disk] = {d.x, d.y, 0.0, 0.0, true};
   return p;
 }
 
@@ -59,7 +59,7 @@ TEST(Search, RandomShooterAimsAFifthBeyondItsDisk) {
 
 TEST(Search, NearestAimShootsStraightFiftyPixelsBack) {
   struct Case {
-    long double sx, sy, tx, ty;
+    Real sx, sy, tx, ty;
     int X, Y;
   };
   for (const Case& c : {Case{200, 200, 240, 230, 160, 170}, Case{120, 100, 120, 180, 120, 50}}) {

@@ -41,11 +41,11 @@ std::vector<ShotLosses> everyOutcome(const Position& position, const ShotChoice&
 }
 
 // Level 5's whole line on the top row against the opponent's last disk.
-Position lineAgainstOne(long double x, long double y) {
+Position lineAgainstOne(Real x, Real y) {
   Position p;
   p.turn = 0;
-  for (int k = 1; k <= 8; ++k) p.disks[k] = {40.0L * k + 50, 90.0L, 0.0L, 0.0L, true};
-  p.disks[9] = {x, y, 0.0L, 0.0L, true};
+  for (int k = 1; k <= 8; ++k) p.disks[k] = {40.0 * k + 50, 90.0, 0.0, 0.0, true};
+  p.disks[9] = {x, y, 0.0, 0.0, true};
   return p;
 }
 
@@ -95,9 +95,9 @@ TEST(MasterLevel, BendsTheShotsOfTheSidesTheOptionsBend) {
 TEST(MasterLevel, PlaysForTheDeviationAsItFalls) {
   Position p;
   p.turn = 0;
-  p.disks[1] = {385.0L, 105.0L, 0.0L, 0.0L, true};
-  p.disks[2] = {345.0L, 385.0L, 0.0L, 0.0L, true};
-  p.disks[9] = {385.0L, 385.0L, 0.0L, 0.0L, true};
+  p.disks[1] = {385.0, 105.0, 0.0, 0.0, true};
+  p.disks[2] = {345.0, 385.0, 0.0, 0.0, true};
+  p.disks[9] = {385.0, 385.0, 0.0, 0.0, true};
 
   Generator random;
   const ShotChoice sweep = chooseShot(p, 4, random);
@@ -124,9 +124,9 @@ TEST(MasterLevel, PlaysForTheDeviationAsItFalls) {
 TEST(MasterLevel, ADrawnBattleIsNoWin) {
   Position p;
   p.turn = 0;
-  p.disks[1] = {70.0L, 110.0L, 0.0L, 0.0L, true};
-  p.disks[2] = {110.0L, 70.0L, 0.0L, 0.0L, true};
-  p.disks[9] = {92.0L, 92.0L, 0.0L, 0.0L, true};
+  p.disks[1] = {70.0, 110.0, 0.0, 0.0, true};
+  p.disks[2] = {110.0, 70.0, 0.0, 0.0, true};
+  p.disks[9] = {92.0, 92.0, 0.0, 0.0, true};
   const ShotLosses draw = everyOutcome(p, {1, -2, 111, 0}, 0)[0];
   ASSERT_EQ(draw.lost[0], 2) << "the draw is there to take";
   ASSERT_EQ(draw.lost[1], 1);
@@ -142,7 +142,7 @@ TEST(MasterLevel, ADrawnBattleIsNoWin) {
 // last disk wins the battle, which is worth more. The last disk stands at the
 // top edge just above level 5's disk 4, so a shot takes it for sure.
 TEST(MasterLevel, AWonBattleIsWorthMoreThanTheWidestLead) {
-  const Position p = lineAgainstOne(210.0L, 68.0L);
+  const Position p = lineAgainstOne(210.0, 68.0);
   for (int rnd : {0, 2, 8}) {
     Generator random;
     const ShotChoice choice = chooseShot(p, kHighestLevel, random, bentAt(rnd));
@@ -159,16 +159,16 @@ TEST(MasterLevel, AWonBattleIsWorthMoreThanTheWidestLead) {
 TEST(MasterLevel, WeighsItsShotByTheRandomFactorOfItsOwnSide) {
   Position corner;
   corner.turn = 0;
-  corner.disks[1] = {385.0L, 105.0L, 0.0L, 0.0L, true};
-  corner.disks[2] = {345.0L, 385.0L, 0.0L, 0.0L, true};
-  corner.disks[9] = {385.0L, 385.0L, 0.0L, 0.0L, true};
+  corner.disks[1] = {385.0, 105.0, 0.0, 0.0, true};
+  corner.disks[2] = {345.0, 385.0, 0.0, 0.0, true};
+  corner.disks[9] = {385.0, 385.0, 0.0, 0.0, true};
   const struct Case {
     const char* what;
     Position position;
     bool computerToMove;
   } cases[] = {
       {"the computer to move", corner, true},
-      {"the hint for a person", lineAgainstOne(210.0L, 385.0L), false},
+      {"the hint for a person", lineAgainstOne(210.0, 385.0), false},
   };
   for (const Case& c : cases) {
     SearchOptions options;

@@ -25,7 +25,7 @@ TEST(Slide, PlacesAndStepCountMatchTheSteps) {
     d.angle = c.angle;
     d.alive = true;
     int steps = 0;
-    while (d.speed > 0.0L) {
+    while (d.speed > 0.0) {
       d.movequiet();
       ++steps;
       EXPECT_NEAR(static_cast<double>(d.x), slide.xAfter(steps), 1e-9);

@@ -75,12 +75,12 @@ TEST(FastTrial, ScoresAsTheLiteralTrialOnEveryCandidateOfTheScenarios) {
 TEST(FastTrial, ScoresAsTheLiteralTrialFarFromTheBoard) {
   struct Case {
     const char* what;
-    long double x, y, speed;  // of disk 2, which moves towards disk 1 at (200, 200)
-    std::int32_t X, Y;        // release point of disk 9 at (200, 330)
+    Real x, y, speed;   // of disk 2, which moves towards disk 1 at (200, 200)
+    std::int32_t X, Y;  // release point of disk 9 at (200, 330)
   };
   const Case cases[] = {
-      {"a disk far out of play", 1e15L, 1e15L, 0, 200, 400},
-      {"a fast disk far out of play", 1e12L + 0.5L, 200, 1e9L, 200, 400},
+      {"a disk far out of play", 1e15, 1e15, 0, 200, 400},
+      {"a fast disk far out of play", 1e12 + 0.5, 200, 1e9, 200, 400},
       {"a release point at the end of the integers", 250, 200, 0, 2147483647, 330},
       {"a strong shot up the board", 250, 200, 0, 200, 1000000},
   };
@@ -90,7 +90,7 @@ TEST(FastTrial, ScoresAsTheLiteralTrialFarFromTheBoard) {
     start[2].x = c.x;
     start[2].y = c.y;
     start[2].speed = c.speed;
-    start[2].angle = 3.0L;
+    start[2].angle = 3.0;
     start[9].x = 200;
     start[9].y = 330;
     start[1].alive = start[2].alive = start[9].alive = true;
@@ -103,21 +103,21 @@ TEST(FastTrial, ScoresAsTheLiteralTrialFarFromTheBoard) {
 // past the edge while the other still moves: the next pass checks its place
 // and it leaves the board (alone, it would lie there until the next shot).
 TEST(FastTrial, ScoresAsTheLiteralTrialWhenADiskStopsJustPastTheEdgeWhileAnotherMoves) {
-  constexpr long double kPi = std::numbers::pi_v<long double>;
+  constexpr Real kPi = std::numbers::pi_v<Real>;
   struct Case {
     const char* what;
     int moving;
-    long double x, y, speed, angle;  // of the disk still moving from the last shot
+    Real x, y, speed, angle;  // of the disk still moving from the last shot
     int shot;
-    long double shotX, shotY;
+    Real shotX, shotY;
     std::int32_t X, Y;  // release point of the shot disk
     std::int32_t score;
   };
   const Case cases[] = {
       {"the moving disk, past the right edge", 1, 377.835L, 200, 1, 0, 2, 200, 300, 220, 300, -1},
-      {"the moving disk, past the top edge", 9, 200, 69.415L, 0.5L, kPi / 2, 2, 300, 200, 300, 220, +1},
-      {"the shot disk, past the right edge", 1, 150, 80, 2.5L, -kPi / 2, 2, 320.932L, 200, 300, 200, -1},
-      {"the shot disk, past the bottom edge", 9, 80, 150, 2.5L, 0, 2, 200, 320.932L, 200, 300, -1},
+      {"the moving disk, past the top edge", 9, 200, 69.415L, 0.5, kPi / 2, 2, 300, 200, 300, 220, +1},
+      {"the shot disk, past the right edge", 1, 150, 80, 2.5, -kPi / 2, 2, 320.932L, 200, 300, 200, -1},
+      {"the shot disk, past the bottom edge", 9, 80, 150, 2.5, 0, 2, 200, 320.932L, 200, 300, -1},
   };
   for (const Case& c : cases) {
     DiskSet start;
