@@ -14,6 +14,7 @@
 #include "disk/Unit2_WC.h"
 #include "engine/engine.h"
 #include "form/network_game.h"
+#include "match/board_picture.h"
 #include "match/match.h"
 #include "match/texts.h"
 #include "options/options.h"
@@ -54,7 +55,7 @@ class TForm1 : private MatchObserver {
   TImage Image2{500, 500};  // the background the board is restored from, hidden
   TImage Image3{105, 105};  // scratch picture of the trial disks, hidden
   TPanel Panel1{texts::kTurn, clBtnFace};
-  TProgressBar ProgressBar1{0, 8};
+  TProgressBar ProgressBar1{0, kBarSteps};
   TTimer Timer1;
 
   TGroupBox GroupBox1{texts::kOptions};
@@ -240,7 +241,7 @@ class TForm1 : private MatchObserver {
  private:
   // ---- what the match reports, painted and shown ----
   void diskStands(int disk) override { drawDisk(disk); }
-  void diskMoved(int disk, long double fromX, long double fromY) override;
+  void diskMoved(int disk, Real fromX, Real fromY) override;
   void diskLeft(int disk) override;
   void motionChanged(bool moving) override { Timer1.setEnabled(moving); }
   void shotEnded() override { redraw(); }

@@ -1,6 +1,7 @@
 // The board picture's layout, for every front end that shows it: how its
 // background is painted from the three board colours, where the two name
-// bands lie and where the names are written. Pixels of the 461 x 461 picture.
+// bands lie and where the names are written, and the turn panel and the
+// strength bar beside it. Pixels of the 461 x 461 picture.
 #pragma once
 
 #include <array>
@@ -9,6 +10,14 @@
 
 inline constexpr int kPictureSize = 461;     // the board picture, both axes
 inline constexpr int kBackgroundSize = 500;  // the background it is restored from, both axes
+
+// Beside the board, at its natural size: the turn panel, a square at the top
+// left; the strength bar under it; the board to their right.
+inline constexpr int kTurnPanelSize = 57;        // the panel's side and the bar's width
+inline constexpr int kTurnPanelFontPixels = 13;  // the panel's caption, bold
+inline constexpr int kPanelGap = 7;              // between the panel and the bar, and between them and the board
+inline constexpr int kBarLength = 396;           // the bar's height
+inline constexpr int kBarSteps = 8;              // the bar's highest value: a full drag, or every own disk tried
 
 // The colours of the board, chosen at the start of a match.
 enum class BoardColor { kTable, kLight, kDark };

@@ -107,7 +107,7 @@ std::uint32_t colorFromCss(const std::string& css) {
   return static_cast<std::uint32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
-constexpr long double kBarDivisor = 9.0L;  // drag pixels per bar step
+constexpr Real kBarDivisor = 9.0;  // drag pixels per bar step
 
 }  // namespace
 
@@ -351,7 +351,22 @@ class WebGame final : private MatchObserver {
     o.set("TrackBar2", range(kLowestLevel, kHighestLevel));
     o.set("settingsFile", std::string("tarvik.cfg"));
     o.set("historyFile", std::string("history.txt"));
+    o.set("pictureFile", std::string("board.png"));
     o.set("lastMessagePrefix", std::string(texts::kLastMessagePrefix));
+    return o;
+  }
+
+  // The window's measures at its natural size, in picture pixels: the board,
+  // the turn panel's side and its type size, the gaps, the bar's length; and
+  // the bar's highest value.
+  static val layout() {
+    val o = val::object();
+    o.set("picture", kPictureSize);
+    o.set("turnPanel", kTurnPanelSize);
+    o.set("turnPanelFont", kTurnPanelFontPixels);
+    o.set("gap", kPanelGap);
+    o.set("bar", kBarLength);
+    o.set("barSteps", kBarSteps);
     return o;
   }
 
@@ -516,7 +531,7 @@ class WebGame final : private MatchObserver {
 
   // ---- what the match reports -------------------------------------------
   void diskStands(int) override {}
-  void diskMoved(int, long double, long double) override { boardChanged_ = true; }
+  void diskMoved(int, Real, Real) override { boardChanged_ = true; }
   void diskLeft(int) override { boardChanged_ = true; }
   void battleSetUp() override {
     for (int k = 1; k <= kDisks; ++k) diskColors_[k] = settings_.colors[sideOfDisk(k) == 0 ? 3 : 4];
@@ -634,6 +649,7 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("hintRequest", &WebGame::hintRequest)
       .function("hintFound", &WebGame::hintFound)
       .class_function("captions", &WebGame::captions)
+      .class_function("layout", &WebGame::layout)
       .function("lastMessage", &WebGame::lastMessage)
       .function("aboutText", &WebGame::aboutText)
       .function("bar", &WebGame::bar)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "match/board_picture.h"
 #include "websocket/websocket_link.h"
 #include "window/board_view.h"
 #include "window/client_view.h"
@@ -64,9 +65,9 @@ MainWindow::MainWindow() {
 
   auto* turnPanel = new QLabel(client_);
   turnPanel->setObjectName(QStringLiteral("Panel1"));
-  turnPanel->setGeometry(0, 0, 57, 57);
+  turnPanel->setGeometry(0, 0, kTurnPanelSize, kTurnPanelSize);
   turnPanel->setAlignment(Qt::AlignCenter);
-  turnPanel->setFont(pixelFont(13, true));
+  turnPanel->setFont(pixelFont(kTurnPanelFontPixels, true));
   turnPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   turnPanel->setAutoFillBackground(true);
   mirror(
@@ -78,7 +79,7 @@ MainWindow::MainWindow() {
 
   auto* bar = new QProgressBar(client_);
   bar->setObjectName(QStringLiteral("ProgressBar1"));
-  bar->setGeometry(0, 64, 57, 396);
+  bar->setGeometry(0, kTurnPanelSize + kPanelGap, kTurnPanelSize, kBarLength);
   bar->setOrientation(Qt::Vertical);
   bar->setRange(form_.ProgressBar1.min(), form_.ProgressBar1.max());
   bar->setTextVisible(false);
@@ -88,7 +89,7 @@ MainWindow::MainWindow() {
 
   // The board's room in the client area; the board itself is shown over it.
   auto* boardPlace = new QWidget(client_);
-  boardPlace->setGeometry(64, 0, form_.Image1.width(), form_.Image1.height());
+  boardPlace->setGeometry(kTurnPanelSize + kPanelGap, 0, form_.Image1.width(), form_.Image1.height());
   board_ = new BoardView(form_, nullptr);
   board_->setObjectName(QStringLiteral("Image1"));
   board_->afterPressOrRelease = [this] { showPracticeState(); };
@@ -114,7 +115,7 @@ MainWindow::MainWindow() {
   buildMenu();
   installDesktop();
 
-  client_->resize(525, 461);
+  client_->resize(kTurnPanelSize + kPanelGap + kPictureSize, kPictureSize);
   view_ = new ClientView(client_, this);
   view_->setObjectName(QStringLiteral("clientView"));
   view_->placeOnTop(board_, boardPlace->geometry());

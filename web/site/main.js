@@ -45,8 +45,12 @@ function showStorageNotice() {
 }
 
 function download(name, text) {
+  downloadBlob(name, new Blob([text], { type: 'text/plain' }));
+}
+
+function downloadBlob(name, blob) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  link.href = URL.createObjectURL(blob);
   link.download = name;
   document.body.append(link);
   link.click();
@@ -81,14 +85,19 @@ function saveSettings() {
 }
 
 // ---- the worker: the computer's search and the hint -------------------
-const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
-worker.onmessage = ({ data }) => {
-  if (data.kind === 'progress') game.searchProgress(data.id, data.ownDisk);
-  else if (data.kind === 'turn' && data.shot) {
-    game.searchFound(data.id, data.shot.disk, data.shot.x, data.shot.y, data.shot.generator);
-  } else if (data.kind === 'hint' && data.shot) game.hintFound(data.id, data.shot.disk, data.shot.x, data.shot.y);
-  show();
-};
+// It starts once the first board is on screen: its own copy of the module
+// loads and compiles after the page's, not beside it.
+let worker = null;
+function startWorker() {
+  worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+  worker.onmessage = ({ data }) => {
+    if (data.kind === 'progress') game.searchProgress(data.id, data.ownDisk);
+    else if (data.kind === 'turn' && data.shot) {
+      game.searchFound(data.id, data.shot.disk, data.shot.x, data.shot.y, data.shot.generator);
+    } else if (data.kind === 'hint' && data.shot) game.hintFound(data.id, data.shot.disk, data.shot.x, data.shot.y);
+    show();
+  };
+}
 
 function handOverSearch() {
   const search = game.takeSearchRequest();
@@ -100,14 +109,31 @@ const canvas = $('Image1');
 const context = canvas.getContext('2d');
 let board = game.board();
 
-// The board as large as the window allows, the turn panel and the bar beside
-// it, the proportions of the desktop's window kept.
+// The window's measures as shares of the board's side: the turn panel, the gap, the bar.
+const layout = Module.WebGame.layout();
+const share = (pixels) => pixels / layout.picture;
+
+// The board as large as the window allows, the proportions of the desktop's
+// window kept: the turn panel and the bar beside the board, or, where the
+// window is tall and narrow as a phone held upright, under it across its
+// width, with the commands below them.
 function fitWindow() {
   const menu = $('MainMenu1').getBoundingClientRect().height + $('StorageNotice').getBoundingClientRect().height;
-  const side = (57 + 7) / 461;
+  const side = share(layout.turnPanel + layout.gap);
   const padding = 8;
-  const fits = Math.min((innerWidth - padding) / (1 + side), innerHeight - menu - padding);
-  document.documentElement.style.setProperty('--board', `${Math.max(100, Math.floor(fits))}px`);
+  const width = innerWidth - padding;
+  const height = innerHeight - menu - padding;
+  const beside = Math.min(width / (1 + side), height);
+  const under = Math.min(width, height / (1 + side));
+  const stacked = under > beside;
+  const board = Math.max(100, Math.floor(stacked ? under : beside));
+  document.body.classList.toggle('stacked', stacked);
+  const style = document.documentElement.style;
+  style.setProperty('--board', `${board}px`);
+  style.setProperty('--panel', `${board * share(layout.turnPanel)}px`);
+  style.setProperty('--panel-font', `${board * share(layout.turnPanelFont)}px`);
+  style.setProperty('--gap', `${board * share(layout.gap)}px`);
+  style.setProperty('--bar', `${board * share(layout.bar)}px`);
 }
 
 // Sized to the screen's own pixels, so that the board is crisp at any scale.
@@ -125,7 +151,11 @@ function fitCanvas() {
 
 function drawBoard() {
   board = game.board();
-  const scale = canvas.width / board.size;
+  paintBoard(context, canvas.width / board.size);
+}
+
+// The board picture painted at `scale` screen pixels a picture pixel.
+function paintBoard(context, scale) {
   context.setTransform(scale, 0, 0, scale, 0, 0);
   context.clearRect(0, 0, board.size, board.size);
   // A rectangle is outlined in its pen's colour one pixel wide and filled inside with its brush's.
@@ -150,11 +180,11 @@ function drawBoard() {
     context.arc(x, y, board.diskRadius - 0.5, 0, 2 * Math.PI);
     context.fill();
   }
-  if (board.hint) drawArrow(board.hint);
+  if (board.hint) drawArrow(context, board.hint);
 }
 
 // The hint: an arrow from the release point through the disk to shoot, over the board.
-function drawArrow({ fromX, fromY, toX, toY }) {
+function drawArrow(context, { fromX, fromY, toX, toY }) {
   const length = Math.hypot(toX - fromX, toY - fromY);
   if (length < 1) return;
   const ux = (toX - fromX) / length;
@@ -220,6 +250,15 @@ function endPointer(event, shoots) {
   show();
 }
 canvas.addEventListener('pointerup', (event) => endPointer(event, true));
+// A double click saves the board picture at its own size, as PNG: the image
+// file every browser writes (a canvas gives no bitmap file).
+canvas.addEventListener('dblclick', () => {
+  const picture = document.createElement('canvas');
+  picture.width = board.size;
+  picture.height = board.size;
+  paintBoard(picture.getContext('2d'), 1);
+  picture.toBlob((png) => downloadBlob(captions.pictureFile, png), 'image/png');
+});
 canvas.addEventListener('pointercancel', (event) => endPointer(event, false));
 
 // ---- the timer ------------------------------------------------------------
@@ -255,7 +294,8 @@ function show() {
   $('Panel1').style.backgroundColor = game.turnColor();
   const bar = game.bar();
   $('ProgressBar1').setAttribute('aria-valuenow', bar);
-  $('ProgressBar1Fill').style.height = `${(Math.min(Math.max(bar, 0), 8) / 8) * 100}%`;
+  const strength = Math.min(Math.max(bar, 0), layout.barSteps) / layout.barSteps;
+  $('ProgressBar1').style.setProperty('--strength', `${strength * 100}%`);
   $('Lastmessage1').textContent = game.lastMessage();
   $('Pause1').textContent = plain(game.pauseItem());
   $('Pause1').setAttribute('aria-pressed', game.paused());
@@ -426,6 +466,7 @@ for (const [id, caption] of Object.entries(captions)) {
   }
 }
 fillOptions();
+$('ProgressBar1').setAttribute('aria-valuemax', layout.barSteps);
 addEventListener('resize', fitWindow);
 new ResizeObserver(fitWindow).observe($('MainMenu1'));
 new ResizeObserver(fitCanvas).observe(canvas);
@@ -438,7 +479,10 @@ document.addEventListener('visibilitychange', () => {
 fitCanvas();
 show();
 // The frame that first shows the board, for the measurements.
-requestAnimationFrame(() => performance.mark('diskbattle-first-board'));
+requestAnimationFrame(() => {
+  performance.mark('diskbattle-first-board');
+  startWorker();
+});
 requestAnimationFrame(frame);
 
 // For tests and tools: the match in the command-line tool's position format.

@@ -196,8 +196,11 @@ test('the computer replies at level 5 while frames keep coming', async () => {
     requestAnimationFrame(frame);
   });
   await page.click('#New1');
-  await page.waitForFunction(() => window.diskbattle.thinking(), null, { polling: 'raf' });
-  const before = await position(page);
+  // The position the computer thinks about, read in the same moment: its search may end within a frame.
+  const thought = await page.waitForFunction(() => window.diskbattle.thinking() && window.diskbattle.position(), null, {
+    polling: 'raf',
+  });
+  const before = await thought.jsonValue();
   assert.equal(before.turn, 1);
   await page.waitForFunction(() => !window.diskbattle.thinking(), null, { timeout: 30000, polling: 'raf' });
   await waitForRest(page);
@@ -349,9 +352,23 @@ test('a phone held upright shows the whole board and the turn panel, and reaches
     const box = await page.locator(selector).boundingBox();
     return box.x >= 0 && box.y >= 0 && box.x + box.width <= 390 && box.y + box.height <= 844;
   };
-  assert.ok(await inView('#Image1'), 'the board');
-  assert.ok(await inView('#Panel1'), 'the turn panel');
-  assert.ok((await page.locator('#Image1').boundingBox()).width >= 300, 'the board fills the width');
+  for (const [selector, what] of [
+    ['#Image1', 'the board'],
+    ['#Panel1', 'the turn panel'],
+    ['#ProgressBar1', 'the bar'],
+    ['#New1', 'the commands'],
+    ['#Lastmessage1', 'the last message'],
+  ]) {
+    assert.ok(await inView(selector), what);
+  }
+  const board = await page.locator('#Image1').boundingBox();
+  assert.ok(board.width >= 380, `the board spans the width: ${board.width}`);
+  // The turn panel and the bar under the board, the commands under them.
+  const panel = await page.locator('#Panel1').boundingBox();
+  const bar = await page.locator('#ProgressBar1').boundingBox();
+  assert.ok(panel.y >= board.y + board.height && bar.y >= board.y + board.height, 'the panel and the bar under the board');
+  assert.ok(bar.width > panel.width, 'the bar lies across');
+  assert.ok((await page.locator('#New1').boundingBox()).y >= panel.y + panel.height, 'the commands under them');
   assert.deepEqual(
     await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]),
     [390, 844],
@@ -367,5 +384,30 @@ test('a phone held upright shows the whole board and the turn panel, and reaches
   await page.click('#Showoptions1');
   await page.locator('#BtnClose1').scrollIntoViewIfNeeded();
   assert.ok(await inView('#BtnClose1'), 'the options close');
+  await page.close();
+});
+
+test('a double click saves the board picture as board.png, at the picture\'s own size', async () => {
+  const page = await freshPage();
+  await openingOnBoard(page);
+  const table = await screenPoint(page, 20, 20);
+  const [file] = await Promise.all([page.waitForEvent('download'), page.mouse.dblclick(table.x, table.y)]);
+  assert.equal(file.suggestedFilename(), 'board.png');
+  const png = readFileSync(await file.path());
+  // What the browser reads back from the file: its size and the colours at a disk and off it.
+  const picture = await page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const hex = (x, y) =>
+      '#' + [...context.getImageData(x, y, 1, 1).data.slice(0, 3)].map((v) => v.toString(16).padStart(2, '0')).join('');
+    return { width: image.width, height: image.height, disk: hex(210, 370), table: hex(20, 20) };
+  }, png.toString('base64'));
+  assert.deepEqual(picture, { width: 461, height: 461, disk: '#0000ff', table: await boardColor(page, 20, 20) });
   await page.close();
 });
