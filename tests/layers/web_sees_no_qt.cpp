@@ -1,0 +1,6 @@
+// Must not build: the page's C++ sees no Qt.
+#include <QImage>
+
+#include "match/match.h"
+#include "options/options.h"
+#include "positions/position_json.h"
