@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 
+#include "match/texts.h"
 #include "net/net.h"
 #include "positions/position_json.h"
 
@@ -322,7 +323,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
   void refused(const std::string& reason) override { ended("the host refused the join: " + reason); }
   void welcomed(const std::string& hostName) override {
     if (rejoining()) {
-      progress_ << "Rejoined.\n";
+      progress_ << texts::kRejoined << "\n";
       rejoinSince_ = 0;
     } else {
       progress_ << "joined " << hostName << "'s game\n";
@@ -489,7 +490,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
     if (!rejoining()) {
       rejoinSince_ = nowMs();
       nextAttempt_ = rejoinSince_;
-      progress_ << "Connection lost; trying to rejoin…\n";
+      progress_ << texts::kRejoining << "\n";
       progress_.flush();
     }
   }
@@ -497,7 +498,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
     const std::int64_t now = nowMs();
     if (peer_ || now < nextAttempt_) return;
     if (now - rejoinSince_ >= kRejoinForMs) {
-      fail("Could not rejoin: " + lastFailure_ + ".");
+      fail(texts::couldNotRejoin(lastFailure_));
       return;
     }
     nextAttempt_ = now + kRejoinEveryMs;

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -73,18 +74,33 @@ std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed
   auto* address = new QLineEdit(proposed.address);
   address->setPlaceholderText(QStringLiteral("ws://HOST:PORT"));
   form->addRow(QStringLiteral("Address:"), address);
+  auto* join = new QRadioButton(QStringLiteral("Join the game with this code:"));
+  auto* create = new QRadioButton(QStringLiteral("Create a new game on this server"));
   auto* code = new QLineEdit(proposed.code);
   code->setPlaceholderText(QStringLiteral("abcde-fghjk"));
-  form->addRow(QStringLiteral("Join code:"), code);
+  form->addRow(join, code);
+  form->addRow(create);
   const SeatRows seat(*form, proposed.seat);
+  auto* told = new QLabel;
+  const auto choose = [&](bool creating) {
+    code->setEnabled(!creating);
+    told->setText(creating ? QStringLiteral("A server's address: you pass the code it gives on to the other player.\n"
+                                            "Your options rule the match: the random factor and who begins.")
+                           : QStringLiteral("The host or the other player tells you an address and the join code."));
+  };
+  QObject::connect(create, &QRadioButton::toggled, &dialog, choose);
+  (proposed.create ? create : join)->setChecked(true);
+  choose(proposed.create);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(QStringLiteral("The host tells you an address and the join code.")));
+  layout->addWidget(told);
   layout->addLayout(form);
   layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+  // The code follows the address, as a joiner types them.
+  QWidget::setTabOrder(address, code);
   address->selectAll();
   address->setFocus();
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return JoinSetup{address->text(), code->text(), seat.seat()};
+  return JoinSetup{address->text(), create->isChecked(), code->text(), seat.seat()};
 }
 
 void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, const std::string& code) {
@@ -104,6 +120,28 @@ void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, 
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(
       new QLabel(QStringLiteral("Tell the other player one of these addresses and the join code.\n"
+                                "The game begins when they join.")));
+  layout->addLayout(form);
+  layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok));
+  // Selected, so that Ctrl+C copies it.
+  shownCode->selectAll();
+  shownCode->setFocus();
+  dialog.exec();
+}
+
+void showCreatedGame(QWidget* parent, const std::string& address, const std::string& code) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("CreatedDialog"));
+  dialog.setWindowTitle(QStringLiteral("Network game created"));
+  auto* shownCode = new QLineEdit(qtext(code));
+  shownCode->setReadOnly(true);
+  shownCode->setFont(pixelFont(16, true));
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Server:"), new QLabel(qtext(address)));
+  form->addRow(QStringLiteral("Join code:"), shownCode);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(
+      new QLabel(QStringLiteral("Tell the other player the server's address and the join code.\n"
                                 "The game begins when they join.")));
   layout->addLayout(form);
   layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok));
