@@ -258,7 +258,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
   }
 
   // ---- the session, either end's ----
-  int side() const { return host_ ? 0 : 1; }
+  int side() const { return host_ ? 0 : guest_->side(); }
   void timePassed() {
     // The guest's session ends on silence from inside this call: a drop.
     noticing_ = true;
@@ -321,12 +321,19 @@ class End final : private net::HostEvents, private net::GuestEvents {
   }
   void left(const std::string& reason) override { progress_ << reason << "\n"; }
   void refused(const std::string& reason) override { ended("the host refused the join: " + reason); }
-  void welcomed(const std::string& hostName) override {
+  void created(const std::string& code) override {
+    out_ << net::shownJoinCode(code) << "\n";
+    out_.flush();
+  }
+  // A created game's first welcome finds it alone; the next comes when the other player joins.
+  void welcomed(const std::string& otherName) override {
     if (rejoining()) {
       progress_ << texts::kRejoined << "\n";
       rejoinSince_ = 0;
+    } else if (play_.create) {
+      if (!guest_->alone()) progress_ << otherName << " joined\n";
     } else {
-      progress_ << "joined " << hostName << "'s game\n";
+      progress_ << "joined " << otherName << "'s game\n";
     }
     everWelcomed_ = true;
   }
@@ -413,10 +420,21 @@ class End final : private net::HostEvents, private net::GuestEvents {
 
   // ---- the guest's connection ----
   void startGuest() {
-    const std::optional<std::string> code = net::normalJoinCode(play_.code);
-    if (!code) throw InputError("--code " + play_.code + ": not a join code (ten letters)");
-    guest_ = std::make_unique<net::GuestSession>(match_, net::GuestOptions{*code, play_.name, true, play_.level},
-                                                 static_cast<net::GuestEvents&>(*this));
+    net::GuestOptions options{"", play_.name, true, play_.level};
+    if (play_.create) {
+      // A game of its own on a server: the computer on side 0, with the host's options.
+      MatchOptions match;
+      match.comp[0] = true;
+      match.skill[0] = static_cast<std::int8_t>(play_.level);
+      match.rndfactor = play_.rndfactor;
+      match.rndcomponly = play_.rndcomponly;
+      options.create = match;
+    } else {
+      const std::optional<std::string> code = net::normalJoinCode(play_.code);
+      if (!code) throw InputError("--code " + play_.code + ": not a join code (ten letters)");
+      options.code = *code;
+    }
+    guest_ = std::make_unique<net::GuestSession>(match_, options, static_cast<net::GuestEvents&>(*this));
     // ws://HOST:PORT with an optional path.
     const std::string prefix = "ws://";
     if (play_.url.compare(0, prefix.size(), prefix) != 0)

@@ -10,7 +10,7 @@ NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr
 }
 
 NetworkGame::NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link)
-    : form_(form), link_(std::move(link)), ownName_(options.name) {
+    : form_(form), link_(std::move(link)), ownName_(options.name), creating_(options.create.has_value()) {
   link_->game = this;
   guest_ = std::make_unique<net::GuestSession>(form_.match, std::move(options), static_cast<net::GuestEvents&>(*this));
 }
@@ -21,7 +21,10 @@ NetworkGame::~NetworkGame() {
   link_->game = nullptr;
 }
 
-std::string NetworkGame::shownCode() const { return code_.empty() ? code_ : net::shownJoinCode(code_); }
+std::string NetworkGame::shownCode() const {
+  const std::string& code = host_ ? code_ : guest_->code();
+  return code.empty() ? code : net::shownJoinCode(code);
+}
 
 std::string NetworkGame::nameOf(std::uint8_t side) const {
   const std::string& player = side == this->side() ? ownName_ : hosting() ? host_->guestName() : guest_->hostName();
@@ -120,7 +123,9 @@ void NetworkGame::connectionLost(const std::string& reason) {
 
 // ---- what the form asks ----
 
-bool NetworkGame::holding() const { return over_ || (host_ ? host_->holding() : !guest_->welcomed()); }
+bool NetworkGame::holding() const {
+  return over_ || (host_ ? host_->holding() : !guest_->welcomed() || guest_->alone());
+}
 
 bool NetworkGame::mayShoot() const { return !over_ && (host_ ? host_->canShoot() : guest_->canShoot()); }
 
@@ -210,11 +215,22 @@ void NetworkGame::refused(const std::string& reason) {
   end("The host did not let you in: " + reason);
 }
 
+void NetworkGame::created(const std::string& /*code*/) { form_.setLastMessage(createdMessage()); }
+
+std::string NetworkGame::createdMessage() const {
+  return "You have created a network game with the code " + shownCode() + "; it begins when the other player joins";
+}
+
 void NetworkGame::welcomed(const std::string& hostName) {
   everWelcomed_ = true;
   if (rejoining()) {
     rejoinSince_ = -1;
     news_ = texts::kRejoined;
+  } else if (guest_->alone()) {
+    form_.setLastMessage(createdMessage());
+    return;
+  } else if (creating()) {
+    news_ = hostName + " has joined the game";
   } else {
     news_ = "You have joined the game of " + hostName;
   }

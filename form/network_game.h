@@ -40,15 +40,16 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
  public:
   // Hosts side 0 on `link`, which listens already; the first match starts when the guest joins.
   NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link);
-  // Joins as side 1 on `link`, which connects to the host.
+  // Joins as side 1 on `link`, which connects to the host; or, with
+  // `options.create`, creates a game on the server there and plays side 0.
   NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link);
   ~NetworkGame();
   NetworkGame(const NetworkGame&) = delete;
   NetworkGame& operator=(const NetworkGame&) = delete;
 
   bool hosting() const { return host_ != nullptr; }
-  std::uint8_t side() const { return hosting() ? 0 : 1; }
-  // The join code as a person reads it out: "abcde-fghjk"; empty for a guest.
+  std::uint8_t side() const { return hosting() ? 0 : static_cast<std::uint8_t>(guest_->side()); }
+  // The join code as a person reads it out: "abcde-fghjk"; empty until a created game has one.
   std::string shownCode() const;
   // The display name of `side`: the computer's, or the name its player gave.
   std::string nameOf(std::uint8_t side) const;
@@ -96,6 +97,8 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   void showNews();
   // Whose turn it is, after the news.
   void showTurn();
+  bool creating() const { return creating_; }
+  std::string createdMessage() const;
 
   // net::HostEvents and net::GuestEvents
   void send(net::ConnectionId connection, const std::string& frame) override;
@@ -105,6 +108,7 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   void joined(const std::string& name, bool again) override;
   void left(const std::string& reason) override;
   void refused(const std::string& reason) override;
+  void created(const std::string& code) override;
   void welcomed(const std::string& hostName) override;
   void ended(const std::string& reason) override;
   void fired(int disk) override;
@@ -118,6 +122,7 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   std::string code_;
   std::string ownName_;
   bool over_ = false;
+  bool creating_ = false;  // a game this end created on a server
   bool noticing_ = false;  // inside a call that may tell the joiner's session its connection is gone
   bool everWelcomed_ = false;
   std::int64_t now_ = 0;

@@ -299,15 +299,28 @@ void MainWindow::joinNetworkGame() {
   joinSetup_ = *setup;
   const std::optional<QUrl> address = joinAddress(setup->address);
   const std::optional<std::string> code = net::normalJoinCode(gameText(setup->code));
-  if (!address || !code) {
+  if (!address || (!code && !setup->create)) {
     form_.setLastMessage(address ? "That is not a join code: it has ten letters, like abcde-fghjk"
                                  : "That is not an address to join: type ws://HOST:PORT");
     QMessageBox::warning(this, windowTitle(), qtext(form_.Lastmessage1.caption));
     return;
   }
   auto link = std::make_unique<WebSocketGuestLink>(*address);
-  link->changed = [this] { showPracticeState(); };
-  form_.joinNetworkGame(*code, setup->seat, std::move(link));
+  if (setup->create) {
+    // The code the server gives is shown once, to pass on, when the event that brought it is done.
+    link->changed = [this, server = gameText(address->toString()), shown = false]() mutable {
+      showPracticeState();
+      if (shown || !form_.network || form_.network->shownCode().empty()) return;
+      shown = true;
+      QMetaObject::invokeMethod(
+          this, [this, server, code = form_.network->shownCode()] { showCreatedGame(this, server, code); },
+          Qt::QueuedConnection);
+    };
+    form_.createNetworkGame(setup->seat, std::move(link));
+  } else {
+    link->changed = [this] { showPracticeState(); };
+    form_.joinNetworkGame(*code, setup->seat, std::move(link));
+  }
   showPracticeState();
 }
 
