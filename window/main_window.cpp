@@ -293,7 +293,10 @@ void MainWindow::hostNetworkGame() {
 
 void MainWindow::joinNetworkGame() {
   if (form_.network) return;
-  joinSetup_.seat = {form_.Edit2.text, form_.CheckBox2.checked, form_.TrackBar2.position()};
+  // A joiner plays side 1, a creator side 0: proposed as the panel has them for the choice made last.
+  joinSetup_.seat = joinSetup_.create
+                        ? NetworkSeat{form_.Edit1.text, form_.CheckBox1.checked, form_.TrackBar1.position()}
+                        : NetworkSeat{form_.Edit2.text, form_.CheckBox2.checked, form_.TrackBar2.position()};
   const std::optional<JoinSetup> setup = askJoinSetup(this, joinSetup_);
   if (!setup) return;
   joinSetup_ = *setup;
