@@ -293,10 +293,9 @@ void MainWindow::hostNetworkGame() {
 
 void MainWindow::joinNetworkGame() {
   if (form_.network) return;
-  // A joiner plays side 1, a creator side 0: proposed as the panel has them for the choice made last.
-  joinSetup_.seat = joinSetup_.create
-                        ? NetworkSeat{form_.Edit1.text, form_.CheckBox1.checked, form_.TrackBar1.position()}
-                        : NetworkSeat{form_.Edit2.text, form_.CheckBox2.checked, form_.TrackBar2.position()};
+  // A joiner plays side 1, a creator side 0: each proposed as the panel has it.
+  joinSetup_.seat = {form_.Edit2.text, form_.CheckBox2.checked, form_.TrackBar2.position()};
+  joinSetup_.creatorSeat = {form_.Edit1.text, form_.CheckBox1.checked, form_.TrackBar1.position()};
   const std::optional<JoinSetup> setup = askJoinSetup(this, joinSetup_);
   if (!setup) return;
   joinSetup_ = *setup;
@@ -319,7 +318,7 @@ void MainWindow::joinNetworkGame() {
           this, [this, server, code = form_.network->shownCode()] { showCreatedGame(this, server, code); },
           Qt::QueuedConnection);
     };
-    form_.createNetworkGame(setup->seat, std::move(link));
+    form_.createNetworkGame(setup->creatorSeat, std::move(link));
   } else {
     link->changed = [this] { showPracticeState(); };
     form_.joinNetworkGame(*code, setup->seat, std::move(link));

@@ -22,15 +22,17 @@ struct SeatRows {
   QSpinBox* level;
 
   SeatRows(QFormLayout& form, const NetworkSeat& seat)
-      : name(new QLineEdit(qtext(seat.name))),
-        comp(new QCheckBox(QStringLiteral("The computer plays my side"))),
-        level(new QSpinBox) {
-    comp->setChecked(seat.comp);
+      : name(new QLineEdit), comp(new QCheckBox(QStringLiteral("The computer plays my side"))), level(new QSpinBox) {
     level->setRange(kLowestLevel, kHighestLevel);
-    level->setValue(seat.level);
+    show(seat);
     form.addRow(QStringLiteral("Your name:"), name);
     form.addRow(QString(), comp);
     form.addRow(QStringLiteral("Its level:"), level);
+  }
+  void show(const NetworkSeat& seat) {
+    name->setText(qtext(seat.name));
+    comp->setChecked(seat.comp);
+    level->setValue(seat.level);
   }
   NetworkSeat seat() const { return {gameText(name->text()), comp->isChecked(), level->value()}; }
 };
@@ -80,10 +82,11 @@ std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed
   code->setPlaceholderText(QStringLiteral("abcde-fghjk"));
   form->addRow(join, code);
   form->addRow(create);
-  const SeatRows seat(*form, proposed.seat);
+  SeatRows seat(*form, proposed.create ? proposed.creatorSeat : proposed.seat);
   auto* told = new QLabel;
   const auto choose = [&](bool creating) {
     code->setEnabled(!creating);
+    seat.show(creating ? proposed.creatorSeat : proposed.seat);
     told->setText(creating ? QStringLiteral("A server's address: you pass the code it gives on to the other player.\n"
                                             "Your options rule the match: the random factor and who begins.")
                            : QStringLiteral("The host or the other player tells you an address and the join code."));
@@ -100,7 +103,12 @@ std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed
   address->selectAll();
   address->setFocus();
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return JoinSetup{address->text(), create->isChecked(), code->text(), seat.seat()};
+  JoinSetup chosen = proposed;
+  chosen.address = address->text();
+  chosen.create = create->isChecked();
+  chosen.code = code->text();
+  (chosen.create ? chosen.creatorSeat : chosen.seat) = seat.seat();
+  return chosen;
 }
 
 void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, const std::string& code) {

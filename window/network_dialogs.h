@@ -23,7 +23,8 @@ struct JoinSetup {
   QString address = QStringLiteral("ws://");  // as typed
   bool create = false;                        // a new game on a server, in place of joining one with its code
   QString code;                               // as typed
-  NetworkSeat seat;
+  NetworkSeat seat;                           // the player's own side: side 1 to join, side 0 to create
+  NetworkSeat creatorSeat;                    // proposed in the dialog when it creates; `seat` when it joins
 };
 
 // The port to listen on and the host's own side; nothing when cancelled.
