@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 
+#include "match/texts.h"
 #include "net/net.h"
 #include "positions/position_json.h"
 
@@ -33,8 +34,10 @@ using tcp = asio::ip::tcp;
 // A frame beyond this is cut off by the connection itself; the session refuses
 // those over its own limit with a reason, so a slightly long frame is told why.
 constexpr std::size_t kMostFrameBytes = 64 * 1024;
-constexpr int kIdleMs = 50;                 // how often time reaches the session when nothing else happens
-constexpr std::int64_t kFarewellMs = 2000;  // to say goodbye before leaving
+constexpr int kIdleMs = 50;                    // how often time reaches the session when nothing else happens
+constexpr std::int64_t kFarewellMs = 2000;     // to say goodbye before leaving
+constexpr std::int64_t kRejoinEveryMs = 2000;  // a dropped guest connects again so often
+constexpr std::int64_t kRejoinForMs = 60000;   // and for so long
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -52,13 +55,13 @@ class Peer : public std::enable_shared_from_this<Peer> {
  public:
   // Frames go out as they are written: a shot must not wait for the
   // acknowledgement of the frame before it.
-  explicit Peer(tcp::socket socket) : ws_(std::move(socket)) {
-    beast::error_code ignored;
-    ws_.next_layer().socket().set_option(tcp::no_delay(true), ignored);
-  }
+  explicit Peer(tcp::socket socket) : ws_(std::move(socket)) {}
   websocket::stream<beast::tcp_stream>& ws() { return ws_; }
 
+  // Once the connection is open: reads until it closes, then calls `lost`.
   void start(std::function<void(const std::string&)> received, std::function<void()> lost) {
+    beast::error_code ignored;
+    ws_.next_layer().socket().set_option(tcp::no_delay(true), ignored);
     received_ = std::move(received);
     lost_ = std::move(lost);
     ws_.text(true);
@@ -76,6 +79,12 @@ class Peer : public std::enable_shared_from_this<Peer> {
     // A close frame carries at most 123 bytes of reason.
     reason_ = reason.substr(0, 120);
     if (!writing_) closeNow();
+  }
+  // Drops the connection at once, without a word and without calling `lost`.
+  void cut() {
+    if (gone_) return;
+    lost_ = nullptr;
+    lose();
   }
 
  private:
@@ -144,34 +153,88 @@ SearchOptions searchOptions() {
   return options;
 }
 
-// The pace of an end: every event and a timer run play(); a leaving end stops
-// once its connections are closed or its farewell time is up.
-class Loop {
+// One end of a networked match, played by the computer: the host's, listening
+// for its guest, or a guest's, connecting to a game. Every event and a timer
+// run play(); a leaving end stops once its connections are closed or its
+// farewell time is up. A guest whose connection drops after its welcome
+// connects again every kRejoinEveryMs for kRejoinForMs and plays on.
+class End final : private net::HostEvents, private net::GuestEvents {
  public:
-  explicit Loop(int tickMs) : tickMs_(tickMs), timer_(io_) {}
-  virtual ~Loop() = default;
-  asio::io_context& io() { return io_; }
+  End(const NetworkPlay& play, std::ostream& out, std::ostream& progress)
+      : play_(play), out_(out), progress_(progress), timer_(io_), acceptor_(io_) {
+    Generator& own = play.url.empty() ? match_.generator() : random_;
+    if (play.seed) {
+      own.seed(*play.seed);
+    } else {
+      own.randomize();
+    }
+    if (play.url.empty()) {
+      listen();
+    } else {
+      startGuest();
+    }
+  }
+  ~End() {
+    if (guest_) {
+      progress_ << "rests compared " << guest_->restsCompared() << ", corrected " << guest_->corrections() << "\n";
+    }
+  }
+  End(const End&) = delete;
+  End& operator=(const End&) = delete;
 
   void run() {
     wake();
     io_.run();
   }
-  void finish() {
-    if (finishAt_ == 0) finishAt_ = nowMs() + kFarewellMs;
+  const std::string& failure() const { return failure_; }
+
+ private:
+  // ---- the pace ----
+  void play(bool tickDue) {
+    timePassed();
+    if (finishing()) return;
+    if (leaveAt_ != 0) {
+      if (host_->holding() || nowMs() >= leaveAt_) {
+        host_->leave(played());
+        finish();
+      }
+      return;
+    }
+    if (rejoining()) {
+      if (tickDue) tryToRejoin();
+      return;
+    }
+    if (play_.tickMs > 0) {
+      if (!tickDue) return;
+      if (animating()) {
+        tick();
+      } else {
+        settle();
+        if (canShoot()) shoot();
+      }
+      return;
+    }
+    // One shot, or one shot's ticks, at a time: the frames they sent leave
+    // before the computer thinks again.
+    if (animating()) {
+      while (animating() && !finishing()) tick();
+      again();
+      return;
+    }
+    settle();
+    if (canShoot()) {
+      shoot();
+      again();
+    } else if (animating()) {
+      again();
+    }
   }
   // Plays on once the frames sent so far are on their way.
   void again() {
     asio::post(io_, [this] { play(false); });
   }
-  bool finishing() const { return finishAt_ != 0; }
-
- protected:
-  virtual void play(bool tickDue) = 0;
-  virtual bool connectionsOpen() const = 0;
-
- private:
   void wake() {
-    timer_.expires_after(std::chrono::milliseconds(tickMs_ > 0 ? tickMs_ : kIdleMs));
+    timer_.expires_after(std::chrono::milliseconds(play_.tickMs > 0 ? play_.tickMs : kIdleMs));
     timer_.async_wait([this](beast::error_code ec) {
       if (ec) return;
       if (finishing() && (!connectionsOpen() || nowMs() > finishAt_)) {
@@ -182,105 +245,150 @@ class Loop {
       wake();
     });
   }
-
-  asio::io_context io_;
-  int tickMs_;
-  asio::steady_timer timer_;
-  std::int64_t finishAt_ = 0;
-};
-
-class HostEnd final : public Loop, public net::HostEvents {
- public:
-  HostEnd(const NetworkPlay& play, std::ostream& out, std::ostream& progress)
-      : Loop(play.tickMs), play_(play), out_(out), progress_(progress), acceptor_(io()) {
-    if (play.seed) {
-      match_.generator().seed(*play.seed);
-    } else {
-      match_.generator().randomize();
-    }
-    std::random_device device;
-    net::HostOptions options;
-    options.code = net::newJoinCode(device);
-    options.name = play.name;
-    options.match.comp[0] = true;
-    options.match.skill[0] = static_cast<std::int8_t>(play.level);
-    options.match.rndfactor = play.rndfactor;
-    options.match.rndcomponly = play.rndcomponly;
-    session_ = std::make_unique<net::HostSession>(match_, options, *this);
-
-    beast::error_code ec;
-    const auto address = asio::ip::make_address(play.bind, ec);
-    if (ec) throw InputError("--bind " + play.bind + ": not an address");
-    const tcp::endpoint endpoint(address, static_cast<unsigned short>(play.port));
-    acceptor_.open(endpoint.protocol(), ec);
-    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(endpoint, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec)
-      throw InputError("cannot listen on " + play.bind + " port " + std::to_string(play.port) + ": " + ec.message());
-    out_ << net::shownJoinCode(options.code) << "\n";
-    out_.flush();
-    accept();
+  void finish() {
+    if (finishAt_ == 0) finishAt_ = nowMs() + kFarewellMs;
+  }
+  bool finishing() const { return finishAt_ != 0; }
+  bool connectionsOpen() const { return host_ ? !peers_.empty() : peer_ != nullptr; }
+  void fail(const std::string& reason) {
+    if (finishing()) return;
+    failure_ = reason;
+    if (guest_) guest_->leave(reason);
+    finish();
   }
 
+  // ---- the session, either end's ----
+  int side() const { return host_ ? 0 : guest_->side(); }
+  void timePassed() {
+    // The guest's session ends on silence from inside this call: a drop.
+    noticing_ = true;
+    if (host_) {
+      host_->timePassed(nowMs());
+    } else {
+      guest_->timePassed(nowMs());
+    }
+    noticing_ = false;
+  }
+  bool canShoot() const { return host_ ? host_->canShoot() : guest_->canShoot(); }
+  // Whether the match here moves on its own ticks.
+  bool animating() const { return host_ ? match_.state().moving && !host_->holding() : guest_->animating(); }
+  // Takes what waited for the disks to rest.
+  void settle() {
+    if (guest_) guest_->tick();
+  }
+  void tick() {
+    if (host_) {
+      host_->tick();
+    } else {
+      guest_->tick();
+    }
+    if (firstTickOf_ >= 0) {
+      if (play_.latency) progress_ << "latency moved " << firstTickOf_ << " " << nowNs() << "\n";
+      firstTickOf_ = -1;
+    }
+  }
+  std::int64_t move() const { return host_ ? host_->move() : guest_->move(); }
+  void shoot() {
+    // A guest's computer chooses with its own generator: the mirror's numbers are the host's.
+    ShotChoice c;
+    if (host_) {
+      c = match_.computerChoice(play_.level, searchOptions());
+    } else {
+      SearchOptions options = searchOptions();
+      options.rules = match_.rules();
+      c = chooseShot(match_.position(), play_.level, random_, options);
+    }
+    if (play_.latency) progress_ << "latency release " << move() << " " << nowNs() << "\n";
+    const bool fired = host_ ? host_->shoot(c.disk, c.x, c.y) : guest_->shoot(c.disk, c.x, c.y);
+    if (!fired) fail("the computer's shot was refused");
+  }
+
+  // ---- what the sessions report ----
   void send(net::ConnectionId id, const std::string& frame) override {
     if (const auto it = peers_.find(id); it != peers_.end()) it->second->send(frame);
   }
   void close(net::ConnectionId id, const std::string& reason) override {
     if (const auto it = peers_.find(id); it != peers_.end()) it->second->close(reason);
   }
+  void send(const std::string& frame) override {
+    if (peer_) peer_->send(frame);
+  }
+  void close(const std::string& reason) override {
+    if (peer_) peer_->close(reason);
+  }
   void joined(const std::string& name, bool again) override {
     progress_ << name << (again ? " joined again" : " joined") << "\n";
   }
   void left(const std::string& reason) override { progress_ << reason << "\n"; }
+  void refused(const std::string& reason) override { ended("the host refused the join: " + reason); }
+  void created(const std::string& code) override {
+    out_ << net::shownJoinCode(code) << "\n";
+    out_.flush();
+  }
+  // A created game's first welcome finds it alone; the next comes when the other player joins.
+  void welcomed(const std::string& otherName) override {
+    if (rejoining()) {
+      progress_ << texts::kRejoined << "\n";
+      rejoinSince_ = 0;
+    } else if (play_.create) {
+      if (!guest_->alone()) progress_ << otherName << " joined\n";
+    } else {
+      progress_ << "joined " << otherName << "'s game\n";
+    }
+    everWelcomed_ = true;
+  }
+  void ended(const std::string& reason) override {
+    if (noticing_ || rejoining()) {
+      connectionLost(reason);
+    } else {
+      fail(reason);
+    }
+  }
+  // The shot first moves here on the next tick, unless this end fired it itself.
   void fired(int disk) override {
-    if (sideOfDisk(disk) == 1) firstTickOf_ = session_->move();
+    if (guest_ || sideOfDisk(disk) != side()) firstTickOf_ = move();
   }
-  void matchEnded(int number, const std::string& record, std::uint64_t hash) override {
+  void matchEnded(int /*number*/, const std::string& record, std::uint64_t hash) override {
     printRecord(out_, record, hash);
-    if (number >= play_.matches) {
-      session_->leave("played " + std::to_string(number) + (number == 1 ? " match" : " matches"));
+    if (++matchesSeen_ < play_.matches) return;
+    if (guest_) {
+      guest_->leave(played());
       finish();
+    } else {
+      // A guest may still be moving the last shot on its board, its record
+      // waiting for the rest: the host leaves once the guest has gone, or after a while.
+      leaveAt_ = nowMs() + net::kDropAfterMs;
     }
+  }
+  std::string played() const {
+    return "played " + std::to_string(matchesSeen_) + (matchesSeen_ == 1 ? " match" : " matches");
   }
 
- protected:
-  void play(bool tickDue) override {
-    session_->timePassed(nowMs());
-    if (finishing()) return;
-    if (play_.tickMs > 0) {
-      if (!tickDue) return;
-      if (session_->canShoot()) {
-        shoot();
-      } else {
-        tick();
-      }
-      return;
-    }
-    // One shot, or one shot's ticks, at a time: the frames they sent leave
-    // before the computer thinks again.
-    if (session_->canShoot()) {
-      shoot();
-      again();
-    } else if (match_.state().moving && !session_->holding()) {
-      while (match_.state().moving && !session_->holding() && !finishing()) tick();
-      again();
-    }
-  }
-  bool connectionsOpen() const override { return !peers_.empty(); }
+  // ---- the host's connections ----
+  void listen() {
+    net::HostOptions options;
+    std::random_device device;
+    options.code = net::newJoinCode(device);
+    options.name = play_.name;
+    options.match.comp[0] = true;
+    options.match.skill[0] = static_cast<std::int8_t>(play_.level);
+    options.match.rndfactor = play_.rndfactor;
+    options.match.rndcomponly = play_.rndcomponly;
+    host_ = std::make_unique<net::HostSession>(match_, options, static_cast<net::HostEvents&>(*this));
 
- private:
-  void shoot() {
-    const ShotChoice c = match_.computerChoice(play_.level, searchOptions());
-    if (play_.latency) progress_ << "latency release " << session_->move() << " " << nowNs() << "\n";
-    if (!session_->shoot(c.disk, c.x, c.y)) throw InputError("the computer's shot was refused");
-  }
-  void tick() {
-    session_->tick();
-    if (firstTickOf_ >= 0) {
-      if (play_.latency) progress_ << "latency moved " << firstTickOf_ << " " << nowNs() << "\n";
-      firstTickOf_ = -1;
-    }
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(play_.bind, ec);
+    if (ec) throw InputError("--bind " + play_.bind + ": not an address");
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(play_.port));
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+      throw InputError("cannot listen on " + play_.bind + " port " + std::to_string(play_.port) + ": " + ec.message());
+    out_ << net::shownJoinCode(options.code) << "\n";
+    out_.flush();
+    accept();
   }
   void accept() {
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
@@ -292,17 +400,17 @@ class HostEnd final : public Loop, public net::HostEvents {
         peer->ws().async_accept([this, peer, id](beast::error_code handshake) {
           if (handshake || finishing()) return;
           peers_[id] = peer;
-          session_->timePassed(nowMs());
-          session_->connected(id);
+          timePassed();
+          host_->connected(id);
           peer->start(
               [this, id](const std::string& frame) {
-                session_->timePassed(nowMs());
-                session_->received(id, frame);
+                timePassed();
+                host_->received(id, frame);
                 play(false);
               },
               [this, id] {
                 peers_.erase(id);
-                session_->disconnected(id);
+                host_->disconnected(id);
               });
         });
       }
@@ -310,160 +418,151 @@ class HostEnd final : public Loop, public net::HostEvents {
     });
   }
 
+  // ---- the guest's connection ----
+  void startGuest() {
+    net::GuestOptions options{"", play_.name, true, play_.level};
+    if (play_.create) {
+      // A game of its own on a server: the computer on side 0, with the host's options.
+      MatchOptions match;
+      match.comp[0] = true;
+      match.skill[0] = static_cast<std::int8_t>(play_.level);
+      match.rndfactor = play_.rndfactor;
+      match.rndcomponly = play_.rndcomponly;
+      options.create = match;
+    } else {
+      const std::optional<std::string> code = net::normalJoinCode(play_.code);
+      if (!code) throw InputError("--code " + play_.code + ": not a join code (ten letters)");
+      options.code = *code;
+    }
+    guest_ = std::make_unique<net::GuestSession>(match_, options, static_cast<net::GuestEvents&>(*this));
+    // ws://HOST:PORT with an optional path.
+    const std::string prefix = "ws://";
+    if (play_.url.compare(0, prefix.size(), prefix) != 0)
+      throw InputError("--join " + play_.url + ": not ws://HOST:PORT");
+    const std::string rest = play_.url.substr(prefix.size());
+    const std::size_t slash = rest.find('/');
+    hostPort_ = rest.substr(0, slash);
+    path_ = slash == std::string::npos ? "/" : rest.substr(slash);
+    const std::size_t colon = hostPort_.rfind(':');
+    if (colon == std::string::npos || colon == 0) throw InputError("--join " + play_.url + ": not ws://HOST:PORT");
+    std::string host = hostPort_.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    beast::error_code ec;
+    tcp::resolver resolver(io_);
+    endpoints_ = resolver.resolve(host, hostPort_.substr(colon + 1), ec);
+    if (ec) throw InputError("cannot connect to " + play_.url + ": " + ec.message());
+    connect();
+  }
+  // Connects, and joins the game once the connection is open.
+  void connect() {
+    const auto peer = std::make_shared<Peer>(tcp::socket(io_));
+    peer_ = peer;
+    beast::tcp_stream& stream = peer->ws().next_layer();
+    stream.expires_after(std::chrono::milliseconds(kRejoinEveryMs));
+    stream.async_connect(endpoints_, [this, peer](beast::error_code ec, const tcp::endpoint&) {
+      if (peer != peer_) return;
+      if (ec) {
+        connectionLost("cannot connect to " + play_.url + ": " + ec.message());
+        return;
+      }
+      peer->ws().next_layer().expires_never();
+      peer->ws().set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+      peer->ws().async_handshake(hostPort_, path_, [this, peer](beast::error_code handshake) {
+        if (peer != peer_) return;
+        if (handshake) {
+          connectionLost("no WebSocket at " + play_.url + ": " + handshake.message());
+          return;
+        }
+        peer->start(
+            [this](const std::string& frame) {
+              timePassed();
+              guest_->received(frame);
+              play(false);
+            },
+            [this, peer] {
+              if (peer != peer_) return;
+              noticing_ = true;
+              guest_->disconnected();
+              noticing_ = false;
+              connectionLost("the connection to the host closed");
+            });
+        timePassed();
+        guest_->connected();
+      });
+    });
+  }
+  bool rejoining() const { return rejoinSince_ != 0; }
+  // The guest's connection is gone: it fails before the first welcome, and
+  // after it starts the rejoining, unless the end is leaving.
+  void connectionLost(const std::string& reason) {
+    if (peer_) {
+      peer_->cut();
+      peer_.reset();
+    }
+    if (finishing()) return;
+    if (!everWelcomed_) {
+      fail(reason);
+      return;
+    }
+    lastFailure_ = reason;
+    if (!rejoining()) {
+      rejoinSince_ = nowMs();
+      nextAttempt_ = rejoinSince_;
+      progress_ << texts::kRejoining << "\n";
+      progress_.flush();
+    }
+  }
+  void tryToRejoin() {
+    const std::int64_t now = nowMs();
+    if (peer_ || now < nextAttempt_) return;
+    if (now - rejoinSince_ >= kRejoinForMs) {
+      fail(texts::couldNotRejoin(lastFailure_));
+      return;
+    }
+    nextAttempt_ = now + kRejoinEveryMs;
+    connect();
+  }
+
   const NetworkPlay& play_;
   std::ostream& out_;
   std::ostream& progress_;
-  Match match_;
-  std::unique_ptr<net::HostSession> session_;
+  asio::io_context io_;
+  asio::steady_timer timer_;
+  std::int64_t finishAt_ = 0;
+  std::string failure_;
+  Match match_;       // the host's authority, or the guest's mirror of it
+  Generator random_;  // the guest computer's own numbers
+  int matchesSeen_ = 0;
+  std::int64_t leaveAt_ = 0;       // after the last match, when the host leaves at the latest
+  std::int64_t firstTickOf_ = -1;  // the rest an other side's shot was fired at, until its first tick here
+  bool noticing_ = false;          // inside a call that may tell the guest's session its connection is gone
+  // The host's end.
+  std::unique_ptr<net::HostSession> host_;
   tcp::acceptor acceptor_;
   std::map<net::ConnectionId, std::shared_ptr<Peer>> peers_;
   net::ConnectionId nextId_ = 1;
-  std::int64_t firstTickOf_ = -1;  // the rest a guest's shot was fired at, until its first tick
-};
-
-class GuestEnd final : public Loop, public net::GuestEvents {
- public:
-  GuestEnd(const NetworkPlay& options, std::ostream& out, std::ostream& progress)
-      : Loop(options.tickMs), play_(options), out_(out), progress_(progress) {
-    const NetworkPlay& play = options;
-    if (play.seed) {
-      random_.seed(*play.seed);
-    } else {
-      random_.randomize();
-    }
-    const std::optional<std::string> code = net::normalJoinCode(play.code);
-    if (!code) throw InputError("--code " + play.code + ": not a join code (ten letters)");
-    session_ =
-        std::make_unique<net::GuestSession>(mirror_, net::GuestOptions{*code, play.name, true, play.level}, *this);
-    // ws://HOST:PORT with an optional path.
-    const std::string prefix = "ws://";
-    if (play.url.compare(0, prefix.size(), prefix) != 0)
-      throw InputError("--join " + play.url + ": not ws://HOST:PORT");
-    const std::string rest = play.url.substr(prefix.size());
-    const std::size_t slash = rest.find('/');
-    const std::string hostPort = rest.substr(0, slash);
-    const std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
-    const std::size_t colon = hostPort.rfind(':');
-    if (colon == std::string::npos || colon == 0) throw InputError("--join " + play.url + ": not ws://HOST:PORT");
-    std::string host = hostPort.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-
-    beast::error_code ec;
-    tcp::resolver resolver(io());
-    const auto endpoints = resolver.resolve(host, hostPort.substr(colon + 1), ec);
-    tcp::socket socket(io());
-    if (!ec) asio::connect(socket, endpoints, ec);
-    if (ec) throw InputError("cannot connect to " + play.url + ": " + ec.message());
-    peer_ = std::make_shared<Peer>(std::move(socket));
-    peer_->ws().set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-    peer_->ws().handshake(hostPort, path, ec);
-    if (ec) throw InputError("no WebSocket at " + play.url + ": " + ec.message());
-    peer_->start(
-        [this](const std::string& frame) {
-          session_->timePassed(nowMs());
-          session_->received(frame);
-          this->play(false);
-        },
-        [this] {
-          open_ = false;
-          session_->disconnected();
-        });
-    session_->timePassed(nowMs());
-    session_->connected();
-  }
-
-  ~GuestEnd() override {
-    progress_ << "rests compared " << session_->restsCompared() << ", corrected " << session_->corrections() << "\n";
-  }
-
-  const std::string& failure() const { return failure_; }
-
-  void send(const std::string& frame) override { peer_->send(frame); }
-  void close(const std::string& reason) override { peer_->close(reason); }
-  void refused(const std::string& reason) override { fail("the host refused the join: " + reason); }
-  void welcomed(const std::string& hostName) override { progress_ << "joined " << hostName << "'s game\n"; }
-  void ended(const std::string& reason) override { fail(reason); }
-  void fired(int /*disk*/) override { firstTickOf_ = session_->move(); }
-  void matchEnded(int /*number*/, const std::string& record, std::uint64_t hash) override {
-    printRecord(out_, record, hash);
-    if (++matchesSeen_ >= play_.matches) {
-      session_->leave("played " + std::to_string(matchesSeen_) + (matchesSeen_ == 1 ? " match" : " matches"));
-      finish();
-    }
-  }
-
- protected:
-  void play(bool tickDue) override {
-    session_->timePassed(nowMs());
-    if (finishing()) return;
-    if (play_.tickMs > 0) {
-      if (!tickDue) return;
-      if (session_->animating()) {
-        tick();
-      } else {
-        session_->tick();
-        if (session_->canShoot()) shoot();
-      }
-      return;
-    }
-    while (session_->animating() && !finishing()) tick();
-    session_->tick();
-    if (session_->canShoot() && !finishing()) {
-      shoot();
-      again();
-    } else if (session_->animating()) {
-      again();
-    }
-  }
-  bool connectionsOpen() const override { return open_; }
-
- private:
-  void fail(const std::string& reason) {
-    if (finishing()) return;
-    failure_ = reason;
-    session_->leave(reason);
-    finish();
-  }
-  void shoot() {
-    // The computer chooses with its own generator: the mirror's numbers are the host's.
-    SearchOptions options = searchOptions();
-    options.rules = mirror_.rules();
-    const ShotChoice c = chooseShot(mirror_.position(), play_.level, random_, options);
-    if (play_.latency) progress_ << "latency release " << session_->move() << " " << nowNs() << "\n";
-    if (!session_->shoot(c.disk, c.x, c.y)) fail("the computer's shot was refused");
-  }
-  void tick() {
-    session_->tick();
-    if (firstTickOf_ >= 0) {
-      if (play_.latency) progress_ << "latency moved " << firstTickOf_ << " " << nowNs() << "\n";
-      firstTickOf_ = -1;
-    }
-  }
-
-  const NetworkPlay& play_;
-  std::ostream& out_;
-  std::ostream& progress_;
-  Match mirror_;
-  Generator random_;
-  std::unique_ptr<net::GuestSession> session_;
-  std::shared_ptr<Peer> peer_;
-  bool open_ = true;
-  int matchesSeen_ = 0;
-  std::string failure_;
-  std::int64_t firstTickOf_ = -1;
+  // The guest's end.
+  std::unique_ptr<net::GuestSession> guest_;
+  tcp::resolver::results_type endpoints_;
+  std::string hostPort_, path_;
+  std::shared_ptr<Peer> peer_;  // the connection open or being made, if any
+  bool everWelcomed_ = false;
+  std::int64_t rejoinSince_ = 0;  // when the connection dropped, while rejoining
+  std::int64_t nextAttempt_ = 0;
+  std::string lastFailure_;
 };
 
 }  // namespace
 
 void hostNetworkGame(const NetworkPlay& play, std::ostream& out, std::ostream& progress) {
-  HostEnd host(play, out, progress);
+  End host(play, out, progress);
   host.run();
 }
 
 void joinNetworkGame(const NetworkPlay& play, std::ostream& out, std::ostream& progress) {
   std::string failure;
   {
-    GuestEnd guest(play, out, progress);
+    End guest(play, out, progress);
     guest.run();
     failure = guest.failure();
   }

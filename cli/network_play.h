@@ -14,18 +14,19 @@ struct NetworkPlay {
   std::optional<std::uint64_t> seed;  // the host's game generator, the guest's computer's; else the clock
   int tickMs = 0;                     // milliseconds between ticks; 0 runs every shot to rest at once
   bool latency = false;               // prints the monotonic time of each release and first moved tick on `progress`
-  // The host's end.
+  // The host's end (and a created game's options).
   int port = 0;
   std::string bind = "0.0.0.0";
   int rndfactor = 0;
   bool rndcomponly = false;
   // The guest's end.
-  std::string url;  // ws://HOST:PORT
-  std::string code;
+  std::string url;      // ws://HOST:PORT
+  std::string code;     // of the game to join
+  bool create = false;  // a new game on the server at `url` instead, on side 0 with the host's options above
 };
 
 // Each prints, at every match end, the record's two lines and "state hash H";
-// the host first prints its join code alone on a line. Throws InputError when
+// the host and a guest that creates a game first print the join code alone on a line. Throws InputError when
 // the game cannot be played (no connection, refused, dropped).
 void hostNetworkGame(const NetworkPlay& play, std::ostream& out, std::ostream& progress);
 void joinNetworkGame(const NetworkPlay& play, std::ostream& out, std::ostream& progress);

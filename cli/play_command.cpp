@@ -11,19 +11,24 @@ Command addPlayCommand(CLI::App& app) {
   auto* command = app.add_subcommand(
       "play",
       "Plays a networked match with the computer. --host PORT hosts a game, the computer on side 0, and prints "
-      "its join code alone on the first line; --join ws://HOST:PORT --code C joins one, the computer on side 1. "
+      "its join code alone on the first line; --join ws://HOST:PORT --code C joins one, the computer on side 1; "
+      "--join ws://HOST:PORT --new creates one on a server, the computer on side 0, and prints its code so. "
       "Each prints, when a match ends, the match's two history lines and \"state hash H\", and leaves after "
       "--matches matches. The host's options rule the match.");
   auto* host =
       command->add_option("--host", play->port, "port to listen on for the guest")->check(CLI::Range(0, 65535));
   auto* join = command->add_option("--join", play->url, "the host's address, ws://HOST:PORT");
   host->excludes(join);
-  command->add_option("--code", play->code, "the host's join code, as it shows it")->needs(join);
+  auto* code = command->add_option("--code", play->code, "the game's join code, as it was shown")->needs(join);
+  auto* create = command->add_flag("--new", play->create,
+                                   "creates a new game on the server at --join, the computer on side 0 with this "
+                                   "end's options, and prints its join code alone on the first line");
+  create->needs(join)->excludes(code);
   command->add_option("--level", play->level, "this side's computer level, -4..5")
       ->required()
       ->check(CLI::Range(-4, 5));
-  command->add_option("--rnd", play->rndfactor, "the host's random factor, 0..8")->check(CLI::Range(0, 8))->needs(host);
-  command->add_flag("--rnd-comp-only", play->rndcomponly, "the host bends only a computer's shots")->needs(host);
+  auto* rnd = command->add_option("--rnd", play->rndfactor, "the host's random factor, 0..8")->check(CLI::Range(0, 8));
+  auto* rndCompOnly = command->add_flag("--rnd-comp-only", play->rndcomponly, "the host bends only a computer's shots");
   auto* seed = command->add_option("--seed", play->seed,
                                    "seed of the host's game generator, or of the guest computer's own numbers");
   command->add_option("--name", play->name, "this side's player's name")->default_val("Comp");
@@ -37,11 +42,13 @@ Command addPlayCommand(CLI::App& app) {
                     "error for each shot released and each shot of the other side first moved here");
   (void)seed;
   return {command,
-          [play, host, join](std::ostream& out, std::ostream& progress) {
+          [play, host, join, rnd, rndCompOnly](std::ostream& out, std::ostream& progress) {
+            if ((rnd->count() > 0 || rndCompOnly->count() > 0) && host->count() == 0 && !play->create)
+              throw InputError("--rnd and --rnd-comp-only are the options of --host or --new");
             if (host->count() > 0) {
               hostNetworkGame(*play, out, progress);
             } else if (join->count() > 0) {
-              if (play->code.empty()) throw InputError("--join needs --code");
+              if (play->code.empty() && !play->create) throw InputError("--join needs --code or --new");
               joinNetworkGame(*play, out, progress);
             } else {
               throw InputError("play needs --host PORT or --join ws://HOST:PORT");

@@ -226,6 +226,8 @@ class TForm1 : private MatchObserver {
   void hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link);
   // Joins the game of the holder of `code` through `link`, as side 1.
   void joinNetworkGame(const std::string& code, const NetworkSeat& seat, std::unique_ptr<NetworkLink> link);
+  // Creates a game on the server `link` connects to, this player's side 0 and options ruling it as a host's.
+  void createNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link);
   void LeaveNetwork1Click();
   // Back to a local game with this player's own options, `message` the last message.
   void endNetworkGame(const std::string& message);

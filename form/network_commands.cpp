@@ -36,6 +36,25 @@ void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, s
   setLastMessage("Joining the network game...");
 }
 
+void TForm1::createNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link) {
+  net::GuestOptions options;
+  options.name = cleanName(seat.name);
+  options.comp = seat.comp;
+  options.level = seat.level;
+  // This player's options rule the game, as a host's do.
+  MatchOptions match = panelOptions();
+  match.comp[0] = seat.comp;
+  match.skill[0] = static_cast<std::int8_t>(seat.level);
+  match.comp[1] = false;
+  match.skill[1] = 0;
+  options.create = match;
+  network = std::make_unique<NetworkGame>(*this, std::move(options), std::move(link));
+  // The board shows the opening until the other player joins and the match begins.
+  startMatch(match);
+  enableNetworkItems();
+  setLastMessage("Creating a network game...");
+}
+
 void TForm1::LeaveNetwork1Click() {
   if (!network) return;
   network->leave("chose to leave");

@@ -1,6 +1,7 @@
 #include "form/network_game.h"
 
 #include "form/Unit1.h"
+#include "match/texts.h"
 
 NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link)
     : form_(form), link_(std::move(link)), code_(options.code), ownName_(options.name) {
@@ -9,7 +10,7 @@ NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr
 }
 
 NetworkGame::NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link)
-    : form_(form), link_(std::move(link)), ownName_(options.name) {
+    : form_(form), link_(std::move(link)), ownName_(options.name), creating_(options.create.has_value()) {
   link_->game = this;
   guest_ = std::make_unique<net::GuestSession>(form_.match, std::move(options), static_cast<net::GuestEvents&>(*this));
 }
@@ -20,7 +21,10 @@ NetworkGame::~NetworkGame() {
   link_->game = nullptr;
 }
 
-std::string NetworkGame::shownCode() const { return code_.empty() ? code_ : net::shownJoinCode(code_); }
+std::string NetworkGame::shownCode() const {
+  const std::string& code = host_ ? code_ : guest_->code();
+  return code.empty() ? code : net::shownJoinCode(code);
+}
 
 std::string NetworkGame::nameOf(std::uint8_t side) const {
   const std::string& player = side == this->side() ? ownName_ : hosting() ? host_->guestName() : guest_->hostName();
@@ -55,25 +59,73 @@ void NetworkGame::disconnected(net::ConnectionId connection) {
   if (over_) return;
   if (host_) {
     host_->disconnected(connection);
-  } else {
-    guest_->disconnected();
+    return;
   }
+  noticing_ = true;
+  guest_->disconnected();
+  noticing_ = false;
+  connectionLost("the connection to the host closed");
 }
 
 void NetworkGame::timePassed(std::int64_t nowMs) {
   if (over_) return;
+  now_ = nowMs;
   if (host_) {
     host_->timePassed(nowMs);
+    return;
+  }
+  // The session ends on silence from inside this call: a drop.
+  noticing_ = true;
+  guest_->timePassed(nowMs);
+  noticing_ = false;
+  if (!rejoining() || over_ || now_ < nextAttempt_) return;
+  if (now_ - rejoinSince_ >= kRejoinForMs) {
+    end(texts::couldNotRejoin(lastFailure_));
+    return;
+  }
+  // An attempt that has not been welcomed by now is dropped for a new one.
+  nextAttempt_ = now_ + kRejoinEveryMs;
+  failureNoted_ = false;
+  link_->reconnect();
+}
+
+void NetworkGame::failed(const std::string& reason) {
+  if (rejoining()) {
+    noteFailure(reason);
   } else {
-    guest_->timePassed(nowMs);
+    end("The network game could not start: " + reason);
   }
 }
 
-void NetworkGame::failed(const std::string& reason) { end("The network game could not start: " + reason); }
+void NetworkGame::noteFailure(const std::string& reason) {
+  // The first fault of an attempt says why; the close that follows it says less.
+  if (failureNoted_) return;
+  failureNoted_ = true;
+  lastFailure_ = reason;
+}
+
+void NetworkGame::connectionLost(const std::string& reason) {
+  if (over_) return;
+  if (!everWelcomed_) {
+    end("The network game has ended: " + reason);
+    return;
+  }
+  if (!rejoining()) {
+    rejoinSince_ = now_;
+    nextAttempt_ = now_;
+    failureNoted_ = false;
+    news_.clear();
+    form_.selected = 0;
+    form_.setLastMessage(texts::kRejoining);
+  }
+  noteFailure(reason);
+}
 
 // ---- what the form asks ----
 
-bool NetworkGame::holding() const { return over_ || (host_ ? host_->holding() : !guest_->welcomed()); }
+bool NetworkGame::holding() const {
+  return over_ || (host_ ? host_->holding() : !guest_->welcomed() || guest_->alone());
+}
 
 bool NetworkGame::mayShoot() const { return !over_ && (host_ ? host_->canShoot() : guest_->canShoot()); }
 
@@ -130,7 +182,7 @@ void NetworkGame::showNews() {
 
 void NetworkGame::showTurn() {
   const std::uint8_t turn = form_.match.state().turn;
-  std::string message = news_.empty() ? "" : news_ + ". ";
+  std::string message = news_.empty() ? "" : news_ + (news_.ends_with('.') ? " " : ". ");
   message += turn == side() ? "Your turn" : "Turn of " + nameOf(turn);
   form_.setLastMessage(message);
   news_.clear();
@@ -155,17 +207,44 @@ void NetworkGame::left(const std::string& reason) {
 }
 
 void NetworkGame::refused(const std::string& reason) {
+  if (rejoining()) {
+    noteFailure("the host did not let you in: " + reason);
+    return;
+  }
   guest_->leave(reason);
   end("The host did not let you in: " + reason);
 }
 
+void NetworkGame::created(const std::string& /*code*/) { form_.setLastMessage(createdMessage()); }
+
+std::string NetworkGame::createdMessage() const {
+  return "You have created a network game with the code " + shownCode() + "; it begins when the other player joins";
+}
+
 void NetworkGame::welcomed(const std::string& hostName) {
-  news_ = "You have joined the game of " + hostName;
+  everWelcomed_ = true;
+  if (rejoining()) {
+    rejoinSince_ = -1;
+    news_ = texts::kRejoined;
+  } else if (guest_->alone()) {
+    form_.setLastMessage(createdMessage());
+    return;
+  } else if (creating()) {
+    news_ = hostName + " has joined the game";
+  } else {
+    news_ = "You have joined the game of " + hostName;
+  }
   showNews();
   form_.drawNameBands();
 }
 
-void NetworkGame::ended(const std::string& reason) { end("The network game has ended: " + reason); }
+void NetworkGame::ended(const std::string& reason) {
+  if (noticing_ || rejoining()) {
+    connectionLost(reason);
+  } else {
+    end("The network game has ended: " + reason);
+  }
+}
 
 void NetworkGame::fired(int /*disk*/) {}
 

@@ -23,6 +23,9 @@ class NetworkLink {
   virtual void send(net::ConnectionId connection, const std::string& frame) = 0;
   // Closes the connection with `reason` in its close frame.
   virtual void close(net::ConnectionId connection, const std::string& reason) = 0;
+  // A joiner's link drops what is left of its connection and connects again;
+  // a host's listens on and does nothing.
+  virtual void reconnect() {}
   NetworkGame* game = nullptr;  // set by the game the link carries, before anything arrives
 };
 
@@ -37,15 +40,16 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
  public:
   // Hosts side 0 on `link`, which listens already; the first match starts when the guest joins.
   NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link);
-  // Joins as side 1 on `link`, which connects to the host.
+  // Joins as side 1 on `link`, which connects to the host; or, with
+  // `options.create`, creates a game on the server there and plays side 0.
   NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link);
   ~NetworkGame();
   NetworkGame(const NetworkGame&) = delete;
   NetworkGame& operator=(const NetworkGame&) = delete;
 
   bool hosting() const { return host_ != nullptr; }
-  std::uint8_t side() const { return hosting() ? 0 : 1; }
-  // The join code as a person reads it out: "abcde-fghjk"; empty for a guest.
+  std::uint8_t side() const { return hosting() ? 0 : static_cast<std::uint8_t>(guest_->side()); }
+  // The join code as a person reads it out: "abcde-fghjk"; empty until a created game has one.
   std::string shownCode() const;
   // The display name of `side`: the computer's, or the name its player gave.
   std::string nameOf(std::uint8_t side) const;
@@ -61,6 +65,12 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   void timePassed(std::int64_t nowMs);
   // The guest's connection could not be made.
   void failed(const std::string& reason);
+
+  // A joiner whose connection drops after its welcome connects again every
+  // kRejoinEveryMs, for kRejoinForMs, and plays on where the match stands.
+  static constexpr std::int64_t kRejoinEveryMs = 2000;
+  static constexpr std::int64_t kRejoinForMs = 60000;
+  bool rejoining() const { return rejoinSince_ >= 0; }
 
   // ---- what the form asks ----
   // Nothing moves: no guest has joined, or the guest is not yet admitted, or the game is over.
@@ -80,10 +90,15 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   void playComputerWhenDue();
   // The game is over: the form goes back to a local game, once the session's call has returned.
   void end(const std::string& message);
+  // The joiner's connection is gone: the game ends before the first welcome, and rejoins after it.
+  void connectionLost(const std::string& reason);
+  void noteFailure(const std::string& reason);
   // Shows the news, and whose turn it is when the disks rest.
   void showNews();
   // Whose turn it is, after the news.
   void showTurn();
+  bool creating() const { return creating_; }
+  std::string createdMessage() const;
 
   // net::HostEvents and net::GuestEvents
   void send(net::ConnectionId connection, const std::string& frame) override;
@@ -93,6 +108,7 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   void joined(const std::string& name, bool again) override;
   void left(const std::string& reason) override;
   void refused(const std::string& reason) override;
+  void created(const std::string& code) override;
   void welcomed(const std::string& hostName) override;
   void ended(const std::string& reason) override;
   void fired(int disk) override;
@@ -106,5 +122,13 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   std::string code_;
   std::string ownName_;
   bool over_ = false;
-  std::string news_;  // who joined or left, or how the last battle ended: shown before whose turn it is
+  bool creating_ = false;  // a game this end created on a server
+  bool noticing_ = false;  // inside a call that may tell the joiner's session its connection is gone
+  bool everWelcomed_ = false;
+  std::int64_t now_ = 0;
+  std::int64_t rejoinSince_ = -1;  // when the connection dropped, while rejoining
+  std::int64_t nextAttempt_ = 0;
+  std::string lastFailure_;    // why the connection or the last attempt to rejoin failed
+  bool failureNoted_ = false;  // for the attempt under way
+  std::string news_;           // who joined or left, or how the last battle ended: shown before whose turn it is
 };

@@ -1,6 +1,7 @@
 // Arbitrary bytes as the frames of one connection (split at line ends) to a
 // host, then to a guest: each frame is read whole or refused, and a frame the
 // host refuses leaves its match exactly as it was.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   match.generator().seed(1);
   net::HostOptions options;
   options.code = "abcdefghjk";
-  options.dateAndTime = [] { return std::string("date | time"); };
+  options.dateAndTime = [] { return std::array<std::string, 2>{"date", "time"}; };
   net::HostSession host(match, options, hostWire);
   Quiet guestWire;
   Match mirror;

@@ -31,6 +31,10 @@ inline constexpr const char* kLookingForHint = "Looking for a good shot...";
 inline constexpr const char* kHintShown =
     "Hint: press on the disk the arrow goes through, drag to the arrow's tail and release";
 inline constexpr const char* kLastMessagePrefix = "Last message: ";
+// A network game whose connection dropped connects again by itself for a while.
+inline constexpr const char* kRejoining = "Connection lost; trying to rejoin\u2026";
+inline constexpr const char* kRejoined = "Rejoined.";
+inline std::string couldNotRejoin(const std::string& reason) { return "Could not rejoin: " + reason + "."; }
 inline constexpr const char* kAbout =
     "Disk Battle\n\n"
     "Two sides, eight disks each. Press on one of your disks, drag away from it and release: "

@@ -22,7 +22,13 @@ void GuestSession::connected() {
   welcomed_ = false;
   lastHeard_ = now_;
   lastBeat_ = now_;
-  events_.send(joinFrame(options_.code, options_.name, options_.comp, options_.level));
+  if (everWelcomed_) {
+    events_.send(joinFrame(options_.code, options_.name, options_.comp, options_.level, side_));
+  } else if (options_.create) {
+    events_.send(createFrame(options_.name, *options_.create));
+  } else {
+    events_.send(joinFrame(options_.code, options_.name, options_.comp, options_.level));
+  }
 }
 
 void GuestSession::disconnected() {
@@ -68,6 +74,14 @@ void GuestSession::received(std::string_view frame) {
     case Message::kRefused:
       events_.refused(m->reason);
       return;
+    case Message::kCreated:
+      if (!options_.create || welcomed_ || !normalJoinCode(m->code)) {
+        end("the host sent a code it was not asked for", true);
+        return;
+      }
+      options_.code = *normalJoinCode(m->code);
+      events_.created(options_.code);
+      return;
     case Message::kWelcome:
       if (m->version != kProtocolVersion) {
         end("the host speaks protocol version " + std::to_string(m->version), true);
@@ -97,7 +111,10 @@ void GuestSession::welcome(const Message& m) {
   ownRest_ = false;
   shotSent_ = false;
   welcomed_ = true;
-  hostName_ = m.names[0];
+  everWelcomed_ = true;
+  side_ = m.side;
+  alone_ = m.alone;
+  hostName_ = m.names[1 - side_];
   events_.welcomed(hostName_);
   if (m.record) takeRecord(*m.record);
 }
@@ -168,12 +185,12 @@ bool GuestSession::tick() {
 
 bool GuestSession::canShoot() const {
   const MatchState& s = mirror_.state();
-  return welcomed_ && waiting_.empty() && !ownRest_ && !shotSent_ && !s.moving && s.turn == 1 &&
+  return welcomed_ && !alone_ && waiting_.empty() && !ownRest_ && !shotSent_ && !s.moving && s.turn == side_ &&
          s.outcome.kind != MatchOutcome::kMatchWon;
 }
 
 bool GuestSession::shoot(int disk, int X, int Y) {
-  if (!canShoot() || disk < 1 || disk > kDisks || sideOfDisk(disk) != 1 || !mirror_.state().disks[disk].alive ||
+  if (!canShoot() || disk < 1 || disk > kDisks || sideOfDisk(disk) != side_ || !mirror_.state().disks[disk].alive ||
       !releaseInReach(X, Y)) {
     return false;
   }

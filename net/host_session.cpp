@@ -6,9 +6,32 @@
 
 namespace net {
 
+std::optional<std::string> Connection::heard(std::int64_t nowMs, std::int64_t move) {
+  lastHeard = nowMs;
+  // A player sends a shot or two for each rest of the match, however fast two
+  // computers play; a burst beyond that within one rest and one second is a flood.
+  if (nowMs - secondStart >= 1000 || countedMove != move) {
+    secondStart = nowMs;
+    countedMove = move;
+    messages = 0;
+  }
+  if (++messages > kMostMessagesPerSecond) {
+    return "more than " + std::to_string(kMostMessagesPerSecond) + " messages a second between two rests";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Connection::wrongCode(std::int64_t nowMs) {
+  if (++wrongCodes >= kMostWrongCodes) return std::to_string(kMostWrongCodes) + " wrong codes";
+  pausedUntil = nowMs + kWrongCodePauseMs;
+  return std::nullopt;
+}
+
 HostSession::HostSession(Match& match, HostOptions options, HostEvents& events)
     : match_(match), options_(std::move(options)), events_(events) {
   names_[0] = playerName(options_.name).value_or("");
+  comp_[0] = options_.match.comp[0];
+  level_[0] = options_.match.skill[0];
 }
 
 void HostSession::connected(ConnectionId id) {
@@ -17,21 +40,31 @@ void HostSession::connected(ConnectionId id) {
   c.secondStart = now_;
 }
 
+int HostSession::sideOf(ConnectionId id) const {
+  if (id == 0) return -1;
+  if (id == seats_[0]) return 0;
+  if (id == seats_[1]) return 1;
+  return -1;
+}
+
+bool HostSession::holding() const { return seats_[1] == 0 || (options_.served && seats_[0] == 0); }
+
+void HostSession::emptySeatOf(ConnectionId id, const std::string& reason) {
+  const int side = sideOf(id);
+  if (side < 0) return;
+  seats_[side] = 0;
+  events_.left(names_[side] + " left: " + reason);
+}
+
 void HostSession::disconnected(ConnectionId id) {
   if (connections_.erase(id) == 0) return;
-  if (id == guest_) {
-    guest_ = 0;
-    events_.left(names_[1] + " left: the connection closed");
-  }
+  emptySeatOf(id, "the connection closed");
 }
 
 void HostSession::refuse(ConnectionId id, const std::string& reason) {
   // The connection is forgotten first: the transport may report its close from inside close().
   connections_.erase(id);
-  if (id == guest_) {
-    guest_ = 0;
-    events_.left(names_[1] + " left: " + reason);
-  }
+  emptySeatOf(id, reason);
   events_.send(id, errorFrame(reason));
   events_.close(id, reason);
 }
@@ -39,16 +72,8 @@ void HostSession::refuse(ConnectionId id, const std::string& reason) {
 void HostSession::received(ConnectionId id, std::string_view frame) {
   if (connections_.find(id) == connections_.end()) connected(id);
   Connection& c = connections_[id];
-  c.lastHeard = now_;
-  // A player sends a shot or two for each rest of the match, however fast two
-  // computers play; a burst beyond that within one rest and one second is a flood.
-  if (now_ - c.secondStart >= 1000 || c.countedMove != move_) {
-    c.secondStart = now_;
-    c.countedMove = move_;
-    c.messages = 0;
-  }
-  if (++c.messages > kMostMessagesPerSecond) {
-    refuse(id, "more than " + std::to_string(kMostMessagesPerSecond) + " messages a second between two rests");
+  if (const std::optional<std::string> flood = c.heard(now_, move_)) {
+    refuse(id, *flood);
     return;
   }
   std::string fault;
@@ -65,24 +90,27 @@ void HostSession::received(ConnectionId id, std::string_view frame) {
       return;
     case Message::kBye:
     case Message::kError:
-      refuse(id, "the guest left: " + m->reason);
+      refuse(id, "the player left: " + m->reason);
       return;
     default:
       break;
   }
-  if (id != guest_) {
-    refuse(id, "a message before the join");
+  const int side = sideOf(id);
+  if (side < 0) {
+    refuse(id, m->type == Message::kCreate ? "a create in a game" : "a message before the join");
     return;
   }
   if (m->type == Message::kShot) {
-    onShot(id, *m);
+    onShot(side, id, *m);
   } else if (m->type == Message::kGot) {
-    if (unacknowledgedRecord_ && unacknowledgedRecord_->match == m->match) unacknowledgedRecord_.reset();
+    if (unacknowledged_[side] && unacknowledged_[side]->match == m->match) unacknowledged_[side].reset();
+  } else {
+    refuse(id, "a create in a game");
   }
 }
 
 void HostSession::onJoin(ConnectionId id, Connection& c, const Message& m) {
-  if (id == guest_) {
+  if (sideOf(id) >= 0) {
     refuse(id, "a second join on one connection");
     return;
   }
@@ -95,16 +123,16 @@ void HostSession::onJoin(ConnectionId id, Connection& c, const Message& m) {
     return;
   }
   if (normalJoinCode(m.code) != options_.code) {
-    if (++c.wrongCodes >= kMostWrongCodes) {
-      refuse(id, std::to_string(kMostWrongCodes) + " wrong codes");
-      return;
+    if (const std::optional<std::string> closing = c.wrongCode(now_)) {
+      refuse(id, *closing);
+    } else {
+      events_.send(id, refusedFrame("wrong code"));
     }
-    c.pausedUntil = now_ + kWrongCodePauseMs;
-    events_.send(id, refusedFrame("wrong code"));
     return;
   }
-  if (guest_ != 0) {
-    refuse(id, "the game has its second player");
+  const int side = m.side < 0 ? 1 : m.side;
+  if (seats_[side] != 0 || (side == 0 && !options_.served)) {
+    refuse(id, "that side is taken");
     return;
   }
   const std::optional<std::string> name = playerName(m.name);
@@ -112,25 +140,45 @@ void HostSession::onJoin(ConnectionId id, Connection& c, const Message& m) {
     refuse(id, "a name with a control character");
     return;
   }
-  guest_ = id;
-  names_[1] = *name;
-  guestComp_ = m.comp;
-  guestLevel_ = static_cast<std::int8_t>(m.level);
+  seats_[side] = id;
+  names_[side] = *name;
+  comp_[side] = m.comp;
+  level_[side] = static_cast<std::int8_t>(m.level);
   const bool again = started_;
+  // The first join of side 1 sets the match up with its player.
   if (!started_) startMatch();
-  events_.send(id, welcomeFrame(names_, move_, match_.state(), unacknowledgedRecord_));
-  events_.joined(names_[1], again);
+  // A player waiting alone hears of the other's arrival with the whole match again.
+  welcome(side);
+  if (seats_[1 - side] != 0) welcome(1 - side);
+  events_.joined(names_[side], again);
 }
 
-void HostSession::onShot(ConnectionId id, const Message& m) {
-  // Sent for a rest before the one the match stands on: the guest had not yet heard of the last shot.
-  if (m.move < move_) return;
+void HostSession::takeCreator(ConnectionId id) {
+  if (connections_.find(id) == connections_.end()) connected(id);
+  seats_[0] = id;
+  // Until side 1 joins the creator sees a board set up and at rest.
+  match_.start(options_.match);
+  while (match_.state().moving) match_.tick();
+  events_.send(id, createdFrame(options_.code));
+  welcome(0);
+}
+
+void HostSession::welcome(int side) {
+  const bool alone = options_.served && seats_[1 - side] == 0;
+  events_.send(seats_[side], welcomeFrame(side, names_, move_, match_.state(), unacknowledged_[side], alone));
+}
+
+void HostSession::onShot(int side, ConnectionId id, const Message& m) {
+  // Sent for a rest before the one the match stands on: the player had not yet
+  // heard of the last shot. Or sent while the other seat is empty: the match
+  // holds, and the welcome that comes when the other player is back asks for it again.
+  if (m.move < move_ || holding()) return;
   const MatchState& s = match_.state();
-  if (m.move > move_ || s.moving || s.turn != 1) {
+  if (m.move > move_ || s.moving || s.turn != side) {
     refuse(id, "a shot out of turn");
     return;
   }
-  if (sideOfDisk(m.disk) != 1) {
+  if (sideOfDisk(m.disk) != side) {
     refuse(id, "a shot of the other side's disk " + std::to_string(m.disk));
     return;
   }
@@ -143,7 +191,7 @@ void HostSession::onShot(ConnectionId id, const Message& m) {
 
 bool HostSession::canShoot() const {
   const MatchState& s = match_.state();
-  return !holding() && started_ && !s.moving && s.turn == 0;
+  return !options_.served && !holding() && started_ && !s.moving && s.turn == 0;
 }
 
 bool HostSession::shoot(int disk, int X, int Y) {
@@ -158,7 +206,7 @@ bool HostSession::shoot(int disk, int X, int Y) {
 void HostSession::fire(int disk, int X, int Y) {
   match_.shoot(disk, X, Y);
   const TShar& d = match_.state().disks[disk];
-  sendToGuest(firedFrame(move_, disk, d.speed, d.angle, match_.state().generator.saved()));
+  sendToPlayers(firedFrame(move_, disk, d.speed, d.angle, match_.state().generator.saved()));
   events_.fired(disk);
 }
 
@@ -166,13 +214,15 @@ bool HostSession::tick() {
   if (holding() || !match_.state().moving) return false;
   if (!match_.tick()) return false;
   ++move_;
-  sendToGuest(restFrame(move_, match_.state(), match_.stateHash()));
+  sendToPlayers(restFrame(move_, match_.state(), match_.stateHash()));
   if (match_.state().outcome.kind == MatchOutcome::kMatchWon) {
     const Record record{matchNumber_,
                         historyRecord(match_.state(), names_, match_.state().outcome.winner, options_.dateAndTime()),
                         match_.stateHash()};
-    unacknowledgedRecord_ = record;
-    sendToGuest(recordFrame(record));
+    // The host of a hosted game writes its own record; a served game keeps it for both players.
+    if (options_.served) unacknowledged_[0] = record;
+    unacknowledged_[1] = record;
+    sendToPlayers(recordFrame(record));
     events_.matchEnded(record.match, record.lines, record.hash);
     ++matchNumber_;
     startMatch();
@@ -183,14 +233,18 @@ bool HostSession::tick() {
 
 void HostSession::startMatch() {
   MatchOptions o = options_.match;
-  o.comp[1] = guestComp_;
-  o.skill[1] = guestLevel_;
+  for (int side = 0; side < 2; ++side) {
+    o.comp[side] = comp_[side];
+    o.skill[side] = level_[side];
+  }
   match_.start(o);
   started_ = true;
 }
 
-void HostSession::sendToGuest(const std::string& frame) {
-  if (guest_ != 0) events_.send(guest_, frame);
+void HostSession::sendToPlayers(const std::string& frame) {
+  for (const ConnectionId id : seats_) {
+    if (id != 0) events_.send(id, frame);
+  }
 }
 
 void HostSession::timePassed(std::int64_t nowMs) {
@@ -212,7 +266,7 @@ void HostSession::leave(const std::string& reason) {
   std::vector<ConnectionId> ids;
   for (const auto& entry : connections_) ids.push_back(entry.first);
   connections_.clear();
-  guest_ = 0;
+  seats_[0] = seats_[1] = 0;
   for (const ConnectionId id : ids) {
     events_.send(id, byeFrame(reason));
     events_.close(id, reason);

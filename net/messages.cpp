@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/net.h"
+#include "options/options.h"
 
 namespace net {
 
@@ -220,7 +221,8 @@ struct TypeName {
   bool byGuest, byHost;
 };
 constexpr TypeName kTypes[] = {
-    {"join", Message::kJoin, true, false},       {"shot", Message::kShot, true, false},
+    {"join", Message::kJoin, true, false},       {"create", Message::kCreate, true, false},
+    {"shot", Message::kShot, true, false},       {"created", Message::kCreated, false, true},
     {"got", Message::kGot, true, false},         {"beat", Message::kBeat, true, true},
     {"bye", Message::kBye, true, true},          {"error", Message::kError, true, true},
     {"welcome", Message::kWelcome, false, true}, {"refused", Message::kRefused, false, true},
@@ -247,6 +249,21 @@ Message read(const json& o, Sender sender) {
       m.name = stringField(o, "name", kMostNameBytes);
       m.comp = boolField(o, "comp");
       m.level = static_cast<int>(integerField(o, "level", kLowestLevel, kHighestLevel));
+      if (o.contains("side")) m.side = static_cast<int>(integerField(o, "side", 0, 1));
+      break;
+    case Message::kCreate:
+      m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
+      m.name = stringField(o, "name", kMostNameBytes);
+      m.comp = boolField(o, "comp");
+      m.level = static_cast<int>(integerField(o, "level", kLowestLevel, kHighestLevel));
+      m.options.comp[0] = m.comp;
+      m.options.skill[0] = static_cast<std::int8_t>(m.level);
+      m.options.rndfactor = static_cast<std::int32_t>(integerField(o, "rnd", 0, kHighestRandomFactor));
+      m.options.rndcomponly = boolField(o, "rndcomponly");
+      m.options.randomFirstTurn = boolField(o, "randomfirst");
+      break;
+    case Message::kCreated:
+      m.code = stringField(o, "code", 64);
       break;
     case Message::kShot:
       m.move = integerField(o, "move", 0, kMostMoves);
@@ -266,7 +283,8 @@ Message read(const json& o, Sender sender) {
       break;
     case Message::kWelcome: {
       m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
-      if (integerField(o, "side", 1, 1) != 1) throw Fault{"\"side\" is not 1"};
+      m.side = static_cast<int>(integerField(o, "side", 0, 1));
+      if (o.contains("alone")) m.alone = boolField(o, "alone");
       const json& names = arrayField(o, "names", 2);
       for (int side = 0; side < 2; ++side)
         m.names[side] = stringIn(names[static_cast<std::size_t>(side)], "names", kMostNameBytes);
@@ -320,10 +338,24 @@ std::optional<Message> parseMessage(std::string_view text, Sender sender, std::s
   return std::nullopt;
 }
 
-std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level) {
-  return frame(
-      {{"t", "join"}, {"v", kProtocolVersion}, {"code", code}, {"name", name}, {"comp", comp}, {"level", level}});
+std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level, int side) {
+  json o{{"t", "join"}, {"v", kProtocolVersion}, {"code", code}, {"name", name}, {"comp", comp}, {"level", level}};
+  if (side >= 0) o["side"] = side;
+  return frame(o);
 }
+
+std::string createFrame(const std::string& name, const MatchOptions& options) {
+  return frame({{"t", "create"},
+                {"v", kProtocolVersion},
+                {"name", name},
+                {"comp", options.comp[0]},
+                {"level", options.skill[0]},
+                {"rnd", options.rndfactor},
+                {"rndcomponly", options.rndcomponly},
+                {"randomfirst", options.randomFirstTurn}});
+}
+
+std::string createdFrame(const std::string& code) { return frame({{"t", "created"}, {"code", code}}); }
 
 std::string shotFrame(std::int64_t move, int disk, int x, int y) {
   return frame({{"t", "shot"}, {"move", move}, {"disk", disk}, {"x", x}, {"y", y}});
@@ -335,15 +367,17 @@ std::string byeFrame(const std::string& reason) { return frame({{"t", "bye"}, {"
 std::string errorFrame(const std::string& reason) { return frame({{"t", "error"}, {"reason", reason}}); }
 std::string refusedFrame(const std::string& reason) { return frame({{"t", "refused"}, {"reason", reason}}); }
 
-std::string welcomeFrame(const std::string names[2], std::int64_t move, const MatchState& state,
-                         const std::optional<Record>& record) {
-  return frame({{"t", "welcome"},
-                {"v", kProtocolVersion},
-                {"side", 1},
-                {"names", {names[0], names[1]}},
-                {"move", move},
-                {"state", stateJson(state)},
-                {"record", record ? recordJson(*record) : json(nullptr)}});
+std::string welcomeFrame(int side, const std::string names[2], std::int64_t move, const MatchState& state,
+                         const std::optional<Record>& record, bool alone) {
+  json o{{"t", "welcome"},
+         {"v", kProtocolVersion},
+         {"side", side},
+         {"names", {names[0], names[1]}},
+         {"move", move},
+         {"state", stateJson(state)},
+         {"record", record ? recordJson(*record) : json(nullptr)}};
+  if (alone) o["alone"] = true;
+  return frame(o);
 }
 
 std::string firedFrame(std::int64_t move, int disk, long double speed, long double angle,
@@ -371,12 +405,97 @@ std::optional<std::string> playerName(std::string_view text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) return std::nullopt;
   }
-  // Outer blanks go first, then the separators, as a name box is cleaned.
-  std::string t(text);
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  for (const char separator : {'/', ':', '|'}) std::erase(t, separator);
-  return t;
+  return cleanName(std::string(text));
+}
+
+}  // namespace net
+
+// ---- a served game, saved and restored ------------------------------------
+
+namespace net {
+
+std::string HostSession::saved() const {
+  const Generator::State g = match_.state().generator.saved();
+  json records = json::array();
+  for (const std::optional<Record>& r : unacknowledged_) records.push_back(r ? recordJson(*r) : json(nullptr));
+  return frame({{"code", options_.code},
+                {"names", {names_[0], names_[1]}},
+                {"comp", {comp_[0], comp_[1]}},
+                {"level", {level_[0], level_[1]}},
+                {"rnd", options_.match.rndfactor},
+                {"rndcomponly", options_.match.rndcomponly},
+                {"randomfirst", options_.match.randomFirstTurn},
+                {"started", started_},
+                {"move", move_},
+                {"match", matchNumber_},
+                {"records", records},
+                {"state", stateJson(match_.state())},
+                {"generator", {hex64Text(g.state), g.replay ? json(hex64Text(*g.replay)) : json(nullptr)}}});
+}
+
+bool HostSession::restore(std::string_view text, std::string& fault) {
+  const json o = json::parse(text, nullptr, false);
+  if (o.is_discarded() || !o.is_object()) {
+    fault = "a game that is not a JSON object";
+    return false;
+  }
+  try {
+    const std::optional<std::string> code = normalJoinCode(stringField(o, "code", 64));
+    if (!code) throw Fault{"\"code\" is no join code"};
+    std::string names[2];
+    bool comp[2];
+    std::int8_t level[2];
+    for (int side = 0; side < 2; ++side) {
+      const auto k = static_cast<std::size_t>(side);
+      const std::optional<std::string> name =
+          playerName(stringIn(arrayField(o, "names", 2)[k], "names", kMostNameBytes));
+      if (!name) throw Fault{"a name with a control character"};
+      names[side] = *name;
+      comp[side] = boolIn(arrayField(o, "comp", 2)[k], "comp");
+      level[side] =
+          static_cast<std::int8_t>(integerIn(arrayField(o, "level", 2)[k], "level", kLowestLevel, kHighestLevel));
+    }
+    MatchOptions match;
+    match.rndfactor = static_cast<std::int32_t>(integerField(o, "rnd", 0, kHighestRandomFactor));
+    match.rndcomponly = boolField(o, "rndcomponly");
+    match.randomFirstTurn = boolField(o, "randomfirst");
+    const bool started = boolField(o, "started");
+    const std::int64_t move = integerField(o, "move", 0, kMostMoves);
+    const int matchNumber = static_cast<int>(integerField(o, "match", 1, 1 << 30));
+    std::optional<Record> records[2];
+    for (std::size_t side = 0; side < 2; ++side) {
+      const json& r = arrayField(o, "records", 2)[side];
+      if (!r.is_null()) records[side] = recordIn(r);
+    }
+    MatchState state = stateField(o, "state");
+    const json& g = arrayField(o, "generator", 2);
+    Generator::State generator = state.generator.saved();
+    generator.state = hex64In(g[0], "generator");
+    if (!g[1].is_null()) generator.replay = hex64In(g[1], "generator");
+    state.generator.restore(generator);
+
+    options_.code = *code;
+    options_.name = names[0];
+    for (int side = 0; side < 2; ++side) {
+      names_[side] = names[side];
+      comp_[side] = comp[side];
+      level_[side] = level[side];
+      unacknowledged_[side] = records[side];
+    }
+    options_.match = match;
+    options_.match.comp[0] = comp[0];
+    options_.match.skill[0] = level[0];
+    started_ = started;
+    move_ = move;
+    matchNumber_ = matchNumber;
+    match_.setState(state);
+    return true;
+  } catch (const Fault& f) {
+    fault = f.text;
+  } catch (const json::exception&) {
+    fault = "a game of the wrong shape";
+  }
+  return false;
 }
 
 }  // namespace net

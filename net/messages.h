@@ -15,11 +15,28 @@ namespace net {
 enum class Sender { kGuest, kHost };
 
 struct Message {
-  enum Type { kJoin, kShot, kGot, kBeat, kBye, kError, kWelcome, kRefused, kFired, kRest, kRecord } type = kBeat;
-  int version = 0;                   // join, welcome
-  std::string code, name;            // join
-  bool comp = false;                 // join
-  int level = 0;                     // join
+  enum Type {
+    kJoin,
+    kCreate,
+    kShot,
+    kGot,
+    kBeat,
+    kBye,
+    kError,
+    kWelcome,
+    kRefused,
+    kCreated,
+    kFired,
+    kRest,
+    kRecord
+  } type = kBeat;
+  int version = 0;                   // join, create, welcome
+  std::string code, name;            // join, create; code: created
+  bool comp = false;                 // join, create
+  int level = 0;                     // join, create
+  int side = -1;                     // join (-1: none given), welcome
+  bool alone = false;                // welcome: the other seat is empty
+  MatchOptions options;              // create: the random factor, its switch, who begins
   std::int64_t move = 0;             // shot, welcome, fired, rest
   int disk = 0;                      // shot, fired
   int x = 0, y = 0;                  // shot
@@ -36,15 +53,18 @@ struct Message {
 // The message in `frame` as `sender` may send it, or nothing with `fault` saying why not.
 std::optional<Message> parseMessage(std::string_view frame, Sender sender, std::string& fault);
 
-std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level);
+// `side` -1 leaves the side out: the join takes side 1.
+std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level, int side = -1);
+std::string createFrame(const std::string& name, const MatchOptions& options);
+std::string createdFrame(const std::string& code);
 std::string shotFrame(std::int64_t move, int disk, int x, int y);
 std::string gotFrame(int match);
 std::string beatFrame();
 std::string byeFrame(const std::string& reason);
 std::string errorFrame(const std::string& reason);
 std::string refusedFrame(const std::string& reason);
-std::string welcomeFrame(const std::string names[2], std::int64_t move, const MatchState& state,
-                         const std::optional<Record>& record);
+std::string welcomeFrame(int side, const std::string names[2], std::int64_t move, const MatchState& state,
+                         const std::optional<Record>& record, bool alone = false);
 std::string firedFrame(std::int64_t move, int disk, long double speed, long double angle,
                        const Generator::State& generator);
 std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash);

@@ -9,7 +9,10 @@
 // to the same bits; 64-bit numbers (state hash, numbers drawn) as 16 hex digits.
 //
 //   guest -> host
-//   join   {"t":"join","v":1,"code":C,"name":N,"comp":B,"level":L}  to join or rejoin
+//   join   {"t":"join","v":1,"code":C,"name":N,"comp":B,"level":L}  to join or rejoin;
+//          with "side":S (0 or 1) to take back that seat of a served game, else side 1
+//   create {"t":"create","v":1,"name":N,"comp":B,"level":L,"rnd":R,"rndcomponly":B,"randomfirst":B}
+//          to a server: a new game with these options, the creator on side 0
 //   shot   {"t":"shot","move":M,"disk":D,"x":X,"y":Y}  the guest's choice for the rest M it holds
 //   got    {"t":"got","match":K}                 match K's record is written
 //   either way
@@ -18,8 +21,11 @@
 //   error  {"t":"error","reason":R}              why the sender closes the connection now
 //   host -> guest
 //   refused {"t":"refused","reason":R}          a join refused (a wrong code); the connection stays
-//   welcome {"t":"welcome","v":1,"side":1,"names":[N0,N1],"move":M,"state":S,"record":Rec|null}
-//           the whole match after a join or rejoin, and the last record not yet acknowledged
+//   created {"t":"created","code":C}            the new game's code, before its welcome
+//   welcome {"t":"welcome","v":1,"side":S,"names":[N0,N1],"move":M,"state":S,"record":Rec|null}
+//           the whole match after a join or rejoin, the side the player holds, and the
+//           last record it has not acknowledged; in a served game "alone":true while the
+//           other seat is empty, and again without it when the other player (re)joins
 //   fired  {"t":"fired","move":M,"disk":D,"speed":R,"angle":R,"draws":G}
 //           a shot as fired at rest M (deviation included), the numbers the host has drawn after it
 //   rest   {"t":"rest","move":M,"state":S,"hash":H}  the whole match where the disks came to rest
@@ -39,12 +45,13 @@
 // as it was. A shot for an earlier rest (sent before a reconnection) is stale
 // and dropped without a word; one for a later rest is a fault.
 //
-// The host admits one guest at a time, the holder of the join code. A wrong
+// A host seats one player a side, the holders of the join code. A wrong
 // code is answered with "refused"; a join sooner than kWrongCodePauseMs after
 // it, the kMostWrongCodes-th wrong code, or a flood of messages closes the
-// connection. Either side drops a connection silent for kDropAfterMs. No guest
-// joined: the host's match holds as in a pause, nothing ticks, nothing is
-// fired. The guest that joins again gets the whole match and play goes on.
+// connection. Either side drops a connection silent for kDropAfterMs. A seat
+// empty: the host's match holds as in a pause, nothing ticks, nothing is fired
+// (a shot sent meanwhile is dropped). The player that joins again gets the
+// whole match and play goes on.
 //
 // A front end drives a session so: it hands over every frame and close of the
 // connection, and the time at least every tick; it ticks the match only
@@ -58,10 +65,12 @@
 // only counts the numbers the host drew.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -111,21 +120,39 @@ std::optional<std::string> normalJoinCode(std::string_view typed);
 // ---- the history record of a networked match ------------------------------
 // The name a side has in the record: "Comp N l:L" for the computer, else the player's.
 std::string displayName(const MatchState& state, int side, const std::string& playerName);
-// "date | time", in the C library's short date and time formats.
-std::string dateAndTimeNow();
-// The two lines of the record of the match that `winner` has just won.
+// Today's date and the time of day, in the C library's short date and time formats.
+std::array<std::string, 2> dateAndTimeNow();
+// The two lines of the record of the match that `winner` has just won, as a local match's.
 std::string historyRecord(const MatchState& state, const std::string names[2], std::uint8_t winner,
-                          const std::string& dateAndTime);
+                          const std::array<std::string, 2>& dateAndTime);
 
 using ConnectionId = std::uint64_t;
+
+// What the host keeps of each connection for its checks: the silence, the pause
+// after a wrong code, and the count of messages for the flood check.
+struct Connection {
+  std::int64_t lastHeard = 0;
+  std::int64_t pausedUntil = 0;  // after a wrong code
+  int wrongCodes = 0;
+  std::int64_t secondStart = 0;  // the flood count's second
+  std::int64_t countedMove = 0;  // and rest
+  int messages = 0;
+  // A message heard at `nowMs` while the match stands at rest `move`: the fault when it makes a flood.
+  std::optional<std::string> heard(std::int64_t nowMs, std::int64_t move);
+  // A join with a wrong code: the fault when it closes the connection, else nothing and a pause.
+  std::optional<std::string> wrongCode(std::int64_t nowMs);
+};
 
 // ---- the host -------------------------------------------------------------
 struct HostOptions {
   std::string code;    // the normal form of the join code (newJoinCode)
   std::string name;    // side 0's player
   MatchOptions match;  // side 0's computer and level, the random factor, who begins; side 1's come with the join
+  // A served game: side 0 is a connection too, the creator's (takeCreator), and
+  // the match holds while either seat is empty.
+  bool served = false;
   // Called for the record's date and time when a match ends.
-  std::function<std::string()> dateAndTime = dateAndTimeNow;
+  std::function<std::array<std::string, 2>()> dateAndTime = dateAndTimeNow;
 };
 
 // What the host's session does and tells. Calls come inside the session's own
@@ -149,10 +176,15 @@ class HostEvents {
   ~HostEvents() = default;
 };
 
-// The host's end: holds the authority match, admits the guest, checks and
-// fires its shots, and tells it every shot and every rest. The match belongs
+// The host's end: holds the authority match, seats the players, checks and
+// fires their shots, and tells them every shot and every rest. The match belongs
 // to the caller (the form's, or a server's beside this session) and is ticked
 // only through tick(). A server keeps one session per join code.
+//
+// A hosted game seats its host on side 0 and a joiner on side 1; a served game
+// seats remote players on both sides. A join takes side 1 unless it names a
+// side, as a player taking back its seat after a drop; a seat held by a live
+// connection is refused ("that side is taken").
 class HostSession {
  public:
   HostSession(Match& match, HostOptions options, HostEvents& events);
@@ -163,11 +195,14 @@ class HostSession {
   void disconnected(ConnectionId connection);
   // The time now on a monotonic clock, in milliseconds; call it often (every tick will do).
   void timePassed(std::int64_t nowMs);
+  // A served game: seats the connection that created it on side 0 and tells it
+  // "created" and its welcome; the match is set up again when side 1 first joins.
+  void takeCreator(ConnectionId connection);
 
   // ---- the host player's side ----
-  // While no guest is joined the match holds: nothing ticks, nothing is fired.
-  bool holding() const { return guest_ == 0; }
-  // Whether side 0 may shoot now: a guest joined, every disk at rest, side 0 to move.
+  // While a seat is empty the match holds: nothing ticks, nothing is fired.
+  bool holding() const;
+  // Whether side 0 may shoot here now: a hosted game, a guest joined, every disk at rest, side 0 to move.
   bool canShoot() const;
   // Fires side 0's shot of disk `disk` released at (X, Y); false when it may not.
   bool shoot(int disk, int X, int Y);
@@ -177,40 +212,44 @@ class HostSession {
   void leave(const std::string& reason);
 
   const Match& match() const { return match_; }
+  const std::string& code() const { return options_.code; }
   const std::string& guestName() const { return names_[1]; }
+  const std::string& name(int side) const { return names_[side]; }
+  // The side whose seat the connection holds, or -1.
+  int sideOf(ConnectionId connection) const;
   int matchNumber() const { return matchNumber_; }
   // The rests so far, which names the one a shot is fired at.
   std::int64_t move() const { return move_; }
 
+  // Everything a served game needs to go on elsewhere (a JSON object, the
+  // match's state and its generator bit for bit), and a session made from it:
+  // false, with the fault, when the text is not such a game.
+  std::string saved() const;
+  bool restore(std::string_view text, std::string& fault);
+
  private:
-  struct Connection {
-    std::int64_t lastHeard = 0;
-    std::int64_t pausedUntil = 0;  // after a wrong code
-    int wrongCodes = 0;
-    std::int64_t secondStart = 0;  // the flood count's second
-    std::int64_t countedMove = 0;  // and rest
-    int messages = 0;
-  };
   void onJoin(ConnectionId id, Connection& c, const Message& m);
-  void onShot(ConnectionId id, const Message& m);
+  void onShot(int side, ConnectionId id, const Message& m);
   void fire(int disk, int X, int Y);
   // Closes the connection with an error naming `reason`.
   void refuse(ConnectionId id, const std::string& reason);
-  void sendToGuest(const std::string& frame);
+  void emptySeatOf(ConnectionId id, const std::string& reason);
+  void welcome(int side);
+  void sendToPlayers(const std::string& frame);
   void startMatch();
 
   Match& match_;
   HostOptions options_;
   HostEvents& events_;
   std::map<ConnectionId, Connection> connections_;
-  ConnectionId guest_ = 0;  // 0: none
+  ConnectionId seats_[2] = {0, 0};  // 0: empty (side 0 of a hosted game: its host)
   std::string names_[2];
-  bool guestComp_ = false;
-  std::int8_t guestLevel_ = 0;
-  bool started_ = false;   // the first match starts when the first guest joins
+  bool comp_[2] = {false, false};
+  std::int8_t level_[2] = {0, 0};
+  bool started_ = false;   // the first match starts when side 1 first joins
   std::int64_t move_ = 0;  // rests so far
   int matchNumber_ = 1;
-  std::optional<Record> unacknowledgedRecord_;  // the last match's, until the guest has it
+  std::optional<Record> unacknowledged_[2];  // the last match's record, until each side has it
   std::int64_t now_ = 0;
   std::int64_t lastBeat_ = 0;
 };
@@ -218,9 +257,12 @@ class HostSession {
 // ---- the guest ------------------------------------------------------------
 struct GuestOptions {
   std::string code;
-  std::string name;   // side 1's player
-  bool comp = false;  // side 1 played by the computer at `level`
+  std::string name;   // this side's player
+  bool comp = false;  // this side played by the computer at `level`
   int level = 0;
+  // When set, connected() creates a game on a server with these options (the
+  // creator's side 0: its computer and level are comp[0] and skill[0]) instead of joining one.
+  std::optional<MatchOptions> create = std::nullopt;
 };
 
 class GuestEvents {
@@ -229,8 +271,10 @@ class GuestEvents {
   virtual void close(const std::string& reason) = 0;
   // A join refused (a wrong code); the connection stays open for another.
   virtual void refused(const std::string& /*reason*/) {}
-  // Admitted (again): the mirror holds the host's whole match.
-  virtual void welcomed(const std::string& /*hostName*/) {}
+  // The server created the game: its code, in normal form, for the other player.
+  virtual void created(const std::string& /*code*/) {}
+  // Admitted (again): the mirror holds the host's whole match; the name is the other side's player's.
+  virtual void welcomed(const std::string& /*otherName*/) {}
   // The session ends: the host refused, left or fell silent, or a message failed its checks.
   virtual void ended(const std::string& /*reason*/) {}
   virtual void fired(int /*disk*/) {}
@@ -244,23 +288,32 @@ class GuestEvents {
 
 // The guest's end: a mirror of the host's match. It animates each shot the
 // host fires with its own ticks, then takes the host's resting position,
-// counting the rests where its own differed.
+// counting the rests where its own differed. It plays the side its welcome
+// names: 1 after a join, 0 after a create. Once welcomed, connected() on a new
+// connection rejoins: it sends the join with the code and side of its seat.
 class GuestSession {
  public:
   GuestSession(Match& mirror, GuestOptions options, GuestEvents& events);
   ~GuestSession();
 
   // ---- the transport's side ----
-  void connected();  // sends the join
+  void connected();  // sends the join, or the create
   void received(std::string_view frame);
   void disconnected();
   void timePassed(std::int64_t nowMs);
 
   // ---- the guest player's side ----
   bool welcomed() const { return welcomed_; }
-  // Whether side 1 may shoot now: the mirror at rest where the host rests, side 1 to move, no shot sent.
+  // The side this session plays, as the last welcome said.
+  int side() const { return side_; }
+  // Whether the last welcome said the other seat was empty: a served game
+  // waiting for its second player, or for one who dropped to come back.
+  bool alone() const { return alone_; }
+  // The game's code in normal form (a created game's, once the server told it).
+  const std::string& code() const { return options_.code; }
+  // Whether its side may shoot now: not alone, the mirror at rest where the host rests, its side to move, no shot sent.
   bool canShoot() const;
-  // Sends side 1's choice; the shot moves when the host fires it. False when it may not.
+  // Sends its side's choice; the shot moves when the host fires it. False when it may not.
   bool shoot(int disk, int X, int Y);
   // Whether the mirror's disks move on its own ticks: a shot or a set-up under way.
   bool animating() const;
@@ -271,6 +324,7 @@ class GuestSession {
   void leave(const std::string& reason);
 
   const Match& match() const { return mirror_; }
+  // The other side's player.
   const std::string& hostName() const { return hostName_; }
   // The host's rest the mirror stands on, which a shot names.
   std::int64_t move() const { return move_; }
@@ -290,6 +344,9 @@ class GuestSession {
   GuestEvents& events_;
   bool connected_ = false;
   bool welcomed_ = false;
+  bool everWelcomed_ = false;  // so a new connection rejoins the seat
+  int side_ = 1;
+  bool alone_ = false;
   bool shotSent_ = false;
   std::string hostName_;
   std::int64_t move_ = -1;        // the host's rest the mirror stands on
@@ -300,6 +357,75 @@ class GuestSession {
   int lastRecord_ = 0;
   std::int64_t now_ = 0;
   std::int64_t lastHeard_ = 0;
+  std::int64_t lastBeat_ = 0;
+};
+
+// ---- the server's rooms ----------------------------------------------------
+struct RoomLimits {
+  std::size_t mostGames = 5000;
+  std::int64_t idleMs = 60 * 60 * 1000;  // a game untouched so long is removed
+};
+
+class RoomEvents {
+ public:
+  virtual void send(ConnectionId connection, const std::string& frame) = 0;
+  virtual void close(ConnectionId connection, const std::string& reason) = 0;
+  // One line for each game event: created, joined, left, ended.
+  virtual void gameEvent(const std::string& line) = 0;
+
+ protected:
+  ~RoomEvents() = default;
+};
+
+// Many served games, each a HostSession named by its code. A connection is
+// first in the lobby, where a "create" makes a game and a "join" with a code
+// hands it to that game's session, which does every other check. A fired shot
+// and a set-up run to rest at once: the server shows no board.
+class Rooms {
+ public:
+  Rooms(RoomLimits limits, RoomEvents& events);
+  ~Rooms();
+
+  void connected(ConnectionId connection);
+  void received(ConnectionId connection, std::string_view frame);
+  void disconnected(ConnectionId connection);
+  // The time now on a monotonic clock, in milliseconds: heartbeats, silent connections, idle games.
+  void timePassed(std::int64_t nowMs);
+
+  std::size_t games() const { return games_.size(); }
+  // Every game as a line of text, and the games read back from such text; a
+  // line that is no game is skipped, its fault in `faults`. A line holds the
+  // milliseconds since the game was last touched (created, joined or shot
+  // in), a blank, and HostSession::saved()'s JSON object: "code", "names",
+  // "comp" and "level" of both seats, "rnd", "rndcomponly", "randomfirst",
+  // "started", "move" (rests so far), "match" (its number), "records" (each
+  // side's record not yet acknowledged, or null), "state" (the protocol's
+  // state S, reals as hexadecimal floating strings) and "generator" (its
+  // state and replay seed as 16 hex digits; null for none).
+  std::string saved() const;
+  void restore(std::string_view text, std::vector<std::string>& faults);
+  // For tests and the date of the records: when set, the clock text of each record.
+  std::function<std::array<std::string, 2>()> dateAndTime = dateAndTimeNow;
+
+ private:
+  struct Game;
+  struct Peer {
+    Connection check;      // while in the lobby
+    Game* game = nullptr;  // the game it joined or created
+  };
+  void inLobby(ConnectionId id, Peer& peer, std::string_view frame);
+  void create(ConnectionId id, Peer& peer, const Message& m);
+  void closeLobby(ConnectionId id, const std::string& reason);
+  HostOptions servedOptions();
+  Game& addGame(std::unique_ptr<Game> game);
+  void removeGame(const std::string& code, const std::string& why);
+
+  RoomLimits limits_;
+  RoomEvents& events_;
+  std::map<std::string, std::unique_ptr<Game>> games_;
+  std::map<ConnectionId, Peer> peers_;
+  std::random_device random_;
+  std::int64_t now_ = 0;
   std::int64_t lastBeat_ = 0;
 };
 

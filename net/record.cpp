@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "net/net.h"
+#include "options/options.h"
 
 namespace net {
 
@@ -9,6 +10,15 @@ namespace {
 
 // No i, l or o, which read like 1 and 0.
 constexpr std::string_view kCodeAlphabet = "abcdefghjkmnpqrstuvwxyz";
+
+std::string clockText(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  if (std::strftime(text, sizeof text, format, &local) == 0) return "";
+  return text;
+}
 
 }  // namespace
 
@@ -34,24 +44,15 @@ std::optional<std::string> normalJoinCode(std::string_view typed) {
 std::string shownJoinCode(const std::string& code) { return code.substr(0, 5) + "-" + code.substr(5); }
 
 std::string displayName(const MatchState& state, int side, const std::string& playerName) {
-  if (state.comp[side]) return "Comp " + std::to_string(side + 1) + " l:" + std::to_string(state.skill[side]);
-  return playerName;
+  return ::displayName(static_cast<std::uint8_t>(side), state.comp[side], state.skill[side], playerName);
 }
 
-std::string dateAndTimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  if (std::strftime(text, sizeof text, "%x | %X", &local) == 0) return "";
-  return text;
-}
+std::array<std::string, 2> dateAndTimeNow() { return {clockText("%x"), clockText("%X")}; }
 
 std::string historyRecord(const MatchState& state, const std::string names[2], std::uint8_t winner,
-                          const std::string& dateAndTime) {
-  return dateAndTime + " | " + displayName(state, 0, names[0]) + " / " + displayName(state, 1, names[1]) + " | " +
-         "The beginner: " + displayName(state, state.beginner, names[state.beginner]) + "\r\n" +
-         "The WINNER: " + displayName(state, winner, names[winner]) + "\r\n";
+                          const std::array<std::string, 2>& dateAndTime) {
+  const std::array<std::string, 2> shown{displayName(state, 0, names[0]), displayName(state, 1, names[1])};
+  return ::historyRecord(dateAndTime[0], dateAndTime[1], shown, state.beginner, winner);
 }
 
 }  // namespace net

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,9 @@ struct GuestWire : net::GuestEvents {
   std::string endReason;
   std::vector<std::string> refusals;
   std::vector<net::Record> records;
+  std::string code;  // a created game's
   void send(const std::string& frame) override { out.push_back(frame); }
+  void created(const std::string& c) override { code = c; }
   void close(const std::string& /*reason*/) override { closed = true; }
   void ended(const std::string& reason) override { endReason = reason; }
   void refused(const std::string& reason) override { refusals.push_back(reason); }
@@ -74,7 +78,7 @@ class Game {
     options.match.comp[0] = true;
     options.match.skill[0] = static_cast<std::int8_t>(hostLevel);
     options.match.rndfactor = rndfactor;
-    options.dateAndTime = [] { return std::string("12/16/26 | 18:00:00"); };
+    options.dateAndTime = [] { return std::array<std::string, 2>{"12/16/26", "18:00:00"}; };
     host = std::make_unique<net::HostSession>(hostMatch, options, wire);
   }
 
@@ -182,7 +186,8 @@ TEST(NetMatch, TwoComputersPlayWholeMatchesAndAgreeAtEveryRest) {
       EXPECT_EQ(g.wire.records[k].lines, game.wire.records[k].lines);
       EXPECT_EQ(g.wire.records[k].hash, game.wire.records[k].hash);
     }
-    EXPECT_NE(game.wire.records[0].lines.find(" | Comp 1 l:-2 / Comp 2 l:0 | The beginner: Comp "), std::string::npos)
+    EXPECT_EQ(
+        game.wire.records[0].lines.rfind("12/16/26 | 18:00:00 | Comp 1 l:-2 / Comp 2 l:0 | The beginner: Comp ", 0), 0u)
         << game.wire.records[0].lines;
     EXPECT_GT(g.session.restsCompared(), 20);
     EXPECT_EQ(g.session.corrections(), 0);
@@ -347,7 +352,11 @@ TEST(NetHostile, WrongCodesArePausedAndTheFifthCloses) {
   Guest& right = game.join(0, "ABCDE-FGHJK");
   EXPECT_TRUE(right.session.welcomed());
   Guest& second = game.join(0);
-  EXPECT_NE(game.wire.closed[second.id].find("has its second player"), std::string::npos);
+  // Side 0 of a hosted game is its host's.
+  game.host->connected(77);
+  game.host->received(77, net::joinFrame(kCode, "x", false, 0, 0));
+  EXPECT_NE(game.wire.closed[77].find("that side is taken"), std::string::npos);
+  EXPECT_NE(game.wire.closed[second.id].find("that side is taken"), std::string::npos);
   EXPECT_TRUE(right.session.welcomed());
   EXPECT_FALSE(game.host->holding());
 }
@@ -405,6 +414,272 @@ TEST(NetMessages, JoinCodesAreTypedAsShown) {
     EXPECT_FALSE(net::normalJoinCode(bad)) << bad;
   }
   EXPECT_NE(net::newJoinCode(device), code);
+}
+
+// ---- served games: both players remote, through the server's rooms ----------
+
+struct RoomWire : net::RoomEvents {
+  std::map<net::ConnectionId, std::deque<std::string>> out;
+  std::map<net::ConnectionId, std::string> closed;
+  std::vector<std::string> lines;
+  void send(net::ConnectionId id, const std::string& frame) override { out[id].push_back(frame); }
+  void close(net::ConnectionId id, const std::string& reason) override { closed[id] = reason; }
+  void gameEvent(const std::string& line) override { lines.push_back(line); }
+};
+
+// A served player: its mirror, its session, its computer's generator and its connection now.
+struct Player {
+  Match mirror;
+  GuestWire wire;
+  net::GuestSession session;
+  Generator random;
+  net::ConnectionId id = 0;
+  explicit Player(net::GuestOptions options) : session(mirror, std::move(options), wire) { random.seed(11); }
+};
+
+// Players connected in memory to a server's rooms, on a clock the test moves.
+class Served {
+ public:
+  explicit Served(net::RoomLimits limits = {}) { start(limits); }
+
+  void start(net::RoomLimits limits) {
+    rooms = std::make_unique<net::Rooms>(limits, wire);
+    rooms->dateAndTime = [] { return std::array<std::string, 2>{"12/16/26", "18:00:00"}; };
+    rooms->timePassed(now_);
+  }
+
+  // A creator of a game with the computer at `level`, or a joiner of `code` when there is one.
+  Player& add(int level, std::optional<std::string> code = std::nullopt, int rndfactor = 3) {
+    net::GuestOptions options{code.value_or(""), code ? "Joiner" : "Creator", true, level, std::nullopt};
+    if (!code) {
+      MatchOptions match;
+      match.comp[0] = true;
+      match.skill[0] = static_cast<std::int8_t>(level);
+      match.rndfactor = rndfactor;
+      options.create = match;
+    }
+    players.push_back(std::make_unique<Player>(options));
+    connect(*players.back());
+    return *players.back();
+  }
+
+  // The player's session on a new connection, as after a drop.
+  void connect(Player& p) {
+    p.id = nextId_++;
+    p.wire.closed = false;
+    rooms->connected(p.id);
+    p.session.timePassed(now_);
+    p.session.connected();
+    deliver();
+  }
+
+  void deliver() {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (auto& p : players) {
+        while (!p->wire.out.empty()) {
+          const std::string frame = p->wire.out.front();
+          p->wire.out.pop_front();
+          if (wire.closed.count(p->id) == 0) rooms->received(p->id, frame);
+          moved = true;
+        }
+        std::deque<std::string>& in = wire.out[p->id];
+        while (!in.empty()) {
+          const std::string frame = in.front();
+          in.pop_front();
+          if (!p->wire.closed) p->session.received(frame);
+          moved = true;
+        }
+        if (wire.closed.count(p->id) != 0 && !p->wire.closed) {
+          p->wire.closed = true;
+          p->session.disconnected();
+        }
+        if (p->wire.closed && wire.closed.count(p->id) == 0) {
+          wire.closed[p->id] = "closed by the player";
+          rooms->disconnected(p->id);
+        }
+      }
+    }
+  }
+
+  void passTime(std::int64_t ms) {
+    now_ += ms;
+    rooms->timePassed(now_);
+    for (auto& p : players) p->session.timePassed(now_);
+    deliver();
+  }
+
+  // One round: each player whose turn it is shoots with its computer, and every board comes to rest.
+  void play() {
+    passTime(5);
+    for (auto& p : players) {
+      if (!p->session.canShoot()) continue;
+      SearchOptions options = Game::search();
+      options.rules = p->mirror.rules();
+      const ShotChoice c =
+          chooseShot(p->mirror.position(), p->mirror.state().skill[p->session.side()], p->random, options);
+      ASSERT_TRUE(p->session.shoot(c.disk, c.x, c.y));
+      deliver();
+    }
+    for (auto& p : players) {
+      while (p->session.animating()) p->session.tick();
+      p->session.tick();
+    }
+    deliver();
+  }
+
+  void playUntilRecords(std::size_t records, Player& a, Player& b) {
+    for (int round = 0; round < 20000 && (a.wire.records.size() < records || b.wire.records.size() < records);
+         ++round) {
+      play();
+    }
+  }
+
+  RoomWire wire;
+  std::unique_ptr<net::Rooms> rooms;
+  std::vector<std::unique_ptr<Player>> players;
+
+ private:
+  net::ConnectionId nextId_ = 1;
+  std::int64_t now_ = 0;
+};
+
+TEST(NetRooms, ACreatedGameIsJoinedByItsCodeAndBothPlayersGetEveryRecord) {
+  Served server;
+  Player& creator = server.add(-2);
+  ASSERT_EQ(creator.wire.code.size(), 10u);
+  EXPECT_TRUE(creator.session.welcomed());
+  EXPECT_EQ(creator.session.side(), 0);
+  EXPECT_TRUE(creator.session.alone());
+  EXPECT_FALSE(creator.session.canShoot());  // nobody to play yet
+  Player& joiner = server.add(0, net::shownJoinCode(creator.wire.code));
+  ASSERT_TRUE(joiner.session.welcomed());
+  EXPECT_EQ(joiner.session.side(), 1);
+  EXPECT_FALSE(creator.session.alone());
+  EXPECT_EQ(creator.session.hostName(), "Joiner");
+  EXPECT_EQ(joiner.session.hostName(), "Creator");
+  server.playUntilRecords(2, creator, joiner);
+  ASSERT_EQ(creator.wire.records.size(), 2u);
+  ASSERT_EQ(joiner.wire.records.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(creator.wire.records[k].lines, joiner.wire.records[k].lines);
+    EXPECT_EQ(creator.wire.records[k].hash, joiner.wire.records[k].hash);
+  }
+  EXPECT_EQ(creator.wire.records[0].lines.rfind("12/16/26 | 18:00:00 | Comp 1 l:-2 / Comp 2 l:0 | The beginner: ", 0),
+            0u);
+  EXPECT_EQ(creator.session.corrections(), 0);
+  EXPECT_EQ(joiner.session.corrections(), 0);
+  ASSERT_GE(server.wire.lines.size(), 3u);
+  EXPECT_EQ(server.wire.lines[0], "created " + creator.wire.code + ": Creator");
+  EXPECT_EQ(server.wire.lines[1], "joined " + creator.wire.code + ": Joiner");
+  EXPECT_EQ(server.wire.lines[2].rfind("ended " + creator.wire.code + " match 1: The WINNER: Comp ", 0), 0u);
+  EXPECT_TRUE(server.wire.closed.empty());
+}
+
+TEST(NetRooms, ADroppedPlayerTakesBackItsSeatAndATakenSideIsRefused) {
+  for (const int dropped : {0, 1}) {
+    SCOPED_TRACE(dropped);
+    Served server;
+    Player& creator = server.add(-2);
+    Player& joiner = server.add(-3, creator.wire.code);
+    for (int round = 0; round < 8; ++round) server.play();
+    // While both seats are held, a join for either is turned away.
+    for (const int side : {0, 1}) {
+      server.rooms->connected(90 + side);
+      server.rooms->received(90 + side, net::joinFrame(creator.wire.code, "x", false, 0, side));
+      EXPECT_NE(server.wire.closed[90 + side].find("that side is taken"), std::string::npos);
+    }
+    Player& gone = dropped == 0 ? creator : joiner;
+    Player& other = dropped == 0 ? joiner : creator;
+    while (!other.session.canShoot()) server.play();
+    gone.wire.closed = true;
+    server.deliver();
+    // The match holds: a shot sent now is dropped, and asked for again once the other is back.
+    const std::uint64_t held = other.mirror.stateHash();
+    int disk = 1;
+    while (sideOfDisk(disk) != other.session.side() || !other.mirror.state().disks[disk].alive) ++disk;
+    ASSERT_TRUE(other.session.shoot(disk, 200, 200));
+    server.deliver();
+    EXPECT_EQ(other.mirror.stateHash(), held);
+    EXPECT_FALSE(other.session.canShoot());
+    server.connect(gone);
+    ASSERT_TRUE(gone.session.welcomed());
+    EXPECT_EQ(gone.session.side(), dropped);
+    EXPECT_EQ(gone.mirror.stateHash(), other.mirror.stateHash());
+    server.playUntilRecords(1, creator, joiner);
+    ASSERT_EQ(creator.wire.records.size(), 1u);
+    ASSERT_EQ(joiner.wire.records.size(), 1u);
+    EXPECT_EQ(creator.wire.records[0].lines, joiner.wire.records[0].lines);
+  }
+}
+
+TEST(NetRooms, SavedGamesComeBackWhereTheyStoodAfterARestart) {
+  Served server;
+  Player& creator = server.add(-2);
+  Player& joiner = server.add(-3, creator.wire.code);
+  Player& waiting = server.add(1);  // a game nobody has joined yet
+  for (int round = 0; round < 30; ++round) server.play();
+  const std::uint64_t stood = joiner.mirror.stateHash();
+  const std::string saved = server.rooms->saved();
+
+  // The server stops; a new one reads the games back and the players rejoin with their codes.
+  server.start({});
+  std::vector<std::string> faults;
+  server.rooms->restore(saved + "12 {\"code\":\"abcdefghjk\"}\nno game\n", faults);
+  EXPECT_EQ(server.rooms->games(), 2u);
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[0], "line 3: \"names\" is missing");
+  EXPECT_EQ(faults[1], "line 4: no idle time before the game");
+  EXPECT_EQ(server.rooms->saved(), saved);
+  creator.wire.closed = joiner.wire.closed = waiting.wire.closed = true;
+  server.deliver();
+  for (Player* p : {&creator, &joiner, &waiting}) {
+    p->session.disconnected();
+    server.connect(*p);
+    ASSERT_TRUE(p->session.welcomed());
+  }
+  EXPECT_EQ(joiner.mirror.stateHash(), stood);
+  EXPECT_EQ(creator.mirror.stateHash(), stood);
+  server.playUntilRecords(1, creator, joiner);
+  ASSERT_EQ(creator.wire.records.size(), 1u);
+  ASSERT_EQ(joiner.wire.records.size(), 1u);
+  EXPECT_EQ(creator.wire.records[0].lines, joiner.wire.records[0].lines);
+  Player& late = server.add(0, waiting.wire.code);
+  EXPECT_TRUE(late.session.welcomed());
+}
+
+TEST(NetRooms, TheLobbyKeepsItsLimits) {
+  net::RoomLimits limits;
+  limits.mostGames = 2;
+  limits.idleMs = 60000;
+  Served server(limits);
+  Player& first = server.add(0);
+  server.add(0);
+  Player& third = server.add(0);
+  EXPECT_FALSE(third.session.welcomed());
+  EXPECT_EQ(third.wire.endReason, "the host closed the game: the server holds too many games");
+
+  // Wrong codes are refused with a pause, and the fifth closes, as at a hosted game.
+  Player& guesser = server.add(0, std::string("zzzzzzzzzz"));
+  EXPECT_EQ(guesser.wire.refusals, std::vector<std::string>{"wrong code"});
+  for (int attempt = 2; attempt <= 5; ++attempt) {
+    server.passTime(net::kWrongCodePauseMs);
+    server.rooms->received(guesser.id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
+  }
+  EXPECT_NE(server.wire.closed[guesser.id].find("5 wrong codes"), std::string::npos);
+  for (const std::string& frame :
+       {std::string("garbage"), net::shotFrame(0, 9, 1, 1), net::createFrame("x", {}).replace(14, 1, "2")}) {
+    server.rooms->connected(80);
+    server.rooms->received(80, frame);
+    EXPECT_EQ(server.wire.closed.count(80), 1u) << frame;
+    server.wire.closed.erase(80);
+  }
+
+  // A game untouched for the idle time is removed and its players told.
+  for (std::int64_t t = 0; t <= limits.idleMs; t += net::kBeatMs) server.passTime(net::kBeatMs);
+  EXPECT_EQ(server.rooms->games(), 0u);
+  EXPECT_NE(first.wire.endReason.find("nobody played for 1 minutes"), std::string::npos) << first.wire.endReason;
+  EXPECT_EQ(server.wire.lines.back().rfind("ended ", 0), 0u);
 }
 
 }  // namespace

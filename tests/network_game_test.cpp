@@ -6,15 +6,50 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <functional>
 #include <string>
 
 #include "form_fixture.h"
+#include "match/texts.h"
 #include "websocket/websocket_link.h"
 
 namespace {
+
+// A TCP proxy on the loopback to the host's port, whose connections the test cuts.
+class Cutter {
+ public:
+  // Listens on a port of its own for connections to `upstream`; returns the port.
+  quint16 carryTo(quint16 upstream) {
+    QObject::connect(&server_, &QTcpServer::newConnection, [this, upstream] {
+      while (QTcpSocket* joiner = server_.nextPendingConnection()) {
+        auto* host = new QTcpSocket(joiner);
+        host->connectToHost(QHostAddress::LocalHost, upstream);
+        pipe(*joiner, *host);
+        pipe(*host, *joiner);
+      }
+    });
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    return server_.serverPort();
+  }
+  // Cuts every connection it carries; with `forGood`, it takes no more.
+  void cut(bool forGood) {
+    if (forGood) server_.close();
+    for (QTcpSocket* joiner : server_.findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly)) {
+      joiner->abort();
+      joiner->findChild<QTcpSocket*>()->abort();
+    }
+  }
+
+ private:
+  static void pipe(QTcpSocket& from, QTcpSocket& to) {
+    QObject::connect(&from, &QTcpSocket::readyRead, &to, [&from, &to] { to.write(from.readAll()); });
+    QObject::connect(&from, &QTcpSocket::disconnected, &to, [&to] { to.abort(); });
+  }
+  QTcpServer server_;
+};
 
 class NetworkGameTest : public FormTest {
  protected:
@@ -29,12 +64,13 @@ class NetworkGameTest : public FormTest {
     }
   }
 
-  // Hosts on a free port of the loopback and joins it with the host's code.
-  void connect(const NetworkSeat& hostSeat, const NetworkSeat& guestSeat) {
+  // Hosts on a free port of the loopback and joins it with the host's code,
+  // through `cutter` when there is one.
+  void connect(const NetworkSeat& hostSeat, const NetworkSeat& guestSeat, Cutter* cutter = nullptr) {
     auto link = std::make_unique<WebSocketHostLink>();
     std::string error;
     ASSERT_TRUE(link->listen(QHostAddress::LocalHost, 0, error)) << error;
-    address_ = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(link->port()));
+    address_ = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(cutter ? cutter->carryTo(link->port()) : link->port()));
     host.hostNetworkGame(hostSeat, std::move(link));
     ASSERT_TRUE(net::normalJoinCode(host.network->shownCode()).has_value()) << host.network->shownCode();
     join(guestSeat);
@@ -150,6 +186,44 @@ TEST_F(NetworkGameTest, AGuestWhoLeavesFindsTheMatchWhereItStoodOnJoiningAgain) 
   EXPECT_EQ(host.match.stateHash(), stood);
   EXPECT_EQ(guest.match.stateHash(), stood);
   EXPECT_TRUE(sameBoards(host, guest));
+}
+
+TEST_F(NetworkGameTest, ACutConnectionRejoinsByItselfAndPlayGoesOnWhereItStood) {
+  Cutter cutter;
+  connect({"Ann", false, 0}, {"Bob", false, 0}, &cutter);
+  ASSERT_TRUE(playUntil([&] { return guest.network->personMayShoot(); }));
+  const TShar& shot = guest.match.state().disks[10];
+  guest.Image1MouseDown(toPixel(shot.x), toPixel(shot.y));
+  guest.Image1MouseUp(toPixel(shot.x) - 10, toPixel(shot.y) + 40);
+  ASSERT_TRUE(playUntil([&] { return host.network->personMayShoot() && !guest.match.state().moving; }));
+  const std::uint64_t stood = host.match.stateHash();
+
+  cutter.cut(false);
+  ASSERT_TRUE(playUntil([&] { return guest.Lastmessage1.caption.value() == texts::kRejoining; }));
+  EXPECT_TRUE(guest.held());
+  ASSERT_TRUE(playUntil([&] { return !guest.network->holding() && !host.network->holding(); }));
+  EXPECT_EQ(guest.Lastmessage1.caption.value(), "Rejoined. Turn of Ann");
+  EXPECT_EQ(host.Lastmessage1.caption.value(), "Bob has joined the game again. Your turn");
+  EXPECT_EQ(guest.match.stateHash(), stood);
+
+  // Play goes on: the host's shot moves both boards to the same rest.
+  const TShar& reply = host.match.state().disks[3];
+  host.Image1MouseDown(toPixel(reply.x), toPixel(reply.y));
+  host.Image1MouseUp(toPixel(reply.x) + 10, toPixel(reply.y) - 40);
+  ASSERT_TRUE(playUntil([&] { return guest.network->personMayShoot(); }));
+  EXPECT_NE(host.match.stateHash(), stood);
+  EXPECT_EQ(guest.match.stateHash(), host.match.stateHash());
+  EXPECT_TRUE(sameBoards(host, guest));
+
+  // Cut for good, the joiner gives up after a minute and is back at a game of its own.
+  cutter.cut(true);
+  ASSERT_TRUE(playUntil([&] { return guest.network->rejoining(); }));
+  guest.network->timePassed(std::int64_t{1} << 40);
+  ASSERT_TRUE(playUntil([&] { return guest.network == nullptr; }));
+  EXPECT_EQ(guest.Lastmessage1.caption.value().rfind("Could not rejoin: ", 0), 0u)
+      << guest.Lastmessage1.caption.value();
+  EXPECT_TRUE(guest.New1.enabled);
+  EXPECT_TRUE(guest.JoinNetwork1.enabled);
 }
 
 TEST_F(NetworkGameTest, AJoinWhereNobodyListensEndsInTheJoinersOwnGame) {

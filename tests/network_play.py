@@ -8,7 +8,9 @@ the same records and final state hashes; a guest killed mid-shot is replaced
 by another that joins with the code, and the match ends with one record; a
 hostile client (garbage, a wrong code, oversized frames, a shot for the other
 side, a point off the picture, a flood) is turned away with a reason, and the
-game then plays exactly as a game without it.
+game then plays exactly as a game without it; a guest whose connection is cut,
+once between shots and once mid-shot, rejoins by itself and the match ends
+with the same record on both sides.
 """
 import base64
 import json
@@ -20,6 +22,7 @@ import socket
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 TOOL = sys.argv[1]
@@ -240,3 +243,66 @@ assert len(records(host_out)) == 1 and records(guest_out) == records(host_out), 
 # The record's second line and the final state hash are those of the game without the hostile client.
 assert records(host_out)[0][1:] == clean[0][1:], (host_out, clean)
 print("a hostile client: turned away with reasons; the game played as without it")
+
+
+# ---- a cut connection --------------------------------------------------------
+
+
+class Cutter:
+    """A TCP proxy from a port of its own to the host that cuts the connection
+    it carries once the host has sent the given messages (a fired shot, or a
+    rest), a cut at a time in the order given; every later connection passes."""
+
+    def __init__(self, upstream, cuts):
+        self.upstream, self.cuts, self.done = upstream, list(cuts), 0
+        self.server = socket.create_server(("127.0.0.1", 0))
+        self.port = self.server.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            client, _ = self.server.accept()
+            host = socket.create_connection(("127.0.0.1", self.upstream))
+            pair = (client, host)
+            threading.Thread(target=self._pump, args=(client, host, pair, False), daemon=True).start()
+            threading.Thread(target=self._pump, args=(host, client, pair, True), daemon=True).start()
+
+    def _pump(self, source, target, pair, from_host):
+        seen = {}
+        try:
+            while chunk := source.recv(65536):
+                target.sendall(chunk)
+                if not from_host or not self.cuts:
+                    continue
+                kind, count = self.cuts[0]
+                seen[kind] = seen.get(kind, 0) + chunk.count(f'"t":"{kind}"'.encode())
+                if seen[kind] >= count:
+                    self.cuts.pop(0)
+                    self.done += 1
+                    for s in pair:
+                        s.shutdown(socket.SHUT_RDWR)
+                    return
+        except OSError:
+            pass
+        for s in pair:
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+
+port = free_port()
+h, code = host(port, "--level", "5", "--rnd", "2", "--seed", "3")
+# The guest's board animates each shot (a tick a millisecond): the connection is
+# cut as the match's third shot moves there, and the one after the rejoin once
+# more after its sixth rest, between shots.
+cutter = Cutter(port, [("fired", 3), ("rest", 6)])
+g = subprocess.Popen([TOOL, "play", "--join", f"ws://127.0.0.1:{cutter.port}", "--code", code, "--level", "0",
+                      "--seed", "9", "--tick-ms", "1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+guest_out, guest_err = finish(g)
+host_out, host_err = finish(h)
+assert cutter.done == 2, cutter.done
+assert guest_err.count("Connection lost; trying to rejoin\u2026") == 2 and guest_err.count("Rejoined.") == 2, guest_err
+assert host_err.count("joined again") == 2, host_err
+assert len(records(host_out)) == 1 and records(guest_out) == records(host_out), (host_out, guest_out)
+print("a guest cut off twice, once mid-shot: rejoined by itself, the same record on both sides")

@@ -118,54 +118,77 @@ void WebSocketHostLink::close(net::ConnectionId connection, const std::string& r
 
 // ---- the guest ----
 
-WebSocketGuestLink::WebSocketGuestLink(const QUrl& url) {
-  limitIncoming(socket_);
-  connect(&socket_, &QWebSocket::connected, this, [this] {
+WebSocketGuestLink::WebSocketGuestLink(const QUrl& url) : url_(url) { open(); }
+
+WebSocketGuestLink::~WebSocketGuestLink() {
+  drop();
+  // The game drops its link from the event loop, never from inside the socket's own signal.
+  socket_.reset();
+}
+
+void WebSocketGuestLink::open() {
+  socket_ = std::make_unique<QWebSocket>();
+  opened_ = false;
+  failed_ = false;
+  QWebSocket* socket = socket_.get();
+  limitIncoming(*socket);
+  connect(socket, &QWebSocket::connected, this, [this] {
     opened_ = true;
     report([](NetworkGame& game) { game.connected(0); });
   });
-  connect(&socket_, &QWebSocket::textMessageReceived, this, [this](const QString& message) {
+  connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& message) {
     const std::string frame = utf8(message);
     report([&frame](NetworkGame& game) { game.received(0, frame); });
   });
-  connect(&socket_, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& message) {
+  connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& message) {
     const std::string frame = message.toStdString();
     report([&frame](NetworkGame& game) { game.received(0, frame); });
   });
+  // Reported from the event loop, never from inside a close the game asked
+  // for; not at all once the socket is no longer the link's.
   connect(
-      &socket_, &QWebSocket::disconnected, this,
-      [this] {
+      socket, &QWebSocket::disconnected, this,
+      [this, socket] {
+        if (socket != socket_.get()) return;
         if (opened_) {
           report([](NetworkGame& game) { game.disconnected(0); });
         } else if (!failed_) {
           failed_ = true;
-          const std::string reason = utf8(socket_.errorString());
+          const std::string reason = utf8(socket->errorString());
           report([&reason](NetworkGame& game) { game.failed(reason); });
         }
       },
       Qt::QueuedConnection);
-  connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-          [this](QAbstractSocket::SocketError) {
+  connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+          [this, socket](QAbstractSocket::SocketError) {
             if (opened_ || failed_) return;
             failed_ = true;
-            const std::string reason = utf8(socket_.errorString());
+            const std::string reason = utf8(socket->errorString());
             report([&reason](NetworkGame& game) { game.failed(reason); });
           });
-  socket_.open(url);
+  socket->open(url_);
 }
 
-WebSocketGuestLink::~WebSocketGuestLink() {
-  socket_.disconnect(this);
-  socket_.flush();
-  socket_.abort();
+void WebSocketGuestLink::drop() {
+  socket_->disconnect(this);
+  // What the game sent last (its bye) goes out before the connection is cut.
+  socket_->flush();
+  socket_->abort();
+}
+
+void WebSocketGuestLink::reconnect() {
+  drop();
+  // The game may ask from inside one of the socket's own signals: it goes once they are done.
+  socket_.release()->deleteLater();
+  open();
 }
 
 void WebSocketGuestLink::send(net::ConnectionId /*connection*/, const std::string& frame) {
-  socket_.sendTextMessage(QString::fromUtf8(frame.data(), qsizetype(frame.size())));
+  socket_->sendTextMessage(QString::fromUtf8(frame.data(), qsizetype(frame.size())));
 }
 
 void WebSocketGuestLink::close(net::ConnectionId /*connection*/, const std::string& reason) {
-  socket_.close(QWebSocketProtocol::CloseCodeNormal, closeReason(reason));
+  socket_->close(QWebSocketProtocol::CloseCodeNormal, closeReason(reason));
 }
 
 std::optional<QUrl> joinAddress(const QString& typed) {

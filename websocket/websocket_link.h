@@ -12,6 +12,7 @@
 #include <QWebSocketServer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,15 @@ class WebSocketGuestLink : public WebSocketLink {
 
   void send(net::ConnectionId connection, const std::string& frame) override;
   void close(net::ConnectionId connection, const std::string& reason) override;
+  void reconnect() override;
 
  private:
-  QWebSocket socket_;
+  // Opens a connection of its own, whose events are reported while it is the link's.
+  void open();
+  void drop();
+
+  QUrl url_;
+  std::unique_ptr<QWebSocket> socket_;
   bool opened_ = false;  // the connection was made
   bool failed_ = false;  // the failure to make it was reported
 };

@@ -294,21 +294,36 @@ void MainWindow::hostNetworkGame() {
 
 void MainWindow::joinNetworkGame() {
   if (form_.network) return;
+  // A joiner plays side 1, a creator side 0: each proposed as the panel has it.
   joinSetup_.seat = {form_.Edit2.text, form_.CheckBox2.checked, form_.TrackBar2.position()};
+  joinSetup_.creatorSeat = {form_.Edit1.text, form_.CheckBox1.checked, form_.TrackBar1.position()};
   const std::optional<JoinSetup> setup = askJoinSetup(this, joinSetup_);
   if (!setup) return;
   joinSetup_ = *setup;
   const std::optional<QUrl> address = joinAddress(setup->address);
   const std::optional<std::string> code = net::normalJoinCode(gameText(setup->code));
-  if (!address || !code) {
+  if (!address || (!code && !setup->create)) {
     form_.setLastMessage(address ? "That is not a join code: it has ten letters, like abcde-fghjk"
                                  : "That is not an address to join: type ws://HOST:PORT");
     QMessageBox::warning(this, windowTitle(), qtext(form_.Lastmessage1.caption));
     return;
   }
   auto link = std::make_unique<WebSocketGuestLink>(*address);
-  link->changed = [this] { showPracticeState(); };
-  form_.joinNetworkGame(*code, setup->seat, std::move(link));
+  if (setup->create) {
+    // The code the server gives is shown once, to pass on, when the event that brought it is done.
+    link->changed = [this, server = gameText(address->toString()), shown = false]() mutable {
+      showPracticeState();
+      if (shown || !form_.network || form_.network->shownCode().empty()) return;
+      shown = true;
+      QMetaObject::invokeMethod(
+          this, [this, server, code = form_.network->shownCode()] { showCreatedGame(this, server, code); },
+          Qt::QueuedConnection);
+    };
+    form_.createNetworkGame(setup->creatorSeat, std::move(link));
+  } else {
+    link->changed = [this] { showPracticeState(); };
+    form_.joinNetworkGame(*code, setup->seat, std::move(link));
+  }
   showPracticeState();
 }
 

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -21,15 +22,17 @@ struct SeatRows {
   QSpinBox* level;
 
   SeatRows(QFormLayout& form, const NetworkSeat& seat)
-      : name(new QLineEdit(qtext(seat.name))),
-        comp(new QCheckBox(QStringLiteral("The computer plays my side"))),
-        level(new QSpinBox) {
-    comp->setChecked(seat.comp);
+      : name(new QLineEdit), comp(new QCheckBox(QStringLiteral("The computer plays my side"))), level(new QSpinBox) {
     level->setRange(kLowestLevel, kHighestLevel);
-    level->setValue(seat.level);
+    show(seat);
     form.addRow(QStringLiteral("Your name:"), name);
     form.addRow(QString(), comp);
     form.addRow(QStringLiteral("Its level:"), level);
+  }
+  void show(const NetworkSeat& seat) {
+    name->setText(qtext(seat.name));
+    comp->setChecked(seat.comp);
+    level->setValue(seat.level);
   }
   NetworkSeat seat() const { return {gameText(name->text()), comp->isChecked(), level->value()}; }
 };
@@ -73,18 +76,39 @@ std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed
   auto* address = new QLineEdit(proposed.address);
   address->setPlaceholderText(QStringLiteral("ws://HOST:PORT"));
   form->addRow(QStringLiteral("Address:"), address);
+  auto* join = new QRadioButton(QStringLiteral("Join the game with this code:"));
+  auto* create = new QRadioButton(QStringLiteral("Create a new game on this server"));
   auto* code = new QLineEdit(proposed.code);
   code->setPlaceholderText(QStringLiteral("abcde-fghjk"));
-  form->addRow(QStringLiteral("Join code:"), code);
-  const SeatRows seat(*form, proposed.seat);
+  form->addRow(join, code);
+  form->addRow(create);
+  SeatRows seat(*form, proposed.create ? proposed.creatorSeat : proposed.seat);
+  auto* told = new QLabel;
+  const auto choose = [&](bool creating) {
+    code->setEnabled(!creating);
+    seat.show(creating ? proposed.creatorSeat : proposed.seat);
+    told->setText(creating ? QStringLiteral("A server's address: you pass the code it gives on to the other player.\n"
+                                            "Your options rule the match: the random factor and who begins.")
+                           : QStringLiteral("The host or the other player tells you an address and the join code."));
+  };
+  QObject::connect(create, &QRadioButton::toggled, &dialog, choose);
+  (proposed.create ? create : join)->setChecked(true);
+  choose(proposed.create);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(QStringLiteral("The host tells you an address and the join code.")));
+  layout->addWidget(told);
   layout->addLayout(form);
   layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+  // The code follows the address, as a joiner types them.
+  QWidget::setTabOrder(address, code);
   address->selectAll();
   address->setFocus();
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return JoinSetup{address->text(), code->text(), seat.seat()};
+  JoinSetup chosen = proposed;
+  chosen.address = address->text();
+  chosen.create = create->isChecked();
+  chosen.code = code->text();
+  (chosen.create ? chosen.creatorSeat : chosen.seat) = seat.seat();
+  return chosen;
 }
 
 void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, const std::string& code) {
@@ -104,6 +128,28 @@ void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, 
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(
       new QLabel(QStringLiteral("Tell the other player one of these addresses and the join code.\n"
+                                "The game begins when they join.")));
+  layout->addLayout(form);
+  layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok));
+  // Selected, so that Ctrl+C copies it.
+  shownCode->selectAll();
+  shownCode->setFocus();
+  dialog.exec();
+}
+
+void showCreatedGame(QWidget* parent, const std::string& address, const std::string& code) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("CreatedDialog"));
+  dialog.setWindowTitle(QStringLiteral("Network game created"));
+  auto* shownCode = new QLineEdit(qtext(code));
+  shownCode->setReadOnly(true);
+  shownCode->setFont(pixelFont(16, true));
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Server:"), new QLabel(qtext(address)));
+  form->addRow(QStringLiteral("Join code:"), shownCode);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(
+      new QLabel(QStringLiteral("Tell the other player the server's address and the join code.\n"
                                 "The game begins when they join.")));
   layout->addLayout(form);
   layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok));

@@ -21,13 +21,17 @@ struct HostSetup {
 
 struct JoinSetup {
   QString address = QStringLiteral("ws://");  // as typed
+  bool create = false;                        // a new game on a server, in place of joining one with its code
   QString code;                               // as typed
-  NetworkSeat seat;
+  NetworkSeat seat;                           // the player's own side: side 1 to join, side 0 to create
+  NetworkSeat creatorSeat;                    // proposed in the dialog when it creates; `seat` when it joins
 };
 
 // The port to listen on and the host's own side; nothing when cancelled.
 std::optional<HostSetup> askHostSetup(QWidget* parent, const HostSetup& proposed);
-// Where to join, the code and the joiner's own side; nothing when cancelled.
+// Where to join, the code (or a new game on a server) and the joiner's own side; nothing when cancelled.
 std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed);
 // The addresses the host listens at and the join code, the code selected for copying.
 void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, const std::string& code);
+// The server's address and the join code of a game created there, the code selected for copying.
+void showCreatedGame(QWidget* parent, const std::string& address, const std::string& code);

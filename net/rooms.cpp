@@ -1,0 +1,239 @@
+// The server's games: a lobby that creates games and hands joins to them, and
+// a HostSession for each game, which does every check of a match.
+#include <charconv>
+#include <vector>
+
+#include "net/messages.h"
+#include "net/net.h"
+
+namespace net {
+
+struct Rooms::Game : HostEvents {
+  Rooms& rooms;
+  Match match;
+  HostSession session;
+  std::int64_t touched = 0;
+
+  Game(Rooms& r, HostOptions options) : rooms(r), session(match, std::move(options), *this) {}
+
+  const std::string& code() const { return session.code(); }
+  void send(ConnectionId id, const std::string& frame) override { rooms.events_.send(id, frame); }
+  void close(ConnectionId id, const std::string& reason) override {
+    // The session has let the connection go: it is no one's now.
+    rooms.peers_.erase(id);
+    rooms.events_.close(id, reason);
+  }
+  void joined(const std::string& name, bool again) override {
+    touched = rooms.now_;
+    rooms.events_.gameEvent("joined " + code() + (again ? " again: " : ": ") + name);
+  }
+  void left(const std::string& reason) override { rooms.events_.gameEvent("left " + code() + ": " + reason); }
+  void fired(int /*disk*/) override { touched = rooms.now_; }
+  void matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) override {
+    const std::string winner = record.substr(record.find("\r\n") + 2);
+    rooms.events_.gameEvent("ended " + code() + " match " + std::to_string(number) + ": " +
+                            winner.substr(0, winner.size() - 2));
+  }
+  // A shot or a set-up comes to rest at once: nobody watches the server's board.
+  void runToRest() {
+    while (match.state().moving && !session.holding()) session.tick();
+  }
+};
+
+Rooms::Rooms(RoomLimits limits, RoomEvents& events) : limits_(limits), events_(events) {}
+
+Rooms::~Rooms() = default;
+
+void Rooms::connected(ConnectionId id) {
+  Peer& peer = peers_[id];
+  peer.check.lastHeard = now_;
+  peer.check.secondStart = now_;
+}
+
+void Rooms::disconnected(ConnectionId id) {
+  const auto it = peers_.find(id);
+  if (it == peers_.end()) return;
+  Game* game = it->second.game;
+  peers_.erase(it);
+  if (game != nullptr) game->session.disconnected(id);
+}
+
+void Rooms::received(ConnectionId id, std::string_view frame) {
+  if (peers_.find(id) == peers_.end()) connected(id);
+  Peer& peer = peers_[id];
+  if (peer.game == nullptr) {
+    inLobby(id, peer, frame);
+    return;
+  }
+  Game& game = *peer.game;
+  game.session.received(id, frame);
+  game.runToRest();
+}
+
+void Rooms::closeLobby(ConnectionId id, const std::string& reason) {
+  peers_.erase(id);
+  events_.send(id, errorFrame(reason));
+  events_.close(id, reason);
+}
+
+void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
+  if (const std::optional<std::string> flood = peer.check.heard(now_, 0)) {
+    closeLobby(id, *flood);
+    return;
+  }
+  std::string fault;
+  const std::optional<Message> m = parseMessage(frame, Sender::kGuest, fault);
+  if (!m) {
+    closeLobby(id, fault);
+    return;
+  }
+  if (m->type == Message::kBeat) return;
+  if (m->type == Message::kBye || m->type == Message::kError) {
+    closeLobby(id, "the player left: " + m->reason);
+    return;
+  }
+  if (m->type != Message::kJoin && m->type != Message::kCreate) {
+    closeLobby(id, "a message before the join");
+    return;
+  }
+  if (now_ < peer.check.pausedUntil) {
+    closeLobby(id, "a join within a second of a wrong code");
+    return;
+  }
+  if (m->version != kProtocolVersion) {
+    closeLobby(id, "protocol version " + std::to_string(m->version) + " is not spoken here");
+    return;
+  }
+  if (m->type == Message::kCreate) {
+    create(id, peer, *m);
+    return;
+  }
+  const std::optional<std::string> code = normalJoinCode(m->code);
+  const auto it = code ? games_.find(*code) : games_.end();
+  if (it == games_.end()) {
+    if (const std::optional<std::string> closing = peer.check.wrongCode(now_)) {
+      closeLobby(id, *closing);
+    } else {
+      events_.send(id, refusedFrame("wrong code"));
+    }
+    return;
+  }
+  // The game's session takes the join and every check from here on.
+  Game& game = *it->second;
+  peer.game = &game;
+  game.session.connected(id);
+  game.session.received(id, frame);
+  game.runToRest();
+}
+
+void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
+  if (games_.size() >= limits_.mostGames) {
+    closeLobby(id, "the server holds too many games");
+    return;
+  }
+  const std::optional<std::string> name = playerName(m.name);
+  if (!name) {
+    closeLobby(id, "a name with a control character");
+    return;
+  }
+  HostOptions options = servedOptions();
+  do {
+    options.code = newJoinCode(random_);
+  } while (games_.count(options.code) != 0);
+  options.name = *name;
+  options.match = m.options;
+  Game& game = addGame(std::make_unique<Game>(*this, std::move(options)));
+  game.match.generator().seed(std::uint64_t{random_()} << 32 | random_());
+  events_.gameEvent("created " + game.code() + ": " + *name);
+  peer.game = &game;
+  game.session.takeCreator(id);
+}
+
+HostOptions Rooms::servedOptions() {
+  HostOptions options;
+  options.served = true;
+  options.dateAndTime = [this] { return dateAndTime(); };
+  return options;
+}
+
+Rooms::Game& Rooms::addGame(std::unique_ptr<Game> game) {
+  game->session.timePassed(now_);
+  game->touched = now_;
+  Game& added = *game;
+  games_[added.code()] = std::move(game);
+  return added;
+}
+
+void Rooms::removeGame(const std::string& code, const std::string& why) {
+  const auto it = games_.find(code);
+  if (it == games_.end()) return;
+  it->second->session.leave(why);
+  events_.gameEvent("ended " + code + ": " + why);
+  games_.erase(it);
+}
+
+void Rooms::timePassed(std::int64_t nowMs) {
+  now_ = nowMs;
+  std::vector<std::string> idle;
+  for (auto& [code, game] : games_) {
+    game->session.timePassed(nowMs);
+    if (now_ - game->touched > limits_.idleMs) idle.push_back(code);
+  }
+  for (const std::string& code : idle) {
+    removeGame(code, "nobody played for " + std::to_string(limits_.idleMs / 60000) + " minutes");
+  }
+  std::vector<ConnectionId> silent;
+  for (const auto& [id, peer] : peers_) {
+    if (peer.game == nullptr && now_ - peer.check.lastHeard > kDropAfterMs) silent.push_back(id);
+  }
+  for (const ConnectionId id : silent)
+    closeLobby(id, "nothing heard for " + std::to_string(kDropAfterMs / 1000) + " s");
+  if (now_ - lastBeat_ >= kBeatMs) {
+    lastBeat_ = now_;
+    std::vector<ConnectionId> lobby;
+    for (const auto& [id, peer] : peers_) {
+      if (peer.game == nullptr) lobby.push_back(id);
+    }
+    for (const ConnectionId id : lobby) events_.send(id, beatFrame());
+  }
+}
+
+std::string Rooms::saved() const {
+  std::string text;
+  for (const auto& [code, game] : games_) {
+    text += std::to_string(now_ - game->touched) + " " + game->session.saved() + "\n";
+  }
+  return text;
+}
+
+void Rooms::restore(std::string_view text, std::vector<std::string>& faults) {
+  int lineNumber = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    const std::size_t blank = line.find(' ');
+    std::int64_t idle = -1;
+    if (blank == std::string_view::npos ||
+        std::from_chars(line.data(), line.data() + blank, idle).ptr != line.data() + blank || idle < 0) {
+      faults.push_back(where + "no idle time before the game");
+      continue;
+    }
+    auto game = std::make_unique<Game>(*this, servedOptions());
+    std::string fault;
+    if (!game->session.restore(line.substr(blank + 1), fault)) {
+      faults.push_back(where + fault);
+      continue;
+    }
+    if (games_.count(game->code()) != 0) {
+      faults.push_back(where + "a second game with code " + game->code());
+      continue;
+    }
+    addGame(std::move(game)).touched = now_ - idle;
+  }
+}
+
+}  // namespace net

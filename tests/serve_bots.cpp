@@ -1,0 +1,447 @@
+// Bots that play games through `diskbattle-cli serve`, many connections in one
+// process: each game's creator and joiner speak the protocol, choose their
+// shots by a cheap rule (a random disk of their side, a random release point)
+// and rejoin with their code and side when a connection drops.
+//
+//   serve_bots --url ws://127.0.0.1:P --games N --matches M
+//     plays N games until each has finished M matches, checks that both
+//     players got the same records, prints them, and exits 0.
+//   serve_bots --url ws://127.0.0.1:P --load 250,500,1000 --seconds S --server-pid PID
+//     holds that many games at once, in turn, each shooting every --think-ms,
+//     and prints for each the 99th percentile of the time from a shot sent to
+//     its "fired" reaching both players, the server's memory and its processor
+//     time a shot.
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+// clang-format off
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+// clang-format on
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "net/messages.h"
+#include "net/net.h"
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+double nowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Game;
+
+// One player of a game on one connection at a time.
+class Player : public std::enable_shared_from_this<Player> {
+ public:
+  Player(asio::io_context& io, Game& game, int side) : io_(io), game_(game), side_(side) {}
+  void connect();
+  void send(const std::string& frame) {
+    if (!ws_ || !open_) return;
+    queue_.push_back(frame);
+    if (!writing_) writeNext();
+  }
+  void beat(double now) {
+    if (open_ && now - lastSent_ > net::kBeatMs) send(net::beatFrame());
+  }
+  int side() const { return side_; }
+  bool open() const { return open_; }
+  double lastSent_ = 0;
+
+ private:
+  void read();
+  void writeNext();
+  void lost();
+  asio::io_context& io_;
+  Game& game_;
+  int side_;
+  std::unique_ptr<websocket::stream<beast::tcp_stream>> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> queue_;
+  bool writing_ = false, open_ = false;
+};
+
+struct Options {
+  std::string host = "127.0.0.1", port;
+  int games = 1, matches = 1;
+  std::vector<int> load;
+  double seconds = 10, thinkMs = 1000;
+  int serverPid = 0;
+};
+
+struct Totals {
+  std::vector<double> latencies;  // ms, the later of the two players' "fired"
+  long shots = 0, rejoins = 0, faults = 0;
+};
+
+struct Game {
+  Options& options;
+  Totals& totals;
+  std::mt19937 random;
+  std::string code;
+  std::shared_ptr<Player> players[2];
+  MatchState state;
+  std::int64_t move = -1;
+  bool alone = true;
+  double shotSentAt = 0;  // 0: no shot on its way
+  int firedSeen = 0;      // players that heard of the shot on its way
+  double nextShotAt = 0;
+  std::map<int, std::string> records[2];  // match -> lines, as each player got it
+
+  Game(Options& o, Totals& t, unsigned seed) : options(o), totals(t), random(seed) {}
+
+  void received(Player& p, std::string_view frame) {
+    std::string fault;
+    const std::optional<net::Message> m = net::parseMessage(frame, net::Sender::kHost, fault);
+    if (!m) {
+      std::cerr << "serve_bots: the server sent " << fault << "\n";
+      ++totals.faults;
+      return;
+    }
+    switch (m->type) {
+      case net::Message::kCreated:
+        code = m->code;
+        players[1]->connect();
+        break;
+      case net::Message::kWelcome:
+        if (m->side != p.side()) ++totals.faults;
+        state = m->state;
+        move = m->move;
+        alone = m->alone;
+        shotSentAt = 0;  // a shot sent before is asked for again
+        if (m->record) takeRecord(p, *m->record);
+        schedule();
+        break;
+      case net::Message::kFired:
+        if (shotSentAt > 0 && ++firedSeen == 2) {
+          totals.latencies.push_back(nowMs() - shotSentAt);
+          ++totals.shots;
+        }
+        break;
+      case net::Message::kRest:
+        // Both players hear each rest; the game's state follows the later.
+        if (m->move > move) {
+          state = m->state;
+          move = m->move;
+          shotSentAt = 0;
+          schedule();
+        }
+        break;
+      case net::Message::kRecord:
+        takeRecord(p, *m->record);
+        break;
+      case net::Message::kError:
+      case net::Message::kBye:
+        std::cerr << "serve_bots: " << code << " side " << p.side() << ": " << m->reason << "\n";
+        break;
+      default:
+        break;
+    }
+  }
+  void takeRecord(Player& p, const net::Record& r) {
+    records[p.side()][r.match] = r.lines;
+    p.send(net::gotFrame(r.match));
+  }
+  void schedule() { nextShotAt = nowMs() + options.thinkMs * (0.5 + std::uniform_real_distribution<>(0, 1)(random)); }
+  bool done() const {
+    return static_cast<int>(records[0].size()) >= options.matches &&
+           static_cast<int>(records[1].size()) >= options.matches;
+  }
+  // The side to move shoots a random disk of its own towards a random point, once its time comes.
+  void maybeShoot(double now) {
+    if (alone || shotSentAt > 0 || move < 0 || state.moving || now < nextShotAt) return;
+    Player& p = *players[state.turn];
+    if (!p.open()) return;
+    std::vector<int> disks;
+    for (int d = 1; d <= kDisks; ++d) {
+      if (sideOfDisk(d) == state.turn && state.disks[d].alive) disks.push_back(d);
+    }
+    if (disks.empty()) return;
+    const int disk = disks[std::uniform_int_distribution<std::size_t>(0, disks.size() - 1)(random)];
+    std::uniform_int_distribution<int> point(40, net::kPictureSize - 40);
+    shotSentAt = now;
+    firedSeen = 0;
+    p.send(net::shotFrame(move, disk, point(random), point(random)));
+  }
+};
+
+void Player::connect() {
+  auto self = shared_from_this();
+  open_ = false;
+  ws_ = std::make_unique<websocket::stream<beast::tcp_stream>>(io_);
+  auto resolver = std::make_shared<tcp::resolver>(io_);
+  resolver->async_resolve(
+      game_.options.host, game_.options.port,
+      [self, resolver](beast::error_code ec, tcp::resolver::results_type results) {
+        if (ec) return self->lost();
+        beast::get_lowest_layer(*self->ws_).async_connect(results, [self](beast::error_code ec, const tcp::endpoint&) {
+          if (ec) return self->lost();
+          beast::get_lowest_layer(*self->ws_).expires_never();
+          beast::error_code ignored;
+          beast::get_lowest_layer(*self->ws_).socket().set_option(tcp::no_delay(true), ignored);
+          self->ws_->text(true);
+          self->ws_->async_handshake(self->game_.options.host, "/", [self](beast::error_code ec) {
+            if (ec) return self->lost();
+            self->open_ = true;
+            Game& g = self->game_;
+            if (g.code.empty()) {
+              MatchOptions o;
+              o.comp[0] = true;
+              o.skill[0] = -4;
+              o.rndfactor = 2;
+              self->send(net::createFrame("Bot", o));
+            } else {
+              self->send(net::joinFrame(g.code, "Bot", true, -4, self->side_));
+            }
+            self->read();
+          });
+        });
+      });
+}
+
+void Player::read() {
+  auto self = shared_from_this();
+  ws_->async_read(buffer_, [self](beast::error_code ec, std::size_t) {
+    if (ec) return self->lost();
+    const std::string frame = beast::buffers_to_string(self->buffer_.data());
+    self->buffer_.consume(self->buffer_.size());
+    self->game_.received(*self, frame);
+    self->read();
+  });
+}
+
+void Player::writeNext() {
+  if (queue_.empty()) {
+    writing_ = false;
+    return;
+  }
+  writing_ = true;
+  lastSent_ = nowMs();
+  auto self = shared_from_this();
+  ws_->async_write(asio::buffer(queue_.front()), [self](beast::error_code ec, std::size_t) {
+    if (ec) return self->lost();
+    self->queue_.pop_front();
+    self->writeNext();
+  });
+}
+
+// A dropped connection tries again after a while, as a player's client does.
+void Player::lost() {
+  if (!open_ && ws_ == nullptr) return;
+  const bool wasOpen = open_;
+  open_ = false;
+  writing_ = false;
+  queue_.clear();
+  if (wasOpen) ++game_.totals.rejoins;
+  auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(500));
+  auto self = shared_from_this();
+  timer->async_wait([self, timer](beast::error_code) {
+    if (self->game_.code.empty() && self->side_ == 1) return;
+    self->connect();
+  });
+}
+
+long pageKiB(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+double cpuSeconds(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int k = 3; k <= 15 && fields >> field; ++k) {
+    if (k == 14) utime = std::atol(field.c_str());
+    if (k == 15) stime = std::atol(field.c_str());
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+class Bots {
+ public:
+  explicit Bots(Options& options) : options_(options), timer_(io_) {}
+
+  // Games are opened a few at a time so the server's backlog holds them.
+  void open(int games) {
+    while (static_cast<int>(games_.size()) < games) {
+      auto g = std::make_unique<Game>(options_, totals_, static_cast<unsigned>(games_.size() + 1));
+      for (int side = 0; side < 2; ++side) g->players[side] = std::make_shared<Player>(io_, *g, side);
+      g->players[0]->connect();
+      games_.push_back(std::move(g));
+      if (games_.size() % 50 == 0) runFor(50);
+    }
+  }
+  // Runs the bots for `ms`, or until `stop` says so.
+  void runFor(double ms, const std::function<bool()>& stop = {}) {
+    const double end = nowMs() + ms;
+    bool finished = false;
+    tick(end, stop, finished);
+    io_.restart();
+    while (!finished && io_.run_one()) {
+    }
+  }
+  std::size_t playing() const {
+    return static_cast<std::size_t>(
+        std::count_if(games_.begin(), games_.end(), [](const auto& g) { return !g->alone; }));
+  }
+  Totals& totals() { return totals_; }
+  std::vector<std::unique_ptr<Game>>& games() { return games_; }
+
+ private:
+  void tick(double end, std::function<bool()> stop, bool& finished) {
+    timer_.expires_after(std::chrono::milliseconds(5));
+    timer_.async_wait([this, end, stop, &finished](beast::error_code) {
+      const double now = nowMs();
+      for (auto& g : games_) {
+        g->maybeShoot(now);
+        for (auto& p : g->players) p->beat(now);
+      }
+      if (now >= end || (stop && stop())) {
+        finished = true;
+        return;
+      }
+      tick(end, stop, finished);
+    });
+  }
+
+  Options& options_;
+  asio::io_context io_;
+  asio::steady_timer timer_;
+  Totals totals_;
+  std::vector<std::unique_ptr<Game>> games_;
+};
+
+int playMatches(Options& options) {
+  Bots bots(options);
+  bots.open(options.games);
+  bots.runFor(options.seconds * 1000, [&] {
+    return std::all_of(bots.games().begin(), bots.games().end(), [](const auto& g) { return g->done(); });
+  });
+  int bad = 0;
+  for (const auto& g : bots.games()) {
+    if (!g->done()) {
+      std::cout << "game " << g->code << " unfinished: " << g->records[0].size() << " and " << g->records[1].size()
+                << " records\n";
+      ++bad;
+      continue;
+    }
+    if (g->records[0] != g->records[1]) {
+      std::cout << "game " << g->code << ": the players' records differ\n";
+      ++bad;
+    }
+    for (const auto& [match, lines] : g->records[0]) {
+      std::string shown = lines;
+      std::erase(shown, '\r');
+      std::cout << "game " << g->code << " match " << match << "\n" << shown;
+    }
+  }
+  std::cout << "shots " << bots.totals().shots << ", rejoins " << bots.totals().rejoins << ", faults "
+            << bots.totals().faults << "\n";
+  return bad == 0 && bots.totals().faults == 0 ? 0 : 1;
+}
+
+int measureLoad(Options& options) {
+  Bots bots(options);
+  const long baseKiB = options.serverPid ? pageKiB(options.serverPid) : 0;
+  int best = 0;
+  std::printf("%8s %8s %10s %10s %10s %12s %14s\n", "games", "shots", "p50 ms", "p99 ms", "max ms", "RSS KiB/game",
+              "CPU ms/shot");
+  for (const int games : options.load) {
+    bots.open(games);
+    bots.runFor(30000, [&] { return bots.playing() >= static_cast<std::size_t>(games); });
+    bots.runFor(2000);  // settle
+    bots.totals().latencies.clear();
+    const long shotsBefore = bots.totals().shots;
+    const double cpuBefore = options.serverPid ? cpuSeconds(options.serverPid) : 0;
+    bots.runFor(options.seconds * 1000);
+    const long shots = bots.totals().shots - shotsBefore;
+    const double cpu = options.serverPid ? cpuSeconds(options.serverPid) - cpuBefore : 0;
+    const std::vector<double>& l = bots.totals().latencies;
+    const double p99 = percentile(l, 0.99);
+    const long kib = options.serverPid ? pageKiB(options.serverPid) - baseKiB : 0;
+    std::printf("%8zu %8ld %10.2f %10.2f %10.2f %12.1f %14.3f\n", bots.playing(), shots, percentile(l, 0.5), p99,
+                l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()), static_cast<double>(kib) / games,
+                shots > 0 ? 1000 * cpu / static_cast<double>(shots) : 0.0);
+    std::fflush(stdout);
+    if (bots.playing() < static_cast<std::size_t>(games) || shots == 0 || p99 > 100) break;
+    best = games;
+  }
+  std::printf("most games held with the 99th percentile within 100 ms: %d\n", best);
+  return bots.totals().faults == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string url;
+  for (int k = 1; k + 1 < argc; k += 2) {
+    const std::string key = argv[k], value = argv[k + 1];
+    if (key == "--url") {
+      url = value;
+    } else if (key == "--games") {
+      options.games = std::stoi(value);
+    } else if (key == "--matches") {
+      options.matches = std::stoi(value);
+    } else if (key == "--seconds") {
+      options.seconds = std::stod(value);
+    } else if (key == "--think-ms") {
+      options.thinkMs = std::stod(value);
+    } else if (key == "--server-pid") {
+      options.serverPid = std::stoi(value);
+    } else if (key == "--load") {
+      std::istringstream list(value);
+      for (std::string n; std::getline(list, n, ',');) options.load.push_back(std::stoi(n));
+    } else {
+      std::cerr << "serve_bots: unknown option " << key << "\n";
+      return 2;
+    }
+  }
+  const std::string prefix = "ws://";
+  const std::size_t colon = url.rfind(':');
+  if (url.rfind(prefix, 0) != 0 || colon < prefix.size()) {
+    std::cerr << "serve_bots: --url ws://HOST:PORT is needed\n";
+    return 2;
+  }
+  options.host = url.substr(prefix.size(), colon - prefix.size());
+  options.port = url.substr(colon + 1);
+  while (!options.port.empty() && options.port.back() == '/') options.port.pop_back();
+  return options.load.empty() ? playMatches(options) : measureLoad(options);
+}

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Two diskbattle-cli bots play through `diskbattle-cli serve` on loopback.
+
+Usage: serve_clients.py TOOL
+
+One bot creates a game (play --join URL --new) and prints its code, the other
+joins it with the code. The server is stopped with SIGTERM mid-match and
+started again on its state folder: both bots, creator and joiner, rejoin by
+themselves and the match ends with the same record and state hash on both.
+"""
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+TOOL = sys.argv[1]
+DEADLINE = time.monotonic() + 240
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def serve(port, state):
+    server = subprocess.Popen([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    give_up = time.monotonic() + 10
+    while time.monotonic() < give_up:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return server
+        except OSError:
+            assert server.poll() is None, server.communicate()
+            time.sleep(0.05)
+    raise SystemExit("the server does not listen")
+
+
+def bot(url, *flags):
+    return subprocess.Popen([TOOL, "play", "--join", url, "--tick-ms", "1", *flags], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def finish(process):
+    out, err = process.communicate(timeout=max(1, DEADLINE - time.monotonic()))
+    assert process.returncode == 0, f"exit {process.returncode}: {err}"
+    return out, err
+
+
+def record(out):
+    lines = out.splitlines()
+    assert len(lines) == 3 and lines[2].startswith("state hash "), out
+    return lines
+
+
+with tempfile.TemporaryDirectory() as state:
+    port = free_port()
+    url = f"ws://127.0.0.1:{port}"
+    server = serve(port, state)
+    creator = bot(url, "--new", "--level", "5", "--rnd", "2", "--seed", "3", "--name", "Ann")
+    code = creator.stdout.readline().strip()
+    assert re.fullmatch(r"[a-z]{5}-[a-z]{5}", code), f"no join code but {code!r}"
+    joiner = bot(url, "--code", code, "--level", "0", "--seed", "5", "--name", "Bob")
+
+    time.sleep(2)  # some shots into the match, each moving a millisecond a tick on both boards
+    assert creator.poll() is None and joiner.poll() is None, "the match ended before the restart"
+    server.send_signal(signal.SIGTERM)
+    first_events, _ = server.communicate(timeout=10)
+    assert server.returncode == 0, server.returncode
+    server = serve(port, state)
+
+    creator_out, creator_err = finish(creator)
+    joiner_out, joiner_err = finish(joiner)
+    server.send_signal(signal.SIGTERM)
+    events, _ = server.communicate(timeout=10)
+
+for name, err in (("creator", creator_err), ("joiner", joiner_err)):
+    assert "Connection lost; trying to rejoin\u2026" in err and "Rejoined." in err, (name, err)
+assert "Bob joined" in creator_err, creator_err
+assert record(joiner_out) == record(creator_out), (creator_out, joiner_out)
+assert re.search(rf"^created {code.replace('-', '')}", first_events, re.M), first_events
+assert "ended" in events, events
+print("a created game, the server restarted mid-match: both bots rejoined, the same record and hash on both")
