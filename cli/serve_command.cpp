@@ -165,12 +165,21 @@ class Link : public std::enable_shared_from_this<Link> {
   bool writing_ = false, closing_ = false, gone_ = false;
 };
 
+net::RoomLimits limits(const ServeOptions& options) {
+  net::RoomLimits limits;
+  limits.mostGames = options.mostGames;
+  // An address may create games for four times the connections it may hold.
+  limits.mostGamesPerAddress = 4 * options.mostPerAddress;
+  limits.idleMs = std::int64_t{options.idleMinutes} * 60 * 1000;
+  return limits;
+}
+
 class Server final : public net::RoomEvents {
  public:
   Server(const ServeOptions& options, std::ostream& out)
       : options_(options),
         out_(out),
-        rooms_({options.mostGames, std::int64_t{options.idleMinutes} * 60 * 1000}, *this),
+        rooms_(limits(options), *this),
         acceptor_(io_),
         timer_(io_),
         signals_(io_, SIGINT, SIGTERM) {
@@ -249,7 +258,7 @@ class Server final : public net::RoomEvents {
     const net::ConnectionId id = nextId_++;
     ++perAddress_[address];
     links_[id] = link;
-    link->accept([this, id] { rooms_.connected(id); },
+    link->accept([this, id, address] { rooms_.connected(id, address); },
                  [this, id](const std::string& frame) { rooms_.received(id, frame); }, [this, id] { lost(id); });
   }
 

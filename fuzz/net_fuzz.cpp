@@ -1,6 +1,7 @@
 // Arbitrary bytes as the frames of one connection (split at line ends) to a
-// host, then to a guest: each frame is read whole or refused, and a frame the
-// host refuses leaves its match exactly as it was.
+// host, then to a guest, then to a server's rooms (where a frame starting
+// "join" joins the game the first connection created): each frame is read
+// whole or refused, and a frame the host refuses leaves its match exactly as it was.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,15 @@
 
 namespace {
 
-struct Quiet : net::HostEvents, net::GuestEvents {
+struct Quiet : net::HostEvents, net::GuestEvents, net::RoomEvents {
   bool closed = false;
-  void send(net::ConnectionId, const std::string&) override {}
+  std::string code;  // the first game created
+  void send(net::ConnectionId, const std::string& frame) override {
+    std::string fault;
+    const std::optional<net::Message> m = net::parseMessage(frame, net::Sender::kHost, fault);
+    if (code.empty() && m && m->type == net::Message::kCreated) code = m->code;
+  }
+  void gameEvent(const std::string&) override {}
   void close(net::ConnectionId, const std::string&) override { closed = true; }
   void send(const std::string&) override {}
   void close(const std::string&) override { closed = true; }
@@ -35,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Match mirror;
   net::GuestSession guest(mirror, {"abcdefghjk", "fuzz", true, 0}, guestWire);
   guest.connected();
+
+  Quiet roomWire;
+  net::Rooms rooms({4, 60000}, roomWire);
+  rooms.dateAndTime = [] { return std::array<std::string, 2>{"date", "time"}; };
+  rooms.received(1000, net::createFrame("fuzz", {}));
+  net::ConnectionId roomConnection = 1001;
 
   std::int64_t now = 0;
   net::ConnectionId connection = 1;
@@ -63,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (int k = 0; k < 30000 && guest.animating(); ++k) guest.tick();
       guest.timePassed(now);
     }
+    if (roomWire.closed) {
+      roomWire.closed = false;
+      ++roomConnection;
+    }
+    if (frame.starts_with("join")) {
+      rooms.received(roomConnection,
+                     net::joinFrame(roomWire.code, "fuzz", false, 0, static_cast<int>(frame.size() % 3) - 1));
+    } else {
+      rooms.received(roomConnection, frame);
+    }
+    rooms.timePassed(now);
   }
   return 0;
 }

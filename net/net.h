@@ -363,6 +363,7 @@ class GuestSession {
 // ---- the server's rooms ----------------------------------------------------
 struct RoomLimits {
   std::size_t mostGames = 5000;
+  int mostGamesPerAddress = 64;          // games held that connections from one address created
   std::int64_t idleMs = 60 * 60 * 1000;  // a game untouched so long is removed
 };
 
@@ -386,7 +387,8 @@ class Rooms {
   Rooms(RoomLimits limits, RoomEvents& events);
   ~Rooms();
 
-  void connected(ConnectionId connection);
+  // `address` names where the connection comes from, for the limit of games an address creates.
+  void connected(ConnectionId connection, const std::string& address = "");
   void received(ConnectionId connection, std::string_view frame);
   void disconnected(ConnectionId connection);
   // The time now on a monotonic clock, in milliseconds: heartbeats, silent connections, idle games.
@@ -412,6 +414,7 @@ class Rooms {
   struct Peer {
     Connection check;      // while in the lobby
     Game* game = nullptr;  // the game it joined or created
+    std::string address;
   };
   void inLobby(ConnectionId id, Peer& peer, std::string_view frame);
   void create(ConnectionId id, Peer& peer, const Message& m);
@@ -424,6 +427,7 @@ class Rooms {
   RoomEvents& events_;
   std::map<std::string, std::unique_ptr<Game>> games_;
   std::map<ConnectionId, Peer> peers_;
+  std::map<std::string, int> gamesByAddress_;  // games held, by their creator's address
   std::random_device random_;
   std::int64_t now_ = 0;
   std::int64_t lastBeat_ = 0;

@@ -13,6 +13,7 @@ struct Rooms::Game : HostEvents {
   Match match;
   HostSession session;
   std::int64_t touched = 0;
+  std::string creatorAddress;  // none for a game read back from a saved state
 
   Game(Rooms& r, HostOptions options) : rooms(r), session(match, std::move(options), *this) {}
 
@@ -44,8 +45,9 @@ Rooms::Rooms(RoomLimits limits, RoomEvents& events) : limits_(limits), events_(e
 
 Rooms::~Rooms() = default;
 
-void Rooms::connected(ConnectionId id) {
+void Rooms::connected(ConnectionId id, const std::string& address) {
   Peer& peer = peers_[id];
+  peer.address = address;
   peer.check.lastHeard = now_;
   peer.check.secondStart = now_;
 }
@@ -131,6 +133,10 @@ void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
     closeLobby(id, "the server holds too many games");
     return;
   }
+  if (!peer.address.empty() && gamesByAddress_[peer.address] >= limits_.mostGamesPerAddress) {
+    closeLobby(id, "too many games created from your address");
+    return;
+  }
   const std::optional<std::string> name = playerName(m.name);
   if (!name) {
     closeLobby(id, "a name with a control character");
@@ -143,6 +149,8 @@ void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
   options.name = *name;
   options.match = m.options;
   Game& game = addGame(std::make_unique<Game>(*this, std::move(options)));
+  game.creatorAddress = peer.address;
+  if (!peer.address.empty()) ++gamesByAddress_[peer.address];
   game.match.generator().seed(std::uint64_t{random_()} << 32 | random_());
   events_.gameEvent("created " + game.code() + ": " + *name);
   peer.game = &game;
@@ -168,6 +176,8 @@ void Rooms::removeGame(const std::string& code, const std::string& why) {
   const auto it = games_.find(code);
   if (it == games_.end()) return;
   it->second->session.leave(why);
+  const std::string& address = it->second->creatorAddress;
+  if (!address.empty() && --gamesByAddress_[address] <= 0) gamesByAddress_.erase(address);
   events_.gameEvent("ended " + code + ": " + why);
   games_.erase(it);
 }

@@ -667,11 +667,18 @@ TEST(NetRooms, TheLobbyKeepsItsLimits) {
     server.rooms->received(guesser.id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
   }
   EXPECT_NE(server.wire.closed[guesser.id].find("5 wrong codes"), std::string::npos);
-  for (const std::string& frame :
-       {std::string("garbage"), net::shotFrame(0, 9, 1, 1), net::createFrame("x", {}).replace(14, 1, "2")}) {
+  const std::pair<std::string, const char*> lobbyFaults[] = {
+      {"garbage", "not JSON"},
+      {net::shotFrame(0, 9, 1, 1), "a message before the join"},
+      {R"({"t":"create","v":2,"name":"x","comp":false,"level":0,"rnd":0,"rndcomponly":false,"randomfirst":true})",
+       "protocol version 2"},
+      {R"({"t":"create","v":1,"name":"x","comp":false,"level":0,"rnd":9,"rndcomponly":false,"randomfirst":true})",
+       "\"rnd\" is out of range"},
+  };
+  for (const auto& [frame, reason] : lobbyFaults) {
     server.rooms->connected(80);
     server.rooms->received(80, frame);
-    EXPECT_EQ(server.wire.closed.count(80), 1u) << frame;
+    EXPECT_NE(server.wire.closed[80].find(reason), std::string::npos) << frame;
     server.wire.closed.erase(80);
   }
 
@@ -680,6 +687,18 @@ TEST(NetRooms, TheLobbyKeepsItsLimits) {
   EXPECT_EQ(server.rooms->games(), 0u);
   EXPECT_NE(first.wire.endReason.find("nobody played for 1 minutes"), std::string::npos) << first.wire.endReason;
   EXPECT_EQ(server.wire.lines.back().rfind("ended ", 0), 0u);
+
+  // An address creates at most so many games.
+  limits.mostGames = 10;
+  limits.mostGamesPerAddress = 1;
+  server.start(limits);
+  for (const net::ConnectionId id : {70, 71, 72}) {
+    server.rooms->connected(id, id == 72 ? "192.0.2.2" : "192.0.2.1");
+    server.rooms->received(id, net::createFrame("x", {}));
+  }
+  EXPECT_NE(server.wire.closed[71].find("too many games created from your address"), std::string::npos);
+  EXPECT_EQ(server.wire.closed.count(70) + server.wire.closed.count(72), 0u);
+  EXPECT_EQ(server.rooms->games(), 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ board painted. Leaves a screenshot of the window with its options panel open.
 Usage: package_window.py PACKAGE.deb SCREENSHOT.png
 """
 import os
+import shutil
 import subprocess
 import sys
 
@@ -29,6 +30,25 @@ def window_icons(window):
     return icons
 
 
+def check_service(root, folder):
+    """The room server's unit is installed, names the packaged program and passes systemd's own check."""
+    unit = os.path.join(root, "usr/lib/systemd/system/diskbattle-serve.service")
+    if not os.path.exists(unit):
+        raise kit.Failed("the package installs no diskbattle-serve.service")
+    text = open(unit).read()
+    program = "/usr/games/diskbattle-cli"
+    for needed in [f"ExecStart={program} serve ", "DynamicUser=yes", "StateDirectory=diskbattle", "NoNewPrivileges=yes"]:
+        if needed not in text:
+            raise kit.Failed(f"diskbattle-serve.service lacks {needed}")
+    if shutil.which("systemd-analyze"):
+        # Checked with the program as unpacked here: the unit names where the package puts it.
+        local = os.path.join(folder, "diskbattle-serve.service")
+        with open(local, "w") as f:
+            f.write(text.replace(program, os.path.join(root, program.lstrip("/"))))
+        subprocess.run(["systemd-analyze", "verify", "--man=no", local], check=True, timeout=60)
+    print("diskbattle-serve.service installed and verified")
+
+
 def check_package(folder):
     deb, shot_path = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
     lintian = subprocess.run(["lintian", "--fail-on", "error", deb], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -46,6 +66,7 @@ def check_package(folder):
 
     root = os.path.join(folder, "root")
     subprocess.run(["dpkg", "-x", deb, root], check=True)
+    check_service(root, folder)
     with kit.Game(os.path.join(root, "usr/games/diskbattle"), folder, kit.settings_text(left=0, top=0)) as game:
         icons = window_icons(game.window)
         kit.check_pixels(kit.Screenshot(), game.board(), kit.OPENING)

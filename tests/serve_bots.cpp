@@ -400,8 +400,8 @@ int measureLoad(Options& options) {
                 l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()), static_cast<double>(kib) / games,
                 shots > 0 ? 1000 * cpu / static_cast<double>(shots) : 0.0);
     std::fflush(stdout);
-    if (bots.playing() < static_cast<std::size_t>(games) || shots == 0 || p99 > 100) break;
-    best = games;
+    if (bots.playing() < static_cast<std::size_t>(games) || shots == 0) break;
+    if (p99 <= 100) best = games;
   }
   std::printf("most games held with the 99th percentile within 100 ms: %d\n", best);
   return bots.totals().faults == 0 ? 0 : 1;
