@@ -59,7 +59,7 @@ bool replaysGames(int levelA, int levelB, int rnd) {
 }
 
 PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t seed, bool searchOnAllCores,
-                     const BattleProgress& progress) {
+                     const BattleProgress& progress, const ShotSource& sourceOfB) {
   PairResult result;
   result.levels[0] = levelA;
   result.levels[1] = levelB;
@@ -95,7 +95,9 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
                           std::to_string(levelB) + ": a battle has not ended after " +
                           std::to_string(kMostShotsOfABattle) + " shots");
       }
-      const ShotChoice shot = game->computerChoice(state.skill[state.turn], search);
+      const bool fromSource = sourceOfB && levelIndex(state.turn) == 1;
+      const ShotChoice shot = fromSource ? sourceOfB(game->position(), match, result.shots[1])
+                                         : game->computerChoice(state.skill[state.turn], search);
       game->shoot(shot.disk, shot.x, shot.y);
     }
     if (repeatable) {
@@ -143,7 +145,7 @@ Shard parseShard(const std::string& text) {
 }
 
 ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed,
-                   const ArenaListener& progress, int jobs, Shard shard) {
+                   const ArenaListener& progress, int jobs, Shard shard, const ShotSource& sourceOfB) {
   ArenaRun run{levels, matches, rnd, seed, shard, {}};
   // Match k of pair p is match number p * matches + k of the run; shard K takes those that leave K - 1 over N.
   struct Task {
@@ -174,11 +176,13 @@ ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::ui
     for (int t; (t = next++) < total;) {
       const Task& task = tasks[static_cast<std::size_t>(t)];
       const PairResult& p = run.pairs[static_cast<std::size_t>(task.pair)];
-      results[static_cast<std::size_t>(t)] =
-          playMatch(p.levels[0], p.levels[1], task.match, rnd, seed, jobs == 1, [&](int battles) {
+      results[static_cast<std::size_t>(t)] = playMatch(
+          p.levels[0], p.levels[1], task.match, rnd, seed, jobs == 1,
+          [&](int battles) {
             const std::lock_guard lock(told);
             tell(p, battles);
-          });
+          },
+          sourceOfB);
       const std::lock_guard lock(told);
       ++done;
       tell(p, 0);
