@@ -206,8 +206,8 @@ MasterPlan masterPlan(int ownFactor) {
   plan.finalists = 15;
   plan.outcomes = 256;
   if (ownFactor > 0) {
-    plan.reply = {{30.0L, 72.0L}, 24};
-    plan.repliedOutcomes = 32;
+    plan.reply = {{30.0L, 72.0L}, 96};
+    plan.repliedOutcomes = 16;
   }
   return plan;
 }
