@@ -200,15 +200,18 @@ struct Outcome {
 
 MasterPlan masterPlan(int ownFactor) {
   MasterPlan plan;
-  // Without a deviation every aim is a single exact shot, so the sweep can
-  // afford three times the directions.
-  plan.own = {{14.0L, 20.0L, 30.0L, 40.0L, 54.0L, 72.0L}, ownFactor == 0 ? 720 : 240};
+  if (ownFactor == 0) {
+    // Every aim is a single exact shot, so the sweep can afford three times
+    // the directions. Six drag lengths here left one in four games of a
+    // match against this plan in a loop that never ends.
+    plan.own = {{20.0L, 40.0L, 72.0L}, 720};
+    return plan;
+  }
+  plan.own = {{14.0L, 20.0L, 30.0L, 40.0L, 54.0L, 72.0L}, 240};
   plan.finalists = 15;
   plan.outcomes = 256;
-  if (ownFactor > 0) {
-    plan.reply = {{30.0L, 72.0L}, 96};
-    plan.repliedOutcomes = 16;
-  }
+  plan.reply = {{30.0L, 72.0L}, 96};
+  plan.repliedOutcomes = 16;
   return plan;
 }
 
