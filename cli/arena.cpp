@@ -83,6 +83,9 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
   const MatchState& state = game->state();
   std::set<std::tuple<int, int, int>> battleStarts{{state.row[0], state.row[1], state.turn}};
   std::uint64_t fingerprint = state.turn;
+  // Two builds of one level may play the same course with sides swapped: which
+  // side level A plays tells those games apart.
+  if (sourceOfB) fingerprint = fingerprint * 2 + static_cast<std::uint64_t>(sideOfA);
   int battles = 0;
   int shotsOfTheBattle = 0;
   for (;;) {
