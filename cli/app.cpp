@@ -18,7 +18,7 @@ constexpr AddCommand kCommands[] = {addTrialCommand, addShotCommand,     addSimu
                                     addArenaCommand, addMergeCommand,    addLadderCommand,
                                     addBenchCommand, addShotListCommand, addPlayShotsCommand,
 #ifdef DISKBATTLE_NETWORK_PLAY
-                                    addPlayCommand,  addServeCommand
+                                    addPlayCommand,  addServeCommand,    addVersusCommand
 #endif
 };
 

@@ -59,7 +59,7 @@ bool replaysGames(int levelA, int levelB, int rnd) {
 }
 
 PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t seed, bool searchOnAllCores,
-                     const BattleProgress& progress) {
+                     const BattleProgress& progress, const ShotSource& sourceOfB) {
   PairResult result;
   result.levels[0] = levelA;
   result.levels[1] = levelB;
@@ -83,6 +83,9 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
   const MatchState& state = game->state();
   std::set<std::tuple<int, int, int>> battleStarts{{state.row[0], state.row[1], state.turn}};
   std::uint64_t fingerprint = state.turn;
+  // Two builds of one level may play the same course with sides swapped: which
+  // side level A plays tells those games apart.
+  if (sourceOfB) fingerprint = fingerprint * 2 + static_cast<std::uint64_t>(sideOfA);
   int battles = 0;
   int shotsOfTheBattle = 0;
   for (;;) {
@@ -95,7 +98,9 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
                           std::to_string(levelB) + ": a battle has not ended after " +
                           std::to_string(kMostShotsOfABattle) + " shots");
       }
-      const ShotChoice shot = game->computerChoice(state.skill[state.turn], search);
+      const bool fromSource = sourceOfB && levelIndex(state.turn) == 1;
+      const ShotChoice shot = fromSource ? sourceOfB(game->position(), match, result.shots[1])
+                                         : game->computerChoice(state.skill[state.turn], search);
       game->shoot(shot.disk, shot.x, shot.y);
     }
     if (repeatable) {
@@ -143,7 +148,7 @@ Shard parseShard(const std::string& text) {
 }
 
 ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed,
-                   const ArenaListener& progress, int jobs, Shard shard) {
+                   const ArenaListener& progress, int jobs, Shard shard, const ShotSource& sourceOfB) {
   ArenaRun run{levels, matches, rnd, seed, shard, {}};
   // Match k of pair p is match number p * matches + k of the run; shard K takes those that leave K - 1 over N.
   struct Task {
@@ -174,11 +179,13 @@ ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::ui
     for (int t; (t = next++) < total;) {
       const Task& task = tasks[static_cast<std::size_t>(t)];
       const PairResult& p = run.pairs[static_cast<std::size_t>(task.pair)];
-      results[static_cast<std::size_t>(t)] =
-          playMatch(p.levels[0], p.levels[1], task.match, rnd, seed, jobs == 1, [&](int battles) {
+      results[static_cast<std::size_t>(t)] = playMatch(
+          p.levels[0], p.levels[1], task.match, rnd, seed, jobs == 1,
+          [&](int battles) {
             const std::lock_guard lock(told);
             tell(p, battles);
-          });
+          },
+          sourceOfB);
       const std::lock_guard lock(told);
       ++done;
       tell(p, 0);

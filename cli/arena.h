@@ -52,11 +52,15 @@ void checkNextBattle(const MatchState& state);
 // Called after every battle that does not end the match, with the battles played so far.
 using BattleProgress = std::function<void(int battles)>;
 
+// Where level B's shots come from instead of this program's level B: told the
+// position, the match and how many shots B fired in it before.
+using ShotSource = std::function<ShotChoice(const Position& position, int match, long shot)>;
+
 // Plays match number `match` (0, 1, ...) between levels A and B with random
 // factor `rnd`: A is side 0 in even matches and side 1 in odd ones, and the
 // match's random numbers depend on `seed` and `match` alone.
 PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t seed, bool searchOnAllCores,
-                     const BattleProgress& progress);
+                     const BattleProgress& progress, const ShotSource& sourceOfB = {});
 
 // Part `index` (1..count) of a run split in `count` disjoint parts.
 struct Shard {
@@ -89,8 +93,10 @@ using ArenaListener = std::function<void(const ArenaProgress&)>;
 // Plays the round robin on `jobs` threads, or the matches of one shard of it.
 // Match k of every pair plays the games match k of a two-level run of it
 // would, whatever the jobs and the shard.
+// With `sourceOfB`, the second level's shots come from it.
 ArenaRun playArena(const std::vector<int>& levels, int matches, int rnd, std::uint64_t seed,
-                   const ArenaListener& progress = {}, int jobs = 1, Shard shard = {});
+                   const ArenaListener& progress = {}, int jobs = 1, Shard shard = {},
+                   const ShotSource& sourceOfB = {});
 
 // The whole run from all the shards of it, each once; throws InputError when they do not make one.
 ArenaRun mergeShards(const std::vector<ArenaRun>& shards, const std::vector<std::string>& names);

@@ -35,6 +35,7 @@ Command addShotListCommand(CLI::App& app);
 Command addPlayShotsCommand(CLI::App& app);
 Command addPlayCommand(CLI::App& app);
 Command addServeCommand(CLI::App& app);
+Command addVersusCommand(CLI::App& app);
 
 // The required POSITION argument, a position file whose format the command's help explains.
 void addPositionArgument(CLI::App& command, std::string& file);

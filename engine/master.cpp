@@ -8,9 +8,10 @@
 // are then played out exactly from their whole-pixel release points, one shot
 // for every value the deviation can take, and the best on average is fired.
 //
-// Setting the opponent's best reply against each outcome was tried and left
-// out: it made no difference that whole matches could measure, at four times
-// the thinking time.
+// Where shots are bent, the opponent's best reply from each outcome's resting
+// position is then set against what the outcome won, for the best finalists
+// first: without a deviation the reply at full weight makes every shot look
+// worse than standing still, and level 5 plays for a standstill.
 #include "engine/master.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ class Sweep {
   // its part: in a jam every shot may take its most passes.
   template <class GoOn>
   void run(bool allCores, GoOn goOn) {
+    jammed_ = false;
     const int total = static_cast<int>(shooters_.size() * plan_.lengths.size()) * plan_.directions;
     values_.assign(static_cast<std::size_t>(total), kUnplayed);
     passes_.assign(values_.size(), 0);
@@ -92,10 +94,20 @@ class Sweep {
       const int count = std::min(kPart, total - first);
       auto playOne = [this, first](int k) { play(first + k); };
       forEachItem(count, allCores, playOne);
-      const bool jammed = std::any_of(passes_.begin() + first, passes_.begin() + first + count,
-                                      [this](int passes) { return passes >= mostTested_; });
-      if (jammed || !goOn(first + count, total)) break;
+      jammed_ = std::any_of(passes_.begin() + first, passes_.begin() + first + count,
+                            [this](int passes) { return passes >= mostTested_; });
+      if (jammed_ || !goOn(first + count, total)) break;
     }
+  }
+
+  bool jammed() const { return jammed_; }
+
+  // The value of the best aim played, weighed over the deviation; a shot too
+  // soft to move anything is worth 0.
+  double bestValue() const {
+    double best = 0.0;
+    for (const Aim& a : aims(true)) best = std::max(best, a.value);
+    return best;
   }
 
   int shots() const {
@@ -171,6 +183,7 @@ class Sweep {
   double before_ = 0.0;
   std::vector<double> values_;
   std::vector<int> passes_;
+  bool jammed_ = false;
 };
 
 // One value of a finalist's deviation, played out.
@@ -178,15 +191,27 @@ struct Outcome {
   int finalist = 0;
   int r = 0;
   double value = 0.0;
+  DiskSet after;        // the disks at rest
+  bool goesOn = false;  // the battle goes on after it
+  bool jammed = false;  // the shot still shoved after its most passes
 };
 
 }  // namespace
 
 MasterPlan masterPlan(int ownFactor) {
   MasterPlan plan;
-  // Without a deviation every aim is a single exact shot, so the sweep can
-  // afford three times the directions.
-  plan.own = {{20.0, 40.0, 72.0}, ownFactor == 0 ? 720 : 240};
+  if (ownFactor == 0) {
+    // Every aim is a single exact shot, so the sweep can afford three times
+    // the directions. Six drag lengths here left one in four games of a
+    // match against this plan in a loop that never ends.
+    plan.own = {{20.0, 40.0, 72.0}, 720};
+    return plan;
+  }
+  plan.own = {{14.0, 20.0, 30.0, 40.0, 54.0, 72.0}, 240};
+  plan.finalists = 15;
+  plan.outcomes = 256;
+  plan.reply = {{30.0, 72.0}, 96};
+  plan.repliedOutcomes = 16;
   return plan;
 }
 
@@ -247,7 +272,7 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
     const int values = outcomesOf(ownFactor, shot.length);
     if (f > 0 && static_cast<int>(outcomes.size()) + values > plan.outcomes) break;
     outcomeCount.push_back(values);
-    for (int r = 0; r < values; ++r) outcomes.push_back({static_cast<int>(f), r});
+    for (int r = 0; r < values; ++r) outcomes.push_back({static_cast<int>(f), r, 0.0, {}, false, false});
   }
   finalists.resize(outcomeCount.size());
 
@@ -255,12 +280,15 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
   auto playOut = [&](int k) {
     Outcome& o = outcomes[static_cast<std::size_t>(k)];
     const ShotChoice& c = finalists[static_cast<std::size_t>(o.finalist)];
-    thread_local DiskSet after;
+    DiskSet& after = o.after;
     after = disks;
     const Polar shot = topolar(after[c.disk].x - c.x, after[c.disk].y - c.y);
     const Real angle = ownFactor == 0 ? shot.angle : deviatedAngle(shot.angle, shot.length, o.r, ownFactor);
     const ShotLosses l = playShot(after, c.disk, shotSpeed(shot.length), angle, mostTested);
-    o.value = standing(disksLeft(disks, side) - l.lost[side], disksLeft(disks, 1 - side) - l.lost[1 - side]) - before;
+    const int own = disksLeft(disks, side) - l.lost[side], other = disksLeft(disks, 1 - side) - l.lost[1 - side];
+    o.value = standing(own, other) - before;
+    o.goesOn = own > 0 && other > 0;
+    o.jammed = l.testedPasses >= mostTested;
   };
   // In four parts, for the bar.
   const int count = static_cast<int>(outcomes.size());
@@ -273,19 +301,61 @@ ShotChoice masterShot(const Position& position, const SearchOptions& options, co
   if (stopped()) return {};
   trials += count;
 
-  // The finalist whose outcomes are worth most on average; the earliest on a tie.
-  ShotChoice best;
-  double bestValue = 0.0;
+  // What each finalist's outcomes are worth on average, best first; the
+  // earliest on a tie.
+  std::vector<double> values(finalists.size());
+  std::vector<std::size_t> firstOutcome(finalists.size());
   std::size_t next = 0;
   for (std::size_t f = 0; f < finalists.size(); ++f) {
+    firstOutcome[f] = next;
     double sum = 0.0;
     for (int r = 0; r < outcomeCount[f]; ++r) sum += outcomes[next++].value;
-    const double value = sum / outcomeCount[f];
-    if (best.disk == 0 || value > bestValue) {
-      best = finalists[f];
-      bestValue = value;
+    values[f] = sum / outcomeCount[f];
+  }
+  std::vector<std::size_t> order(finalists.size());
+  for (std::size_t f = 0; f < order.size(); ++f) order[f] = f;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] > values[b]; });
+  std::size_t chosen = order[0];
+
+  // The replies, finalist by finalist best first. A reply only takes away,
+  // so once a finalist is worth as much after the replies as the next one
+  // before them, no later finalist can beat it. A jam met stops the replies,
+  // and the finalists count as they were.
+  const bool jammed =
+      sweep.jammed() || std::any_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.jammed; });
+  if (plan.reply.directions > 0 && !jammed) {
+    const int replyFactor = options.rules.factorFor(1 - side);
+    double chosenValue = 0.0;
+    int replied = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::size_t f = order[i];
+      if (i > 0 && (values[f] <= chosenValue || replied + outcomeCount[f] > plan.repliedOutcomes)) break;
+      replied += outcomeCount[f];
+      double sum = 0.0;
+      bool replyJammed = false;
+      for (int r = 0; r < outcomeCount[f] && !replyJammed; ++r) {
+        const Outcome& o = outcomes[firstOutcome[f] + static_cast<std::size_t>(r)];
+        sum += o.value;
+        if (!o.goesOn) continue;
+        Sweep reply(o.after, 1 - side, replyFactor, plan.reply, mostTested);
+        reply.run(options.allCores, [&](int, int) { return !stopped(); });
+        if (stopped()) return {};
+        trials += reply.shots();
+        replyJammed = reply.jammed();
+        sum -= reply.bestValue();
+      }
+      if (replyJammed) {
+        chosen = order[0];
+        break;
+      }
+      const double value = sum / outcomeCount[f];
+      if (i == 0 || value > chosenValue) {
+        chosen = f;
+        chosenValue = value;
+      }
     }
   }
+  ShotChoice best = finalists[chosen];
   best.trials = trials;
   return best;
 }

@@ -25,6 +25,11 @@ struct MasterPlan {
   // of the other levels see them; the finalists are played out over every
   // value all the same).
   bool weighDeviation = true;
+  // The opponent's best reply set against each outcome played out, searched
+  // by a sweep of its own (none without directions), for the finalists best
+  // first while their outcomes fit `repliedOutcomes`.
+  SweepPlan reply;
+  int repliedOutcomes = 0;
   // A trial stops after this many passes that test for contact, and counts
   // as jammed: shots that come to rest test in a few dozen, a jammed cluster
   // in every pass. A jam ends the sweep it was met in, so a jammed position

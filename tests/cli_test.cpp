@@ -249,6 +249,31 @@ TEST_F(Cli, ArenaStopsAMatchThatWouldNeverEnd) {
   EXPECT_EQ(p.wins[0] + p.wins[1], 1);
 }
 
+// Level B's shots taken from elsewhere: a source that chooses as level B does,
+// as the shot command does, plays the games the arena plays, and is asked for
+// every shot of B and no other. Levels -1 and -2 draw no number for their choice.
+TEST_F(Cli, ArenaTakesLevelBsShotsFromASource) {
+  for (int match : {0, 1}) {
+    std::vector<int> turns;
+    const ShotSource asLevelB = [&](const Position& position, int m, long shot) {
+      EXPECT_EQ(m, match);
+      EXPECT_EQ(shot, static_cast<long>(turns.size()));
+      turns.push_back(position.turn);
+      return computerShot(position, -1, std::nullopt, {.rndfactor = 2});
+    };
+    const PairResult alone = playMatch(-2, -1, match, 2, 5, false, {});
+    const PairResult sourced = playMatch(-2, -1, match, 2, 5, false, {}, asLevelB);
+    EXPECT_EQ(sourced.wins[0], alone.wins[0]);
+    EXPECT_EQ(sourced.battles[0], alone.battles[0]);
+    EXPECT_EQ(sourced.battles[1], alone.battles[1]);
+    EXPECT_EQ(sourced.shots[0], alone.shots[0]);
+    EXPECT_EQ(sourced.shots[1], alone.shots[1]);
+    ASSERT_FALSE(turns.empty());
+    // Level B plays side 1 in even matches, side 0 in odd ones.
+    EXPECT_EQ(std::set<int>(turns.begin(), turns.end()), std::set<int>{1 - match});
+  }
+}
+
 // Matches on threads and in shards: the seed and each match's number decide everything.
 TEST_F(Cli, ArenaPrintsTheSameOnAnyJobsAndItsShardsMergeIntoTheWholeRun) {
   const std::vector<std::string> run = {"arena", "--levels=-2,-1,0", "--matches", "3",     "--rnd",

@@ -185,14 +185,16 @@ TEST(MasterLevel, WeighsItsShotByTheRandomFactorOfItsOwnSide) {
 
 // The finalists are played out best first while their outcomes fit the
 // budget, and a finalist whose outcomes fill it exactly is played too. This
-// pins today's plan on a narrow sweep: on the shared position with few disks
-// at random factor 2 the two best aims take 4 outcomes each, and the second
-// is the better.
+// pins the budget on a narrow sweep of three lengths without replies: on the
+// shared position with few disks at random factor 2 the two best aims take 4
+// outcomes each, and the second is the better.
 TEST(MasterLevel, FinalistsThatFillTheOutcomeBudgetExactlyArePlayed) {
   const Position& fewDisks = scenarios()[1].position;
   ASSERT_EQ(scenarios()[1].name, "few disks");
   MasterPlan plan = masterPlan(2);
-  plan.own.directions = 24;
+  plan.own = {{20.0L, 40.0L, 72.0L}, 24};
+  plan.finalists = 10;
+  plan.reply = {};
   const int sweep = 2 * 3 * 24;  // two own disks, three lengths
   plan.outcomes = 8;
   EXPECT_EQ(masterShot(fewDisks, bentAt(2), plan), (ShotChoice{2, 129, 166, sweep + 8}));
