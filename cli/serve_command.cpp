@@ -296,6 +296,8 @@ class Server final : public net::RoomEvents {
   }
 
   void save() {
+    std::error_code made;
+    std::filesystem::create_directories(options_.stateDir, made);
     const std::filesystem::path temporary = stateFile().string() + ".tmp";
     {
       std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

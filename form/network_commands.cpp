@@ -1,4 +1,5 @@
 // Hosting, joining and leaving a network game.
+#include <array>
 #include <random>
 
 #include "form/Unit1.h"
@@ -14,6 +15,8 @@ void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLin
   options.match.skill[0] = static_cast<std::int8_t>(seat.level);
   options.match.comp[1] = false;
   options.match.skill[1] = 0;
+  // The record's date and time as the local history writes them.
+  options.dateAndTime = [] { return std::array<std::string, 2>{shortDateText(), timeOfDayText()}; };
   const MatchOptions shown = options.match;
   network = std::make_unique<NetworkGame>(*this, std::move(options), std::move(link));
   // The board shows the opening until the other player joins and the match begins.

@@ -69,6 +69,11 @@ void GuestSession::received(std::string_view frame) {
       return;
     case Message::kBye:
     case Message::kError:
+      // A record still waiting behind a moving board is the host's last word: it is kept.
+      for (const Message& waiting : waiting_) {
+        if (waiting.type == Message::kRecord) takeRecord(*waiting.record);
+      }
+      waiting_.clear();
       end("the host closed the game: " + m->reason, false);
       return;
     case Message::kRefused:

@@ -131,6 +131,16 @@ class Game {
 
   // One round: whoever may shoot does, every match runs to rest, the frames cross.
   void play(Guest& g) {
+    shootAndRunHost(g);
+    deliver();
+    while (g.session.animating()) g.session.tick();
+    g.session.tick();
+    deliver();
+  }
+
+  // The first half of a round: the shots, and the host's match run to rest; the
+  // guest has heard nothing of it yet.
+  void shootAndRunHost(Guest& g) {
     passTime(5);
     if (host->canShoot()) {
       const ShotChoice c = hostMatch.computerChoice(hostLevel_, search());
@@ -144,10 +154,6 @@ class Game {
     }
     deliver();
     while (hostMatch.state().moving && !host->holding()) host->tick();
-    deliver();
-    while (g.session.animating()) g.session.tick();
-    g.session.tick();
-    deliver();
   }
 
   static SearchOptions search() {
@@ -254,6 +260,29 @@ TEST(NetMatch, ARecordWhoseReceiptWasLostComesOnceMoreWithTheWelcome) {
   ASSERT_TRUE(got) << fault;
   EXPECT_EQ(got->type, net::Message::kGot);
   EXPECT_EQ(got->match, 1);
+}
+
+TEST(NetMatch, ARecordWaitingBehindAMovingBoardIsKeptWhenTheHostLeaves) {
+  Game game(0);
+  Guest& g = game.join(0);
+  for (int round = 0; round < 20000 && game.wire.records.empty(); ++round) {
+    game.shootAndRunHost(g);
+    if (game.wire.records.empty()) {
+      game.deliver();
+      while (g.session.animating()) g.session.tick();
+      g.session.tick();
+      game.deliver();
+    }
+  }
+  ASSERT_EQ(game.wire.records.size(), 1u);
+  // The host leaves at once: its last shot, rest and record reach a board that
+  // has yet to play the shot out.
+  game.host->leave("the host has left");
+  game.deliver();
+  EXPECT_TRUE(g.mirror.state().moving);
+  ASSERT_EQ(g.wire.records.size(), 1u);
+  EXPECT_EQ(g.wire.records[0].lines, game.wire.records[0].lines);
+  EXPECT_EQ(g.wire.records[0].hash, game.wire.records[0].hash);
 }
 
 // A computer near an edge aims from off the picture: such a release point is a
