@@ -479,8 +479,10 @@ class End final : private net::HostEvents, private net::GuestEvents {
               guest_->received(frame);
               play(false);
             },
-            [this, peer] {
-              if (peer != peer_) return;
+            // Weakly: the connection keeps this call, which must not keep the connection.
+            [this, weak = std::weak_ptr<Peer>(peer)] {
+              const std::shared_ptr<Peer> lost = weak.lock();
+              if (!lost || lost != peer_) return;
               noticing_ = true;
               guest_->disconnected();
               noticing_ = false;
