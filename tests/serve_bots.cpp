@@ -173,7 +173,8 @@ struct Game {
   }
   // The side to move shoots a random disk of its own towards a random point, once its time comes.
   void maybeShoot(double now) {
-    if (alone || shotSentAt > 0 || move < 0 || state.moving || now < nextShotAt) return;
+    // A game that has played its matches shoots no more while the others finish theirs.
+    if (done() || alone || shotSentAt > 0 || move < 0 || state.moving || now < nextShotAt) return;
     Player& p = *players[state.turn];
     if (!p.open()) return;
     std::vector<int> disks;
