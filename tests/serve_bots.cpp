@@ -75,7 +75,8 @@ class Player : public std::enable_shared_from_this<Player> {
  private:
   void read();
   void writeNext();
-  void lost();
+  // Connection `connection` is gone; calls for a connection already given up are ignored.
+  void lost(std::uint64_t connection);
   asio::io_context& io_;
   Game& game_;
   int side_;
@@ -83,6 +84,7 @@ class Player : public std::enable_shared_from_this<Player> {
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
   bool writing_ = false, open_ = false;
+  std::uint64_t connection_ = 0;  // the current connection's number: a read and a write may both fail on it
 };
 
 struct Options {
@@ -192,42 +194,45 @@ struct Game {
 
 void Player::connect() {
   auto self = shared_from_this();
+  const std::uint64_t connection = ++connection_;
   open_ = false;
   ws_ = std::make_unique<websocket::stream<beast::tcp_stream>>(io_);
   auto resolver = std::make_shared<tcp::resolver>(io_);
-  resolver->async_resolve(
-      game_.options.host, game_.options.port,
-      [self, resolver](beast::error_code ec, tcp::resolver::results_type results) {
-        if (ec) return self->lost();
-        beast::get_lowest_layer(*self->ws_).async_connect(results, [self](beast::error_code ec, const tcp::endpoint&) {
-          if (ec) return self->lost();
-          beast::get_lowest_layer(*self->ws_).expires_never();
-          beast::error_code ignored;
-          beast::get_lowest_layer(*self->ws_).socket().set_option(tcp::no_delay(true), ignored);
-          self->ws_->text(true);
-          self->ws_->async_handshake(self->game_.options.host, "/", [self](beast::error_code ec) {
-            if (ec) return self->lost();
-            self->open_ = true;
-            Game& g = self->game_;
-            if (g.code.empty()) {
-              MatchOptions o;
-              o.comp[0] = true;
-              o.skill[0] = -4;
-              o.rndfactor = 2;
-              self->send(net::createFrame("Bot", o));
-            } else {
-              self->send(net::joinFrame(g.code, "Bot", true, -4, self->side_));
-            }
-            self->read();
-          });
-        });
-      });
+  resolver->async_resolve(game_.options.host, game_.options.port,
+                          [self, resolver, connection](beast::error_code ec, tcp::resolver::results_type results) {
+                            if (ec) return self->lost(connection);
+                            beast::get_lowest_layer(*self->ws_)
+                                .async_connect(results, [self, connection](beast::error_code ec, const tcp::endpoint&) {
+                                  if (ec) return self->lost(connection);
+                                  beast::get_lowest_layer(*self->ws_).expires_never();
+                                  beast::error_code ignored;
+                                  beast::get_lowest_layer(*self->ws_).socket().set_option(tcp::no_delay(true), ignored);
+                                  self->ws_->text(true);
+                                  self->ws_->async_handshake(
+                                      self->game_.options.host, "/", [self, connection](beast::error_code ec) {
+                                        if (ec) return self->lost(connection);
+                                        self->open_ = true;
+                                        Game& g = self->game_;
+                                        if (g.code.empty()) {
+                                          MatchOptions o;
+                                          o.comp[0] = true;
+                                          o.skill[0] = -4;
+                                          o.rndfactor = 2;
+                                          self->send(net::createFrame("Bot", o));
+                                        } else {
+                                          self->send(net::joinFrame(g.code, "Bot", true, -4, self->side_));
+                                        }
+                                        self->read();
+                                      });
+                                });
+                          });
 }
 
 void Player::read() {
   auto self = shared_from_this();
-  ws_->async_read(buffer_, [self](beast::error_code ec, std::size_t) {
-    if (ec) return self->lost();
+  ws_->async_read(buffer_, [self, connection = connection_](beast::error_code ec, std::size_t) {
+    if (ec) return self->lost(connection);
+    if (connection != self->connection_) return;  // a connection given up
     const std::string frame = beast::buffers_to_string(self->buffer_.data());
     self->buffer_.consume(self->buffer_.size());
     self->game_.received(*self, frame);
@@ -243,16 +248,18 @@ void Player::writeNext() {
   writing_ = true;
   lastSent_ = nowMs();
   auto self = shared_from_this();
-  ws_->async_write(asio::buffer(queue_.front()), [self](beast::error_code ec, std::size_t) {
-    if (ec) return self->lost();
+  ws_->async_write(asio::buffer(queue_.front()), [self, connection = connection_](beast::error_code ec, std::size_t) {
+    if (ec) return self->lost(connection);
+    if (connection != self->connection_) return;
     self->queue_.pop_front();
     self->writeNext();
   });
 }
 
 // A dropped connection tries again after a while, as a player's client does.
-void Player::lost() {
-  if (!open_ && ws_ == nullptr) return;
+void Player::lost(std::uint64_t connection) {
+  if (connection != connection_) return;
+  ++connection_;
   const bool wasOpen = open_;
   open_ = false;
   writing_ = false;
