@@ -81,7 +81,6 @@ class Player : public std::enable_shared_from_this<Player> {
   Game& game_;
   int side_;
   std::unique_ptr<websocket::stream<beast::tcp_stream>> ws_;
-  beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
   bool writing_ = false, open_ = false;
   std::uint64_t connection_ = 0;  // the current connection's number: a read and a write may both fail on it
@@ -230,12 +229,13 @@ void Player::connect() {
 
 void Player::read() {
   auto self = shared_from_this();
-  ws_->async_read(buffer_, [self, connection = connection_](beast::error_code ec, std::size_t) {
+  // Each read has a buffer of its own: a frame that a connection given up still
+  // completes must not run into the next connection's first.
+  auto buffer = std::make_shared<beast::flat_buffer>();
+  ws_->async_read(*buffer, [self, buffer, connection = connection_](beast::error_code ec, std::size_t) {
     if (ec) return self->lost(connection);
     if (connection != self->connection_) return;  // a connection given up
-    const std::string frame = beast::buffers_to_string(self->buffer_.data());
-    self->buffer_.consume(self->buffer_.size());
-    self->game_.received(*self, frame);
+    self->game_.received(*self, beast::buffers_to_string(buffer->data()));
     self->read();
   });
 }
