@@ -227,13 +227,19 @@ void NetworkGame::welcomed(const std::string& hostName) {
     rejoinSince_ = -1;
     news_ = texts::kRejoined;
   } else if (guest_->alone()) {
-    form_.setLastMessage(createdMessage());
+    // Alone with nobody named: a created game waiting for its second player.
+    form_.selected = 0;
+    otherLeft_ = !hostName.empty();
+    form_.setLastMessage(otherLeft_ ? texts::waitingForRejoin(hostName) : createdMessage());
     return;
+  } else if (otherLeft_) {
+    news_ = hostName + " has joined the game again";
   } else if (creating()) {
     news_ = hostName + " has joined the game";
   } else {
     news_ = "You have joined the game of " + hostName;
   }
+  otherLeft_ = false;
   showNews();
   form_.drawNameBands();
 }

@@ -35,6 +35,10 @@ inline constexpr const char* kLastMessagePrefix = "Last message: ";
 inline constexpr const char* kRejoining = "Connection lost; trying to rejoin\u2026";
 inline constexpr const char* kRejoined = "Rejoined.";
 inline std::string couldNotRejoin(const std::string& reason) { return "Could not rejoin: " + reason + "."; }
+// The other player of a game on a server dropped; the match holds until they are back.
+inline std::string waitingForRejoin(const std::string& name) {
+  return name + " left; the game waits for them to join again";
+}
 inline constexpr const char* kAbout =
     "Disk Battle\n\n"
     "Two sides, eight disks each. Press on one of your disks, drag away from it and release: "

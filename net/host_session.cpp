@@ -54,6 +54,8 @@ void HostSession::emptySeatOf(ConnectionId id, const std::string& reason) {
   if (side < 0) return;
   seats_[side] = 0;
   events_.left(names_[side] + " left: " + reason);
+  // In a served game the other player hears that it now waits alone.
+  if (options_.served && seats_[1 - side] != 0) welcome(1 - side);
 }
 
 void HostSession::disconnected(ConnectionId id) {

@@ -116,6 +116,7 @@ class Game {
         }
         if (g->wire.closed && wire.closed.count(g->id) == 0) {
           wire.closed[g->id] = "closed by the guest";
+          moved = true;  // the other player may hear of it
           host->disconnected(g->id);
         }
       }
@@ -525,6 +526,7 @@ class Served {
         }
         if (p->wire.closed && wire.closed.count(p->id) == 0) {
           wire.closed[p->id] = "closed by the player";
+          moved = true;  // the other player may hear of it
           rooms->disconnected(p->id);
         }
       }
@@ -623,18 +625,23 @@ TEST(NetRooms, ADroppedPlayerTakesBackItsSeatAndATakenSideIsRefused) {
     while (!other.session.canShoot()) server.play();
     gone.wire.closed = true;
     server.deliver();
-    // The match holds: a shot sent now is dropped, and asked for again once the other is back.
+    // The other player hears that it waits alone, and may not shoot meanwhile.
+    EXPECT_TRUE(other.session.alone());
+    EXPECT_FALSE(other.session.canShoot());
+    EXPECT_EQ(other.session.hostName(), dropped == 0 ? "Creator" : "Joiner");
+    // The match holds: a shot already on its way is dropped, and asked for again once the other is back.
     const std::uint64_t held = other.mirror.stateHash();
     int disk = 1;
     while (sideOfDisk(disk) != other.session.side() || !other.mirror.state().disks[disk].alive) ++disk;
-    ASSERT_TRUE(other.session.shoot(disk, 200, 200));
+    server.rooms->received(other.id, net::shotFrame(other.session.move(), disk, 200, 200));
     server.deliver();
     EXPECT_EQ(other.mirror.stateHash(), held);
-    EXPECT_FALSE(other.session.canShoot());
     server.connect(gone);
     ASSERT_TRUE(gone.session.welcomed());
     EXPECT_EQ(gone.session.side(), dropped);
     EXPECT_EQ(gone.mirror.stateHash(), other.mirror.stateHash());
+    EXPECT_FALSE(other.session.alone());
+    EXPECT_TRUE(other.session.canShoot());
     server.playUntilRecords(1, creator, joiner);
     ASSERT_EQ(creator.wire.records.size(), 1u);
     ASSERT_EQ(joiner.wire.records.size(), 1u);
