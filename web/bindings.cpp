@@ -378,6 +378,15 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     afterNetworkCall();
   }
   bool inNetworkGame() const { return session_ != nullptr; }
+  // The rests this page reached by itself and compared with the host's, and
+  // those it took over where its own differed: with the desktop as the host,
+  // its double and the host's long double part in the last bits.
+  val networkRests() const {
+    val o = val::object();
+    o.set("compared", session_ ? static_cast<double>(session_->restsCompared()) : 0.0);
+    o.set("corrected", session_ ? static_cast<double>(session_->corrections()) : 0.0);
+    return o;
+  }
   // The game's code as a person reads it ("abcde-fghjk"), once it is known; else empty.
   std::string networkCode() const {
     return session_ && !session_->code().empty() ? net::shownJoinCode(session_->code()) : "";
@@ -386,6 +395,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   // The connection's side: what the page's WebSocket reports, and the time.
   void networkOpened() {
     if (!session_) return;
+    opened_ = true;
     session_->connected();
     afterNetworkCall();
   }
@@ -655,6 +665,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     if (session_) leaveNetworkGame();
     ownName_ = options.name;
     creating_ = options.create.has_value();
+    opened_ = false;
     everWelcomed_ = false;
     rejoinSince_ = -1;
     news_.clear();
@@ -696,7 +707,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
 
   void connectionLost(const std::string& reason) {
     if (!everWelcomed_) {
-      endNetworkGame(texts::networkGameEnded(reason));
+      endNetworkGame(opened_ ? texts::networkGameEnded(reason) : texts::networkGameNotStarted(reason));
       return;
     }
     if (!rejoining()) {
@@ -837,6 +848,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   std::unique_ptr<net::GuestSession> session_;
   std::string ownName_;
   bool creating_ = false;
+  bool opened_ = false;  // the first connection was made
   bool everWelcomed_ = false;
   bool noticing_ = false;          // inside a call that may end the session on a drop
   std::int64_t now_ = 0;           // milliseconds, as the page's clock said last
@@ -935,6 +947,7 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("leaveNetworkGame", &WebGame::leaveNetworkGame)
       .function("inNetworkGame", &WebGame::inNetworkGame)
       .function("networkCode", &WebGame::networkCode)
+      .function("networkRests", &WebGame::networkRests)
       .function("networkOpened", &WebGame::networkOpened)
       .function("networkReceived", &WebGame::networkReceived)
       .function("networkClosed", &WebGame::networkClosed)

@@ -1,4 +1,5 @@
-// Must not build: the page's C++ sees the layers without Qt (the networked match among them), not the Qt WebSockets link.
+// Must not build: the page's C++ sees the layers without Qt (the networked match among them), not the Qt WebSockets
+// link.
 #include "match/match.h"
 #include "net/net.h"
 #include "options/options.h"

@@ -126,15 +126,19 @@ const connection = {
       return;
     }
     connection.socket = socket;
+    let opened = false;
     const current = (event) => () => socket === connection.socket && networkEvent(event);
-    socket.onopen = current(() => game.networkOpened());
+    socket.onopen = current(() => {
+      opened = true;
+      game.networkOpened();
+    });
     socket.onmessage = ({ data }) => {
       if (typeof data === 'string') current(() => game.networkReceived(data))();
     };
     socket.onclose = ({ reason }) => {
       current(() => {
         connection.socket = null;
-        game.networkClosed(reason);
+        game.networkClosed(reason || (opened ? '' : `nothing answers at ${connection.address}`));
       })();
     };
   },
@@ -487,7 +491,8 @@ function proposeSeat() {
   $('JoinLevel').value = o.skill[side];
   $('JoinCode').disabled = creating;
   $('JoinTold').textContent = creating
-    ? "A server's address: you pass the code it gives on to the other player.\nYour options rule the match: the random factor and who begins."
+    ? "A server's address: you pass the code it gives on to the other player.\n" +
+      'Your options rule the match: the random factor and who begins.'
     : 'The host or the other player tells you an address and the join code.';
 }
 
@@ -634,6 +639,7 @@ window.diskbattle = {
   lastMessage: () => game.lastMessage(),
   inNetworkGame: () => game.inNetworkGame(),
   networkCode: () => game.networkCode(),
+  networkRests: () => game.networkRests(),
   moving: () => game.moving(),
   thinking: () => game.thinking(),
   frames: () => frames,

@@ -23,7 +23,8 @@ before(async () => {
   assert.ok(existsSync(cli), `the room server is the command-line tool: ${cli} (DISKBATTLE_CLI names another)`);
   site = await serve();
   browser = await launch();
-  room = { port: await freePort(), stateDir: mkdtempSync(join(tmpdir(), 'diskbattle-rooms-')), process: null, events: '' };
+  const stateDir = mkdtempSync(join(tmpdir(), 'diskbattle-rooms-'));
+  room = { port: await freePort(), stateDir, process: null, events: '' };
   await startRoom();
 });
 after(async () => {
@@ -43,9 +44,8 @@ async function freePort() {
 
 // Starts `serve` on the room's port and state folder and waits until it takes connections.
 async function startRoom() {
-  room.process = spawn(cli, ['serve', '--port', String(room.port), '--bind', '127.0.0.1', '--state-dir', room.stateDir], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
+  const args = ['serve', '--port', String(room.port), '--bind', '127.0.0.1', '--state-dir', room.stateDir];
+  room.process = spawn(cli, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   // One line a game event.
   room.process.stdout.on('data', (chunk) => (room.events += chunk));
   for (let tries = 0; ; ++tries) {
@@ -71,9 +71,8 @@ async function stopRoom() {
 
 // The tool's bot, joining a game with its code.
 function bot(code, level) {
-  const child = spawn(cli, ['play', '--join', `ws://127.0.0.1:${room.port}`, '--code', code, '--level', String(level)], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const args = ['play', '--join', `ws://127.0.0.1:${room.port}`, '--code', code, '--level', String(level)];
+  const child = spawn(cli, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   child.output = '';
   child.stdout.on('data', (chunk) => (child.output += chunk));
   child.stderr.on('data', (chunk) => (child.output += chunk));
@@ -96,10 +95,11 @@ async function freshPage(size = {}) {
         });
       }),
   });
+  // Nothing may be thrown into the console; a connection refused is the browser's own report.
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
   page.on('console', (message) => {
-    if (message.type() === 'error' && !/WebSocket connection/.test(message.text())) {
-      console.error(`page console: ${message.text()}`);
-    }
+    if (message.type() === 'error' && !/^WebSocket connection/.test(message.text())) page.errors.push(message.text());
   });
   return page;
 }
@@ -164,7 +164,7 @@ async function sameRest(pages, turn) {
   return a;
 }
 
-test('a game the page creates on the server: a bot joins, the server restarts under them, and the match goes into both histories', async () => {
+test('a game the page creates: a bot joins, the server restarts under them, the match goes into both histories', async () => {
   // The page's side is played by its computer at level 5, which ends a match soonest.
   const page = await freshPage();
   await joinThroughDialog(page, { comp: true, level: 5 });
@@ -192,7 +192,11 @@ test('a game the page creates on the server: a bot joins, the server restarts un
   const record = opponent.output.match(/^.* \| Comp 1 l:5 \/ Comp 2 l:1 \| The beginner: .*\r?\nThe WINNER: .*$/m);
   assert.ok(record, opponent.output);
   await page.waitForFunction(() => localStorage.getItem('history.txt'), null, { polling: 100, timeout: 10000 });
-  assert.equal(await page.evaluate(() => localStorage.getItem('history.txt')), record[0].replace(/\r?\n/, '\r\n') + '\r\n');
+  const history = await page.evaluate(() => localStorage.getItem('history.txt'));
+  assert.equal(history, record[0].replace(/\r?\n/, '\r\n') + '\r\n');
+  // Its own rests, in its double, were compared with the server's and the server's taken: never a fault.
+  const rests = await page.evaluate(() => window.diskbattle.networkRests());
+  assert.ok(rests.compared > 20, JSON.stringify(rests));
   const said = await messages(page);
   assert.ok(said.some((m) => / have wone last batle!/.test(m)), said.join('\n'));
   assert.ok(said.some((m) => /^Match 1 is over: The WINNER: Comp [12] l:[15]/.test(m)), said.join('\n'));
@@ -206,10 +210,11 @@ test('a game the page creates on the server: a bot joins, the server restarts un
   assert.ok(await page.locator('#NetworkCode').isHidden());
   const normalCode = code.replace('-', '');
   await waitFor(() => new RegExp(`^left ${normalCode}: .*chose to leave$`, 'm').test(room.events), room.events);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
-test('two pages play each other through the server: a shot on one shows on the other with the same resting disks', async () => {
+test('two pages play each other through the server: a shot on one shows on the other, resting alike', async () => {
   const [creator, joiner] = [await freshPage(), await freshPage({ width: 390, height: 844 })];
   await joinThroughDialog(creator);
   const code = await shownCode(creator);
@@ -231,5 +236,47 @@ test('two pages play each other through the server: a shot on one shows on the o
     rest = await sameRest(pages, 1 - turn);
     assert.notDeepEqual(rest.disks, opening.disks);
   }
-  for (const page of pages) await page.close();
+  for (const page of pages) {
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('what keeps a page out of a game is said in its texts, and it goes on playing on its own', async () => {
+  const page = await freshPage({ width: 390, height: 844 });
+  const cases = [
+    // address, code, the dialog's answer (it stays open) or the last message once the game is given up
+    { address: 'localhost:1234', code: 'abcde-fghjk', dialog: 'That is not an address to join: type ws://HOST:PORT' },
+    { address: 'ROOM', code: 'abc', dialog: 'That is not a join code: it has ten letters, like abcde-fghjk' },
+    { address: 'ROOM', code: 'abcde-fghjk', message: /^The host did not let you in: wrong code$/ },
+    {
+      address: 'ws://127.0.0.1:NOBODY',
+      code: 'abcde-fghjk',
+      message: /^The network game could not start: nothing answers at ws:\/\/127\.0\.0\.1:\d+\/$/,
+    },
+  ];
+  const nobody = await freePort();
+  for (const c of cases) {
+    const address = c.address.replace('ROOM', `ws://127.0.0.1:${room.port}`).replace('NOBODY', String(nobody));
+    if ((await page.locator('#JoinDialog').getAttribute('open')) === null) await page.click('#JoinNetwork1');
+    await page.fill('#JoinAddress', address);
+    await page.check('#JoinByCode');
+    await page.fill('#JoinCode', c.code);
+    await page.click('#JoinOk');
+    if (c.dialog) {
+      assert.equal(await page.locator('#JoinProblem').textContent(), c.dialog);
+      assert.notEqual(await page.locator('#JoinDialog').getAttribute('open'), null);
+      assert.equal(await page.evaluate(() => window.diskbattle.inNetworkGame()), false);
+    } else {
+      await page.waitForFunction(() => !window.diskbattle.inNetworkGame(), null, { polling: 50 });
+      assert.match(await page.evaluate(() => window.diskbattle.lastMessage()), c.message);
+    }
+  }
+  // Back in a game of its own: a person's shot moves the disks at once.
+  await waitForRest(page);
+  const { turn } = await position(page);
+  await personShoots(page, turn);
+  assert.equal(await page.evaluate(() => window.diskbattle.moving()), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
