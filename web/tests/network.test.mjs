@@ -1,6 +1,7 @@
 // The page in network games through the room server: a game it creates that
-// the tool's bot joins, two pages playing each other, and a server restarted
-// under a game, which the page rejoins by itself.
+// the tool's bot joins, across a restart of the server that the page rejoins by
+// itself; two pages playing each other; what keeps a page out of a game; and a
+// server gone for good, which the page gives up after a minute.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -172,11 +173,10 @@ test('a game the page creates: a bot joins, the server restarts under them, the 
   assert.match(code, /^[a-z]{5}-[a-z]{5}$/);
   await waitForMessage(page, /^You have created a network game with the code [a-z]{5}-[a-z]{5}; it begins/);
   const opponent = bot(code, 1);
-  await waitForMessage(page, /^Comp has joined the game\. (Your turn|Turn of Comp 2 l:1)$/);
   const exited = once(opponent, 'exit');
+  await waitForMessage(page, /^Comp has joined the game\. (Your turn|Turn of Comp 2 l:1)$/);
 
   // A few shots in, the server stops (keeping the game) and starts again.
-  const opening = await position(page);
   await page.waitForFunction((n) => window.diskbattle.position().disks.filter((d) => d.alive).length < n, 16, {
     timeout: 30000,
   });
@@ -201,7 +201,6 @@ test('a game the page creates: a bot joins, the server restarts under them, the 
   assert.ok(said.some((m) => / have wone last batle!/.test(m)), said.join('\n'));
   assert.ok(said.some((m) => /^Match 1 is over: The WINNER: Comp [12] l:[15]/.test(m)), said.join('\n'));
   assert.ok(!said.some((m) => /has ended|could not|not taken/i.test(m)), said.join('\n'));
-  assert.notDeepEqual(await position(page), opening);
 
   // Leaving says goodbye, and the page plays on its own.
   await page.click('#LeaveNetwork1');
@@ -278,5 +277,38 @@ test('what keeps a page out of a game is said in its texts, and it goes on playi
   await personShoots(page, turn);
   assert.equal(await page.evaluate(() => window.diskbattle.moving()), true);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a server gone for good: the page tries to rejoin for a minute, says it could not, and plays on its own', async () => {
+  // The page's clock runs fast: a minute of attempts every 2 s.
+  const page = await openGame(browser, site.url, {
+    prepare: async (page) => {
+      await page.clock.install();
+      await page.addInitScript(() => localStorage.clear());
+    },
+  });
+  const lastMessage = () => page.evaluate(() => window.diskbattle.lastMessage());
+  const runUntil = async (condition, ms, what) => {
+    for (let k = 0; k < 200 && !(await condition()); ++k) {
+      await page.clock.runFor(ms);
+      await new Promise((done) => setTimeout(done, 20)); // for the sockets' real events
+    }
+    assert.ok(await condition(), what);
+  };
+  await joinThroughDialog(page);
+  await runUntil(async () => (await lastMessage()).startsWith('You have created'), 100, 'the game is created');
+  await stopRoom();
+  try {
+    await runUntil(async () => (await lastMessage()) === REJOINING, 100, 'the page says it rejoins');
+    await page.clock.runFor(50000);
+    assert.equal(await lastMessage(), REJOINING);
+    assert.ok(await page.evaluate(() => window.diskbattle.inNetworkGame()));
+    await runUntil(async () => !(await page.evaluate(() => window.diskbattle.inNetworkGame())), 2000, 'it gives up');
+    assert.match(await lastMessage(), /^Could not rejoin: .+\.$/);
+    assert.equal(await page.locator('#JoinNetwork1').isDisabled(), false);
+  } finally {
+    await startRoom();
+  }
   await page.close();
 });
