@@ -34,10 +34,8 @@ using tcp = asio::ip::tcp;
 // A frame beyond this is cut off by the connection itself; the session refuses
 // those over its own limit with a reason, so a slightly long frame is told why.
 constexpr std::size_t kMostFrameBytes = 64 * 1024;
-constexpr int kIdleMs = 50;                    // how often time reaches the session when nothing else happens
-constexpr std::int64_t kFarewellMs = 2000;     // to say goodbye before leaving
-constexpr std::int64_t kRejoinEveryMs = 2000;  // a dropped guest connects again so often
-constexpr std::int64_t kRejoinForMs = 60000;   // and for so long
+constexpr int kIdleMs = 50;                 // how often time reaches the session when nothing else happens
+constexpr std::int64_t kFarewellMs = 2000;  // to say goodbye before leaving
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -157,7 +155,7 @@ SearchOptions searchOptions() {
 // for its guest, or a guest's, connecting to a game. Every event and a timer
 // run play(); a leaving end stops once its connections are closed or its
 // farewell time is up. A guest whose connection drops after its welcome
-// connects again every kRejoinEveryMs for kRejoinForMs and plays on.
+// connects again every net::kRejoinEveryMs for net::kRejoinForMs and plays on.
 class End final : private net::HostEvents, private net::GuestEvents {
  public:
   End(const NetworkPlay& play, std::ostream& out, std::ostream& progress)
@@ -333,7 +331,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
     } else if (guest_->alone()) {
       // Alone with nobody named: a created game waiting for its second player.
       otherLeft_ = !otherName.empty();
-      if (otherLeft_) progress_ << texts::waitingForRejoin(otherName) << "\n";
+      if (otherLeft_) progress_ << texts::otherLeft(otherName + " left", net::shownJoinCode(guest_->code())) << "\n";
     } else if (play_.create || otherLeft_) {
       progress_ << otherName << (otherLeft_ ? " joined again" : " joined") << "\n";
     } else {
@@ -463,7 +461,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
     const auto peer = std::make_shared<Peer>(tcp::socket(io_));
     peer_ = peer;
     beast::tcp_stream& stream = peer->ws().next_layer();
-    stream.expires_after(std::chrono::milliseconds(kRejoinEveryMs));
+    stream.expires_after(std::chrono::milliseconds(net::kRejoinEveryMs));
     stream.async_connect(endpoints_, [this, peer](beast::error_code ec, const tcp::endpoint&) {
       if (peer != peer_) return;
       if (ec) {
@@ -522,11 +520,11 @@ class End final : private net::HostEvents, private net::GuestEvents {
   void tryToRejoin() {
     const std::int64_t now = nowMs();
     if (peer_ || now < nextAttempt_) return;
-    if (now - rejoinSince_ >= kRejoinForMs) {
+    if (now - rejoinSince_ >= net::kRejoinForMs) {
       fail(texts::couldNotRejoin(lastFailure_));
       return;
     }
-    nextAttempt_ = now + kRejoinEveryMs;
+    nextAttempt_ = now + net::kRejoinEveryMs;
     connect();
   }
 

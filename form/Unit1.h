@@ -216,9 +216,9 @@ class TForm1 : private MatchObserver {
   void enablePracticeItems();
 
   // ---- a network game (Game menu, after the practice items) ----
-  TMenuItem HostNetwork1{"H&ost a network game\u2026"};
-  TMenuItem JoinNetwork1{"&Join a network game\u2026"};
-  TMenuItem LeaveNetwork1{"&Leave the network game"};
+  TMenuItem HostNetwork1{texts::kHostNetworkItem};
+  TMenuItem JoinNetwork1{texts::kJoinNetworkItem};
+  TMenuItem LeaveNetwork1{texts::kLeaveNetworkItem};
   // The game this player hosts or has joined; none in a local game.
   std::unique_ptr<NetworkGame> network;
   // Hosts a network game on `link`, which listens already: this player's side

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "form/Unit1.h"
+#include "match/texts.h"
 #include "records/records.h"
 
 void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link) {
@@ -36,7 +37,7 @@ void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, s
   // The board shows the opening until the host's match arrives.
   startMatch(MatchOptions{});
   enableNetworkItems();
-  setLastMessage("Joining the network game...");
+  setLastMessage(texts::kJoiningNetworkGame);
 }
 
 void TForm1::createNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link) {
@@ -55,13 +56,13 @@ void TForm1::createNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkL
   // The board shows the opening until the other player joins and the match begins.
   startMatch(match);
   enableNetworkItems();
-  setLastMessage("Creating a network game...");
+  setLastMessage(texts::kCreatingNetworkGame);
 }
 
 void TForm1::LeaveNetwork1Click() {
   if (!network) return;
   network->leave("chose to leave");
-  endNetworkGame("You have left the network game");
+  endNetworkGame(texts::kLeftNetworkGame);
 }
 
 void TForm1::endNetworkGame(const std::string& message) {

@@ -79,12 +79,12 @@ void NetworkGame::timePassed(std::int64_t nowMs) {
   guest_->timePassed(nowMs);
   noticing_ = false;
   if (!rejoining() || over_ || now_ < nextAttempt_) return;
-  if (now_ - rejoinSince_ >= kRejoinForMs) {
+  if (now_ - rejoinSince_ >= net::kRejoinForMs) {
     end(texts::couldNotRejoin(lastFailure_));
     return;
   }
   // An attempt that has not been welcomed by now is dropped for a new one.
-  nextAttempt_ = now_ + kRejoinEveryMs;
+  nextAttempt_ = now_ + net::kRejoinEveryMs;
   failureNoted_ = false;
   link_->reconnect();
 }
@@ -93,7 +93,7 @@ void NetworkGame::failed(const std::string& reason) {
   if (rejoining()) {
     noteFailure(reason);
   } else {
-    end("The network game could not start: " + reason);
+    end(texts::networkGameNotStarted(reason));
   }
 }
 
@@ -107,7 +107,7 @@ void NetworkGame::noteFailure(const std::string& reason) {
 void NetworkGame::connectionLost(const std::string& reason) {
   if (over_) return;
   if (!everWelcomed_) {
-    end("The network game has ended: " + reason);
+    end(texts::networkGameEnded(reason));
     return;
   }
   if (!rejoining()) {
@@ -182,9 +182,7 @@ void NetworkGame::showNews() {
 
 void NetworkGame::showTurn() {
   const std::uint8_t turn = form_.match.state().turn;
-  std::string message = news_.empty() ? "" : news_ + (news_.ends_with('.') ? " " : ". ");
-  message += turn == side() ? "Your turn" : "Turn of " + nameOf(turn);
-  form_.setLastMessage(message);
+  form_.setLastMessage(texts::turnNews(news_, turn == side(), nameOf(turn)));
   news_.clear();
 }
 
@@ -195,7 +193,7 @@ void NetworkGame::send(net::ConnectionId connection, const std::string& frame) {
 void NetworkGame::close(net::ConnectionId connection, const std::string& reason) { link_->close(connection, reason); }
 
 void NetworkGame::joined(const std::string& name, bool again) {
-  news_ = name + (again ? " has joined the game again" : " has joined the game");
+  news_ = texts::hasJoined(name, again);
   showNews();
   form_.drawNameBands();
 }
@@ -203,7 +201,7 @@ void NetworkGame::joined(const std::string& name, bool again) {
 void NetworkGame::left(const std::string& reason) {
   news_.clear();
   form_.selected = 0;
-  form_.setLastMessage(reason + "; the game waits for them to join again with the code " + shownCode());
+  form_.setLastMessage(texts::otherLeft(reason, shownCode()));
 }
 
 void NetworkGame::refused(const std::string& reason) {
@@ -212,14 +210,12 @@ void NetworkGame::refused(const std::string& reason) {
     return;
   }
   guest_->leave(reason);
-  end("The host did not let you in: " + reason);
+  end(texts::notLetIn(reason));
 }
 
 void NetworkGame::created(const std::string& /*code*/) { form_.setLastMessage(createdMessage()); }
 
-std::string NetworkGame::createdMessage() const {
-  return "You have created a network game with the code " + shownCode() + "; it begins when the other player joins";
-}
+std::string NetworkGame::createdMessage() const { return texts::createdNetworkGame(shownCode()); }
 
 void NetworkGame::welcomed(const std::string& hostName) {
   everWelcomed_ = true;
@@ -230,14 +226,12 @@ void NetworkGame::welcomed(const std::string& hostName) {
     // Alone with nobody named: a created game waiting for its second player.
     form_.selected = 0;
     otherLeft_ = !hostName.empty();
-    form_.setLastMessage(otherLeft_ ? texts::waitingForRejoin(hostName) : createdMessage());
+    form_.setLastMessage(otherLeft_ ? texts::otherLeft(hostName + " left", shownCode()) : createdMessage());
     return;
-  } else if (otherLeft_) {
-    news_ = hostName + " has joined the game again";
-  } else if (creating()) {
-    news_ = hostName + " has joined the game";
+  } else if (creating() || otherLeft_) {
+    news_ = texts::hasJoined(hostName, otherLeft_);
   } else {
-    news_ = "You have joined the game of " + hostName;
+    news_ = texts::joinedGameOf(hostName);
   }
   otherLeft_ = false;
   showNews();
@@ -248,7 +242,7 @@ void NetworkGame::ended(const std::string& reason) {
   if (noticing_ || rejoining()) {
     connectionLost(reason);
   } else {
-    end("The network game has ended: " + reason);
+    end(texts::networkGameEnded(reason));
   }
 }
 
@@ -265,12 +259,6 @@ void NetworkGame::rested() {
 
 void NetworkGame::matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) {
   form_.appendHistoryRecord(record);
-  news_ = "Match " + std::to_string(number) + " is over";
-  // The record's second line names the winner.
-  const std::size_t lineEnd = record.find("\r\n");
-  if (lineEnd != std::string::npos) {
-    const std::size_t second = lineEnd + 2;
-    news_ += ": " + record.substr(second, record.find("\r\n", second) - second);
-  }
+  news_ = texts::matchOver(number, record);
   form_.setLastMessage(news_);
 }

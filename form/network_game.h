@@ -67,9 +67,7 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   void failed(const std::string& reason);
 
   // A joiner whose connection drops after its welcome connects again every
-  // kRejoinEveryMs, for kRejoinForMs, and plays on where the match stands.
-  static constexpr std::int64_t kRejoinEveryMs = 2000;
-  static constexpr std::int64_t kRejoinForMs = 60000;
+  // net::kRejoinEveryMs, for net::kRejoinForMs, and plays on where the match stands.
   bool rejoining() const { return rejoinSince_ >= 0; }
 
   // ---- what the form asks ----

@@ -42,7 +42,7 @@ void TForm1::Image1MouseUp(int X, int Y) {
   if (!network) {
     match.shoot(selected, X, Y);
   } else if (!network->shoot(selected, X, Y)) {
-    setLastMessage("The shot was not taken: a network game takes a shot on your turn, released on the board");
+    setLastMessage(texts::kShotNotTaken);
   }
   selected = 0;
 }

@@ -35,9 +35,43 @@ inline constexpr const char* kLastMessagePrefix = "Last message: ";
 inline constexpr const char* kRejoining = "Connection lost; trying to rejoin\u2026";
 inline constexpr const char* kRejoined = "Rejoined.";
 inline std::string couldNotRejoin(const std::string& reason) { return "Could not rejoin: " + reason + "."; }
-// The other player of a game on a server dropped; the match holds until they are back.
-inline std::string waitingForRejoin(const std::string& name) {
-  return name + " left; the game waits for them to join again";
+// A network game's course, as a guest of a host or of a server sees it.
+inline constexpr const char* kJoiningNetworkGame = "Joining the network game...";
+inline constexpr const char* kCreatingNetworkGame = "Creating a network game...";
+inline constexpr const char* kLeftNetworkGame = "You have left the network game";
+inline constexpr const char* kShotNotTaken =
+    "The shot was not taken: a network game takes a shot on your turn, released on the board";
+inline constexpr const char* kNotAJoinCode = "That is not a join code: it has ten letters, like abcde-fghjk";
+inline constexpr const char* kNotAnAddress = "That is not an address to join: type ws://HOST:PORT";
+inline std::string createdNetworkGame(const std::string& shownCode) {
+  return "You have created a network game with the code " + shownCode + "; it begins when the other player joins";
+}
+inline std::string networkGameEnded(const std::string& reason) { return "The network game has ended: " + reason; }
+inline std::string networkGameNotStarted(const std::string& reason) {
+  return "The network game could not start: " + reason;
+}
+inline std::string notLetIn(const std::string& reason) { return "The host did not let you in: " + reason; }
+inline std::string joinedGameOf(const std::string& hostName) { return "You have joined the game of " + hostName; }
+inline std::string hasJoined(const std::string& name, bool again) {
+  return name + (again ? " has joined the game again" : " has joined the game");
+}
+inline std::string otherLeft(const std::string& reason, const std::string& shownCode) {
+  return reason + "; the game waits for them to join again with the code " + shownCode;
+}
+// The news of the moment, then whose turn it is.
+inline std::string turnNews(const std::string& news, bool yours, const std::string& otherName) {
+  std::string message = news.empty() ? "" : news + (news.ends_with('.') ? " " : ". ");
+  return message + (yours ? "Your turn" : "Turn of " + otherName);
+}
+// The record's second line names the winner.
+inline std::string matchOver(int number, const std::string& record) {
+  std::string news = "Match " + std::to_string(number) + " is over";
+  const std::size_t lineEnd = record.find("\r\n");
+  if (lineEnd != std::string::npos) {
+    const std::size_t second = lineEnd + 2;
+    news += ": " + record.substr(second, record.find("\r\n", second) - second);
+  }
+  return news;
 }
 inline constexpr const char* kAbout =
     "Disk Battle\n\n"
@@ -69,5 +103,8 @@ inline constexpr const char* kHint = "&Hint";
 inline constexpr const char* kShowOptions = "Show &options";
 inline constexpr const char* kFullScreen = "&Full screen";
 inline constexpr const char* kAboutItem = "&About";
+inline constexpr const char* kHostNetworkItem = "H&ost a network game\u2026";
+inline constexpr const char* kJoinNetworkItem = "&Join a network game\u2026";
+inline constexpr const char* kLeaveNetworkItem = "&Leave the network game";
 
 }  // namespace texts

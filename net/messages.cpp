@@ -58,8 +58,10 @@ std::string stringField(const json& object, const char* key, std::size_t most) {
   return stringIn(field(object, key), key, most);
 }
 
-// A hexadecimal floating string that reads whole to a finite value.
-long double realIn(const json& value, const char* key) {
+// A hexadecimal floating string that reads whole to a finite value. It is
+// read as a long double, which holds any Real's bits, and then rounded to
+// Real: a desktop's 64-bit significand reads into a page's double rounded.
+Real realIn(const json& value, const char* key) {
   const std::string s = stringIn(value, key, 40);
   const std::size_t start = !s.empty() && s[0] == '-' ? 1 : 0;
   if (s.compare(start, 2, "0x") != 0) throw Fault{std::string("\"") + key + "\" is not a hexadecimal real"};
@@ -69,7 +71,7 @@ long double realIn(const json& value, const char* key) {
     }
   }
   char* end = nullptr;
-  const long double v = std::strtold(s.c_str(), &end);
+  const Real v = static_cast<Real>(std::strtold(s.c_str(), &end));
   if (end != s.c_str() + s.size() || !std::isfinite(v)) {
     throw Fault{std::string("\"") + key + "\" is not a finite hexadecimal real"};
   }
@@ -102,9 +104,10 @@ const json& arrayField(const json& object, const char* key, std::size_t size) {
   return a;
 }
 
-std::string realText(long double v) {
+// Written as a long double, which holds a Real exactly: every build reads it back to the same bits.
+std::string realText(Real v) {
   char text[64];
-  std::snprintf(text, sizeof text, "%La", v);
+  std::snprintf(text, sizeof text, "%La", static_cast<long double>(v));
   return text;
 }
 
@@ -380,8 +383,7 @@ std::string welcomeFrame(int side, const std::string names[2], std::int64_t move
   return frame(o);
 }
 
-std::string firedFrame(std::int64_t move, int disk, long double speed, long double angle,
-                       const Generator::State& generator) {
+std::string firedFrame(std::int64_t move, int disk, Real speed, Real angle, const Generator::State& generator) {
   return frame({{"t", "fired"},
                 {"move", move},
                 {"disk", disk},

@@ -30,24 +30,24 @@ struct Message {
     kRest,
     kRecord
   } type = kBeat;
-  int version = 0;                   // join, create, welcome
-  std::string code, name;            // join, create; code: created
-  bool comp = false;                 // join, create
-  int level = 0;                     // join, create
-  int side = -1;                     // join (-1: none given), welcome
-  bool alone = false;                // welcome: the other seat is empty
-  MatchOptions options;              // create: the random factor, its switch, who begins
-  std::int64_t move = 0;             // shot, welcome, fired, rest
-  int disk = 0;                      // shot, fired
-  int x = 0, y = 0;                  // shot
-  std::string reason;                // bye, error, refused
-  std::string names[2];              // welcome
-  MatchState state;                  // welcome, rest
-  std::optional<Record> record;      // welcome (the last one unacknowledged), record
-  long double speed = 0, angle = 0;  // fired
-  Generator::State generator;        // fired
-  std::uint64_t hash = 0;            // rest
-  int match = 0;                     // got
+  int version = 0;               // join, create, welcome
+  std::string code, name;        // join, create; code: created
+  bool comp = false;             // join, create
+  int level = 0;                 // join, create
+  int side = -1;                 // join (-1: none given), welcome
+  bool alone = false;            // welcome: the other seat is empty
+  MatchOptions options;          // create: the random factor, its switch, who begins
+  std::int64_t move = 0;         // shot, welcome, fired, rest
+  int disk = 0;                  // shot, fired
+  int x = 0, y = 0;              // shot
+  std::string reason;            // bye, error, refused
+  std::string names[2];          // welcome
+  MatchState state;              // welcome, rest
+  std::optional<Record> record;  // welcome (the last one unacknowledged), record
+  Real speed = 0, angle = 0;     // fired
+  Generator::State generator;    // fired
+  std::uint64_t hash = 0;        // rest
+  int match = 0;                 // got
 };
 
 // The message in `frame` as `sender` may send it, or nothing with `fault` saying why not.
@@ -65,8 +65,7 @@ std::string errorFrame(const std::string& reason);
 std::string refusedFrame(const std::string& reason);
 std::string welcomeFrame(int side, const std::string names[2], std::int64_t move, const MatchState& state,
                          const std::optional<Record>& record, bool alone = false);
-std::string firedFrame(std::int64_t move, int disk, long double speed, long double angle,
-                       const Generator::State& generator);
+std::string firedFrame(std::int64_t move, int disk, Real speed, Real angle, const Generator::State& generator);
 std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash);
 std::string recordFrame(const Record& record);
 

@@ -106,6 +106,10 @@ inline constexpr std::int64_t kDropAfterMs = 10000;      // silence that drops a
 inline constexpr std::int64_t kWrongCodePauseMs = 1000;  // after each wrong code
 inline constexpr int kMostWrongCodes = 5;                // the connection closes at the fifth
 inline constexpr int kMostMessagesPerSecond = 50;        // more is a flood and closes it
+// A guest whose connection drops after its welcome connects again so often, milliseconds,
+inline constexpr std::int64_t kRejoinEveryMs = 2000;
+// and for so long before it gives the game up.
+inline constexpr std::int64_t kRejoinForMs = 60000;
 
 // ---- join codes -----------------------------------------------------------
 // Ten letters of an alphabet without i, l and o (24 letters: 45.8 bits),

@@ -8,7 +8,7 @@
 
 namespace net {
 
-struct Rooms::Game : HostEvents {
+struct Rooms::Game final : HostEvents {
   Rooms& rooms;
   Match match;
   HostSession session;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -200,6 +201,48 @@ TEST(NetMatch, TwoComputersPlayWholeMatchesAndAgreeAtEveryRest) {
     EXPECT_EQ(g.session.corrections(), 0);
     EXPECT_TRUE(game.wire.closed.empty());
   }
+}
+
+// A host that computes in another number type (the desktop's long double
+// against the page's double) rests each shot a few last bits away from the
+// guest's own rest. The guest takes the host's rest as it comes, counts it
+// corrected, and plays on to the same record.
+TEST(NetMatch, AGuestTakesEveryRestThatDiffersInItsLastBitsAndPlaysOn) {
+  Game game(0);
+  Guest& g = game.join(0);
+  // Every rest the host sends, its disks one step of the guest's number type off.
+  const auto nudgeRests = [&] {
+    for (std::string& frame : game.wire.out[g.id]) {
+      std::string fault;
+      std::optional<net::Message> m = net::parseMessage(frame, net::Sender::kHost, fault);
+      if (!m || m->type != net::Message::kRest) continue;
+      for (TShar& d : m->state.disks) d.x = std::nextafter(d.x, Real{1000});
+      frame = net::restFrame(m->move, m->state, m->hash);
+    }
+  };
+  int adopted = 0;
+  for (int round = 0; round < 20000 && game.wire.records.empty(); ++round) {
+    game.shootAndRunHost(g);
+    nudgeRests();
+    game.deliver();
+    while (g.session.animating()) g.session.tick();
+    g.session.tick();
+    game.deliver();
+    if (!g.mirror.state().moving && !game.hostMatch.state().moving && g.session.canShoot()) {
+      const Real host = game.hostMatch.state().disks[9].x;
+      ASSERT_TRUE(sameBits(g.mirror.state().disks[9].x, std::nextafter(host, Real{1000})));
+      ++adopted;
+    }
+  }
+  ASSERT_EQ(game.wire.records.size(), 1u);
+  ASSERT_EQ(g.wire.records.size(), 1u);
+  EXPECT_EQ(g.wire.records[0].lines, game.wire.records[0].lines);
+  EXPECT_GT(adopted, 5);
+  EXPECT_GT(g.session.restsCompared(), 20);
+  // Counted where the guest's own rest came out apart (a battle's set-up places the disks afresh).
+  EXPECT_GT(g.session.corrections(), g.session.restsCompared() / 2);
+  EXPECT_EQ(g.wire.endReason, "");
+  EXPECT_TRUE(game.wire.closed.empty());
 }
 
 TEST(NetMatch, ADroppedGuestHoldsTheMatchAndJoinsAgainWhereItStood) {

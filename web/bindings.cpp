@@ -1,9 +1,10 @@
 // The page's game: the match, the options panel's values, the last message,
 // the bar and the board picture, as the page's script sees them through
 // embind. The script handles events, draws what board() describes, keeps
-// the player's texts in the browser's storage and runs the computer's search
-// in a worker (chooseShotFor below, in the worker's own copy of this module);
-// every rule stays here and in the layers below.
+// the player's texts in the browser's storage, runs the computer's search
+// in a worker (chooseShotFor below, in the worker's own copy of this module)
+// and carries a network game's frames over its WebSocket; every rule stays
+// here and in the layers below.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "match/board_picture.h"
 #include "match/match.h"
 #include "match/texts.h"
+#include "net/net.h"
 #include "options/options.h"
 #include "positions/position_json.h"
 
@@ -113,8 +116,10 @@ constexpr Real kBarDivisor = 9.0;  // drag pixels per bar step
 
 // The game the page shows. `platform` answers what only the browser knows:
 // timeOfDay() and date() as text, storedSettings() (the settings text kept in
-// storage, read again at every match end) and appendHistory(record).
-class WebGame final : private MatchObserver {
+// storage, read again at every match end) and appendHistory(record); and,
+// for a network game, connect() (a new connection to the game's server, in
+// place of any other), send(frame) and disconnect().
+class WebGame final : private MatchObserver, private net::GuestEvents {
  public:
   explicit WebGame(val platform) : platform_(std::move(platform)) { match_.setObserver(this); }
   WebGame(const WebGame&) = delete;
@@ -205,6 +210,13 @@ class WebGame final : private MatchObserver {
   // ---- the tick and the shot input --------------------------------------
   // One tick of the 5 ms timer. Returns whether the disks are moving.
   bool tick() {
+    if (session_) {
+      if (!held()) {
+        session_->tick();
+        afterNetworkCall();
+      }
+      return match_.state().moving;
+    }
     if (!match_.state().moving) return false;
     if (held()) return true;
     if (!match_.tick()) return true;
@@ -224,6 +236,8 @@ class WebGame final : private MatchObserver {
     hintWanted_.reset();
     if (match_.boardPressed()) return;
     if (match_.state().moving || thinking()) return;
+    // In a network game a person shoots only the disks of their own side, on their turn.
+    if (session_ && !(session_->canShoot() && !match_.state().comp[session_->side()])) return;
     if (const int disk = match_.diskAt(X, Y)) selected_ = disk;
   }
   void drag(int X, int Y) {
@@ -233,7 +247,11 @@ class WebGame final : private MatchObserver {
   void release(int X, int Y) {
     bar_ = 0;
     if (selected_ == 0) return;
-    match_.shoot(selected_, X, Y);
+    if (!session_) {
+      match_.shoot(selected_, X, Y);
+    } else if (!session_->shoot(selected_, X, Y)) {
+      setMessage(texts::kShotNotTaken);
+    }
     selected_ = 0;
   }
   // A press that ends without a release (the browser took the gesture over) fires nothing.
@@ -268,6 +286,8 @@ class WebGame final : private MatchObserver {
 
   // ---- the menu ---------------------------------------------------------
   void newGame() {
+    // The host's match goes on in a network game.
+    if (session_) return;
     setMessage(texts::kRestarted);
     newgame();
   }
@@ -279,9 +299,10 @@ class WebGame final : private MatchObserver {
   bool paused() const { return paused_; }
   std::string pauseItem() const { return texts::pauseCaption(paused_); }
 
-  bool canTakeBack() const { return !thinking_ && match_.canTakeBack(); }
-  bool canWatchAgain() const { return !thinking_ && match_.canWatchAgain(); }
-  bool canHint() const { return !thinking_ && !hintWanted_ && match_.canHint(); }
+  // A network game's match belongs to the host's: nothing goes back or replays.
+  bool canTakeBack() const { return !session_ && !thinking_ && match_.canTakeBack(); }
+  bool canWatchAgain() const { return !session_ && !thinking_ && match_.canWatchAgain(); }
+  bool canHint() const { return !session_ && !thinking_ && !hintWanted_ && match_.canHint(); }
   void takeBack() {
     if (!canTakeBack()) return;
     const int computerShots = match_.takeBack();
@@ -317,6 +338,102 @@ class WebGame final : private MatchObserver {
     setMessage(texts::kHintShown);
   }
 
+  // ---- a network game, as the guest of a host or of a server --------------
+  // Joins the game of `code` on the side of a joiner, with this player's name
+  // and computer: an empty text, or what is wrong with the code.
+  std::string joinNetworkGame(const std::string& code, const std::string& name, bool comp, int level) {
+    const std::optional<std::string> normal = net::normalJoinCode(code);
+    if (!normal) {
+      setMessage(texts::kNotAJoinCode);
+      return texts::kNotAJoinCode;
+    }
+    net::GuestOptions options;
+    options.code = *normal;
+    options.name = cleanName(name);
+    options.comp = comp;
+    options.level = std::clamp(level, kLowestLevel, kHighestLevel);
+    // The board shows the opening until the host's match arrives.
+    startNetworkGame(std::move(options), MatchOptions{}, texts::kJoiningNetworkGame);
+    return "";
+  }
+  // Creates a game on a server; this player's options rule it, as a host's do.
+  void createNetworkGame(const std::string& name, bool comp, int level) {
+    net::GuestOptions options;
+    options.name = cleanName(name);
+    options.comp = comp;
+    options.level = std::clamp(level, kLowestLevel, kHighestLevel);
+    MatchOptions match = panelOptions();
+    match.comp[0] = options.comp;
+    match.skill[0] = static_cast<std::int8_t>(options.level);
+    match.comp[1] = false;
+    match.skill[1] = 0;
+    options.create = match;
+    // The board shows the opening until the other player joins and the match begins.
+    startNetworkGame(std::move(options), match, texts::kCreatingNetworkGame);
+  }
+  void leaveNetworkGame() {
+    if (!session_) return;
+    session_->leave("chose to leave");
+    endNetworkGame(texts::kLeftNetworkGame);
+    afterNetworkCall();
+  }
+  bool inNetworkGame() const { return session_ != nullptr; }
+  // The rests this page reached by itself and compared with the host's, and
+  // those it took over where its own differed: with the desktop as the host,
+  // its double and the host's long double part in the last bits.
+  val networkRests() const {
+    val o = val::object();
+    o.set("compared", session_ ? static_cast<double>(session_->restsCompared()) : 0.0);
+    o.set("corrected", session_ ? static_cast<double>(session_->corrections()) : 0.0);
+    return o;
+  }
+  // The game's code as a person reads it ("abcde-fghjk"), once it is known; else empty.
+  std::string networkCode() const {
+    return session_ && !session_->code().empty() ? net::shownJoinCode(session_->code()) : "";
+  }
+
+  // The connection's side: what the page's WebSocket reports, and the time.
+  void networkOpened() {
+    if (!session_) return;
+    opened_ = true;
+    session_->connected();
+    afterNetworkCall();
+  }
+  void networkReceived(const std::string& frame) {
+    if (!session_) return;
+    session_->received(frame);
+    afterNetworkCall();
+  }
+  void networkClosed(const std::string& reason) {
+    if (!session_) return;
+    noticing_ = true;
+    session_->disconnected();
+    noticing_ = false;
+    connectionLost(reason.empty() ? "the connection to the host closed" : reason);
+    afterNetworkCall();
+  }
+  // The time on a monotonic clock, in milliseconds, at least every second:
+  // heartbeats, a silent host, and the attempts to rejoin.
+  void networkTime(double nowMs) {
+    if (!session_) return;
+    now_ = static_cast<std::int64_t>(nowMs);
+    // The session ends on silence from inside this call: a drop.
+    noticing_ = true;
+    session_->timePassed(now_);
+    noticing_ = false;
+    if (rejoining() && !networkEnd_ && now_ >= nextAttempt_) {
+      if (now_ - rejoinSince_ >= net::kRejoinForMs) {
+        endNetworkGame(texts::couldNotRejoin(lastFailure_));
+      } else {
+        // An attempt that has not been welcomed by now is dropped for a new one.
+        nextAttempt_ = now_ + net::kRejoinEveryMs;
+        failureNoted_ = false;
+        platform_.call<void>("connect");
+      }
+    }
+    afterNetworkCall();
+  }
+
   // The captions of the window's controls and commands, by the controls' names.
   static val captions() {
     static constexpr std::pair<const char*, const char*> kCaptions[] = {
@@ -340,6 +457,8 @@ class WebGame final : private MatchObserver {
         {"Showoptions1", texts::kShowOptions},
         {"FullScreen1", texts::kFullScreen},
         {"About1", texts::kAboutItem},
+        {"JoinNetwork1", texts::kJoinNetworkItem},
+        {"LeaveNetwork1", texts::kLeaveNetworkItem},
         {"SaveSettings1", "Save tarvik.cfg"},
         {"LoadSettings1", "Load tarvik.cfg"},
         {"SaveHistory1", "Save history.txt"},
@@ -353,6 +472,7 @@ class WebGame final : private MatchObserver {
     o.set("historyFile", std::string("history.txt"));
     o.set("pictureFile", std::string("board.png"));
     o.set("lastMessagePrefix", std::string(texts::kLastMessagePrefix));
+    o.set("notAnAddress", std::string(texts::kNotAnAddress));
     return o;
   }
 
@@ -464,14 +584,13 @@ class WebGame final : private MatchObserver {
 
   std::string nameofplayer(std::uint8_t side) const {
     const MatchState& m = match_.state();
+    if (session_) return net::displayName(m, side, side == session_->side() ? ownName_ : session_->hostName());
     return ::displayName(side, m.comp[side], m.skill[side], settings_.name[side]);
   }
 
   std::string boardCss(BoardColor role) const { return cssColor(boardColors_[static_cast<int>(role)]); }
 
-  void newgame() {
-    stopThinking();
-    selected_ = 0;
+  MatchOptions panelOptions() const {
     MatchOptions options;
     for (int side = 0; side < 2; ++side) {
       options.comp[side] = settings_.comp[side];
@@ -480,6 +599,14 @@ class WebGame final : private MatchObserver {
     options.rndfactor = settings_.rndfactor;
     options.rndcomponly = settings_.rndcomponly;
     options.randomFirstTurn = settings_.randomFirstTurn;
+    return options;
+  }
+
+  void newgame() { startMatch(panelOptions()); }
+
+  void startMatch(const MatchOptions& options) {
+    stopThinking();
+    selected_ = 0;
     for (int k = 0; k < 3; ++k) boardColors_[k] = settings_.colors[k];
     boardChanged_ = true;
     match_.start(options);
@@ -491,7 +618,7 @@ class WebGame final : private MatchObserver {
     thinking_ = true;
     found_.reset();
     bar_ = 0;
-    searchRequest_ = SearchRequest{match_.position(), match_.generator().saved(), match_.rules(),
+    searchRequest_ = SearchRequest{match_.position(), searchGenerator().saved(), match_.rules(),
                                    match_.state().skill[match_.state().turn]};
   }
 
@@ -500,11 +627,15 @@ class WebGame final : private MatchObserver {
     const Found found = *found_;
     found_.reset();
     thinking_ = false;
-    match_.generator().restore(found.generator);
+    searchGenerator().restore(found.generator);
     selected_ = found.shot.disk;
     release(found.shot.x, found.shot.y);
     bar_ = 0;
   }
+
+  // The computer's generator: the match's own, or in a network game one of
+  // this player's, as the mirror only counts the numbers the host drew.
+  Generator& searchGenerator() { return session_ ? ownRandom_ : match_.generator(); }
 
   void stopThinking() {
     ++thinkingTurn_;
@@ -528,6 +659,145 @@ class WebGame final : private MatchObserver {
   }
 
   void setMessage(const std::string& text) { lastMessage_ = text; }
+
+  // ---- a network game ---------------------------------------------------
+  void startNetworkGame(net::GuestOptions options, const MatchOptions& shown, const char* message) {
+    if (session_) leaveNetworkGame();
+    ownName_ = options.name;
+    creating_ = options.create.has_value();
+    opened_ = false;
+    everWelcomed_ = false;
+    rejoinSince_ = -1;
+    news_.clear();
+    networkEnd_.reset();
+    paused_ = false;
+    ownRandom_.randomize();
+    session_ = std::make_unique<net::GuestSession>(match_, std::move(options), static_cast<net::GuestEvents&>(*this));
+    startMatch(shown);
+    setMessage(message);
+    platform_.call<void>("connect");
+  }
+
+  bool rejoining() const { return rejoinSince_ >= 0; }
+
+  // The session ends from inside its own calls; the game drops it, and the
+  // connection, once the call that brought the end has returned.
+  void endNetworkGame(const std::string& message) {
+    if (!networkEnd_) networkEnd_ = message;
+  }
+
+  // After each call into the session: a game that ended goes back to a local
+  // one with this player's options; else the computer plays its side when due.
+  void afterNetworkCall() {
+    if (networkEnd_) {
+      const std::string message = *networkEnd_;
+      session_.reset();
+      networkEnd_.reset();
+      rejoinSince_ = -1;
+      platform_.call<void>("disconnect");
+      match_.generator().randomize();
+      newgame();
+      setMessage(message);
+      return;
+    }
+    // Called once a session's call has returned, never from inside its report:
+    // the shot goes back into the session.
+    if (session_ && match_.state().comp[session_->side()] && session_->canShoot() && !thinking_) compturn();
+  }
+
+  void connectionLost(const std::string& reason) {
+    if (!everWelcomed_) {
+      endNetworkGame(opened_ ? texts::networkGameEnded(reason) : texts::networkGameNotStarted(reason));
+      return;
+    }
+    if (!rejoining()) {
+      rejoinSince_ = now_;
+      nextAttempt_ = now_;
+      failureNoted_ = false;
+      news_.clear();
+      selected_ = 0;
+      stopThinking();
+      setMessage(texts::kRejoining);
+    }
+    noteFailure(reason);
+  }
+
+  void noteFailure(const std::string& reason) {
+    // The first fault of an attempt says why; the close that follows it says less.
+    if (failureNoted_) return;
+    failureNoted_ = true;
+    lastFailure_ = reason;
+  }
+
+  void showNews() {
+    // A match at rest goes on from where it stood: whose turn it is shows at once.
+    if (match_.state().moving) {
+      setMessage(news_);
+    } else {
+      showTurn();
+    }
+  }
+
+  void showTurn() {
+    const std::uint8_t turn = match_.state().turn;
+    setMessage(texts::turnNews(news_, turn == session_->side(), nameofplayer(turn)));
+    news_.clear();
+  }
+
+  // ---- what the session reports -----------------------------------------
+  void send(const std::string& frame) override { platform_.call<void>("send", frame); }
+  void close(const std::string& /*reason*/) override { platform_.call<void>("disconnect"); }
+  void refused(const std::string& reason) override {
+    if (rejoining()) {
+      noteFailure("the host did not let you in: " + reason);
+      return;
+    }
+    session_->leave(reason);
+    endNetworkGame(texts::notLetIn(reason));
+  }
+  void created(const std::string& /*code*/) override { setMessage(texts::createdNetworkGame(networkCode())); }
+  void welcomed(const std::string& otherName) override {
+    everWelcomed_ = true;
+    stopThinking();
+    boardChanged_ = true;
+    if (rejoining()) {
+      rejoinSince_ = -1;
+      news_ = texts::kRejoined;
+    } else if (session_->alone()) {
+      // Alone with nobody named: a created game waiting for its second player.
+      otherLeft_ = !otherName.empty();
+      setMessage(otherLeft_ ? texts::otherLeft(otherName + " left", networkCode())
+                            : texts::createdNetworkGame(networkCode()));
+      return;
+    } else if (creating_ || otherLeft_) {
+      news_ = texts::hasJoined(otherName, otherLeft_);
+    } else {
+      news_ = texts::joinedGameOf(otherName);
+    }
+    otherLeft_ = false;
+    showNews();
+  }
+  void ended(const std::string& reason) override {
+    if (noticing_ || rejoining()) {
+      connectionLost(reason);
+    } else {
+      endNetworkGame(texts::networkGameEnded(reason));
+    }
+  }
+  void rested() override {
+    boardChanged_ = true;
+    // A battle that ended leaves its news, which the turn of the next battle's first rest shows with it.
+    if (match_.state().outcome.kind != MatchOutcome::kGoesOn) {
+      if (news_.empty()) news_ = lastMessage_;
+      return;
+    }
+    showTurn();
+  }
+  void matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) override {
+    platform_.call<void>("appendHistory", record);
+    news_ = texts::matchOver(number, record);
+    setMessage(news_);
+  }
 
   // ---- what the match reports -------------------------------------------
   void diskStands(int) override {}
@@ -577,6 +847,23 @@ class WebGame final : private MatchObserver {
   std::optional<Found> found_;
   std::uint64_t hintTurn_ = 0;
   std::optional<Position> hintWanted_;  // the position a hint is searched for
+
+  // A network game: the session on this match, and its rejoining after a drop, as the desktop's.
+  std::unique_ptr<net::GuestSession> session_;
+  std::string ownName_;
+  bool creating_ = false;
+  bool opened_ = false;  // the first connection was made
+  bool everWelcomed_ = false;
+  bool otherLeft_ = false;         // the other seat of a served game emptied after it was taken
+  bool noticing_ = false;          // inside a call that may end the session on a drop
+  std::int64_t now_ = 0;           // milliseconds, as the page's clock said last
+  std::int64_t rejoinSince_ = -1;  // the drop, while rejoining
+  std::int64_t nextAttempt_ = 0;
+  bool failureNoted_ = false;
+  std::string lastFailure_;
+  std::string news_;                       // what happened, shown with whose turn it is
+  std::optional<std::string> networkEnd_;  // the message of a network game that ended
+  Generator ownRandom_;                    // this player's computer's, in a network game
 };
 
 // For measurements: the shared positions by name, as the command-line tool writes them.
@@ -659,5 +946,15 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("board", &WebGame::board)
       .function("position", &WebGame::position)
       .function("setPosition", &WebGame::setPosition)
-      .function("stateHash", &WebGame::stateHash);
+      .function("stateHash", &WebGame::stateHash)
+      .function("joinNetworkGame", &WebGame::joinNetworkGame)
+      .function("createNetworkGame", &WebGame::createNetworkGame)
+      .function("leaveNetworkGame", &WebGame::leaveNetworkGame)
+      .function("inNetworkGame", &WebGame::inNetworkGame)
+      .function("networkCode", &WebGame::networkCode)
+      .function("networkRests", &WebGame::networkRests)
+      .function("networkOpened", &WebGame::networkOpened)
+      .function("networkReceived", &WebGame::networkReceived)
+      .function("networkClosed", &WebGame::networkClosed)
+      .function("networkTime", &WebGame::networkTime);
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "match/board_picture.h"
+#include "match/texts.h"
 #include "websocket/websocket_link.h"
 #include "window/board_view.h"
 #include "window/client_view.h"
@@ -303,8 +304,7 @@ void MainWindow::joinNetworkGame() {
   const std::optional<QUrl> address = joinAddress(setup->address);
   const std::optional<std::string> code = net::normalJoinCode(gameText(setup->code));
   if (!address || (!code && !setup->create)) {
-    form_.setLastMessage(address ? "That is not a join code: it has ten letters, like abcde-fghjk"
-                                 : "That is not an address to join: type ws://HOST:PORT");
+    form_.setLastMessage(address ? texts::kNotAJoinCode : texts::kNotAnAddress);
     QMessageBox::warning(this, windowTitle(), qtext(form_.Lastmessage1.caption));
     return;
   }

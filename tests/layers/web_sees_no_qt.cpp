@@ -2,5 +2,6 @@
 #include <QImage>
 
 #include "match/match.h"
+#include "net/net.h"
 #include "options/options.h"
 #include "positions/position_json.h"

@@ -1,5 +1,7 @@
-// Must not build: the page's C++ sees the layers without Qt, not the Qt WebSockets link.
+// Must not build: the page's C++ sees the layers without Qt (the networked match among them), not the Qt WebSockets
+// link.
 #include "match/match.h"
+#include "net/net.h"
 #include "options/options.h"
 #include "positions/position_json.h"
 #include "websocket/websocket_link.h"

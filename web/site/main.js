@@ -63,6 +63,7 @@ const Module = await createModule();
 const captions = Module.WebGame.captions();
 const SETTINGS = captions.settingsFile;
 const HISTORY = captions.historyFile;
+const SERVER = 'server'; // the address of the last network game's server
 
 const platform = {
   timeOfDay: () => new Date().toLocaleTimeString(),
@@ -71,6 +72,10 @@ const platform = {
   appendHistory: (record) => {
     if (!store(HISTORY, stored(HISTORY) + record)) showStorageNotice();
   },
+  // A network game's connection: the game asks, the socket's events go back to it.
+  connect: () => connection.open(),
+  send: (frame) => connection.send(frame),
+  disconnect: () => connection.close(),
 };
 const game = new Module.WebGame(platform);
 const seed = new URLSearchParams(location.search).get('seed');
@@ -104,6 +109,60 @@ function handOverSearch() {
   if (search) worker.postMessage({ kind: 'turn', id: search.id, request: search.request });
 }
 
+// ---- a network game's connection ---------------------------------------------
+// One WebSocket at a time to the game's server; the events of one replaced or
+// closed by the game are dropped. Every event reaches the game after the call
+// that opened or closed the socket has returned.
+const connection = {
+  address: '',
+  socket: null,
+  open() {
+    connection.close();
+    let socket;
+    try {
+      socket = new WebSocket(connection.address);
+    } catch (error) {
+      setTimeout(() => networkEvent(() => game.networkClosed(`the address cannot be reached: ${error.message}`)));
+      return;
+    }
+    connection.socket = socket;
+    let opened = false;
+    const current = (event) => () => socket === connection.socket && networkEvent(event);
+    socket.onopen = current(() => {
+      opened = true;
+      game.networkOpened();
+    });
+    socket.onmessage = ({ data }) => {
+      if (typeof data === 'string') current(() => game.networkReceived(data))();
+    };
+    socket.onclose = ({ reason }) => {
+      current(() => {
+        connection.socket = null;
+        game.networkClosed(reason || (opened ? '' : `nothing answers at ${connection.address}`));
+      })();
+    };
+  },
+  send(frame) {
+    if (connection.socket?.readyState === WebSocket.OPEN) connection.socket.send(frame);
+  },
+  close() {
+    const socket = connection.socket;
+    connection.socket = null;
+    if (socket && socket.readyState <= WebSocket.OPEN) socket.close(1000);
+  },
+};
+
+function networkEvent(event) {
+  event();
+  startTicks();
+  show();
+}
+
+// The clock of a network game: heartbeats, a silent server and rejoining go by it.
+setInterval(() => {
+  if (game.inNetworkGame()) networkEvent(() => game.networkTime(performance.now()));
+}, 250);
+
 // ---- the board ----------------------------------------------------------
 const canvas = $('Image1');
 const context = canvas.getContext('2d');
@@ -118,7 +177,9 @@ const share = (pixels) => pixels / layout.picture;
 // window is tall and narrow as a phone held upright, under it across its
 // width, with the commands below them.
 function fitWindow() {
-  const menu = $('MainMenu1').getBoundingClientRect().height + $('StorageNotice').getBoundingClientRect().height;
+  const menu = ['MainMenu1', 'StorageNotice', 'NetworkCode']
+    .map((id) => $(id).getBoundingClientRect().height)
+    .reduce((a, b) => a + b);
   const side = share(layout.turnPanel + layout.gap);
   const padding = 8;
   const width = innerWidth - padding;
@@ -299,6 +360,16 @@ function show() {
   $('Lastmessage1').textContent = game.lastMessage();
   $('Pause1').textContent = plain(game.pauseItem());
   $('Pause1').setAttribute('aria-pressed', game.paused());
+  const network = game.inNetworkGame();
+  $('New1').disabled = network;
+  $('JoinNetwork1').disabled = network;
+  $('LeaveNetwork1').disabled = !network;
+  const code = game.networkCode();
+  if ($('NetworkCodeText').textContent !== code) {
+    $('NetworkCodeText').textContent = code;
+    $('NetworkCode').hidden = !code;
+    fitWindow();
+  }
   $('TakeBack1').disabled = !game.canTakeBack();
   $('WatchAgain1').disabled = !game.canWatchAgain();
   $('Hint1').disabled = !game.canHint();
@@ -409,6 +480,74 @@ $('OpenDialog1').addEventListener('change', async () => {
 });
 $('SaveHistory1').addEventListener('click', () => download(HISTORY, stored(HISTORY)));
 
+// ---- joining or creating a network game --------------------------------------
+// The seat proposed as the options panel has it: side 1's for a joiner, side 0's for a creator.
+function proposeSeat() {
+  const creating = $('JoinCreate').checked;
+  const o = game.options();
+  const side = creating ? 0 : 1;
+  $('JoinName').value = o.name[side];
+  $('JoinComp').checked = o.comp[side];
+  $('JoinLevel').value = o.skill[side];
+  $('JoinCode').disabled = creating;
+  $('JoinTold').textContent = creating
+    ? "A server's address: you pass the code it gives on to the other player.\n" +
+      'Your options rule the match: the random factor and who begins.'
+    : 'The host or the other player tells you an address and the join code.';
+}
+
+function openJoinDialog() {
+  $('JoinAddress').value = stored(SERVER);
+  $('JoinProblem').hidden = true;
+  proposeSeat();
+  $('JoinDialog').showModal();
+  $('JoinAddress').select();
+}
+
+// The address as typed, if it is one to join: ws://HOST:PORT (or wss://).
+function joinAddress(text) {
+  try {
+    const url = new URL(text.trim());
+    return (url.protocol === 'ws:' || url.protocol === 'wss:') && url.hostname ? url.href : null;
+  } catch {
+    return null;
+  }
+}
+
+function joinProblem(text) {
+  $('JoinProblem').textContent = text;
+  $('JoinProblem').hidden = false;
+}
+
+for (const id of ['JoinByCode', 'JoinCreate']) $(id).addEventListener('change', proposeSeat);
+$('JoinCancel').addEventListener('click', () => $('JoinDialog').close());
+$('JoinForm').addEventListener('submit', (event) => {
+  if (event.submitter?.id === 'JoinCancel') return;
+  event.preventDefault();
+  const address = joinAddress($('JoinAddress').value);
+  if (!address) {
+    joinProblem(captions.notAnAddress);
+    return;
+  }
+  const name = Module.cleanName($('JoinName').value);
+  const comp = $('JoinComp').checked;
+  const level = Number($('JoinLevel').value) || 0;
+  connection.address = address;
+  if ($('JoinCreate').checked) {
+    game.createNetworkGame(name, comp, level);
+  } else {
+    const problem = game.joinNetworkGame($('JoinCode').value, name, comp, level);
+    if (problem) {
+      joinProblem(problem);
+      return;
+    }
+  }
+  store(SERVER, $('JoinAddress').value.trim());
+  $('JoinDialog').close();
+  startTicks();
+  show();
+});
+
 // ---- the menu ---------------------------------------------------------------
 const commands = {
   New1: () => game.newGame(),
@@ -428,6 +567,8 @@ const commands = {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen?.();
   },
+  JoinNetwork1: openJoinDialog,
+  LeaveNetwork1: () => game.leaveNetworkGame(),
   About1: () => showMessage(game.aboutText()),
   Lastmessage1: () => showMessage(captions.lastMessagePrefix + game.lastMessage()),
 };
@@ -465,6 +606,7 @@ for (const [id, caption] of Object.entries(captions)) {
     element.textContent = plain(caption);
   }
 }
+[$('JoinLevel').min, $('JoinLevel').max] = captions.TrackBar1;
 fillOptions();
 $('ProgressBar1').setAttribute('aria-valuemax', layout.barSteps);
 addEventListener('resize', fitWindow);
@@ -494,6 +636,10 @@ window.diskbattle = {
     show();
   },
   stateHash: () => game.stateHash(),
+  lastMessage: () => game.lastMessage(),
+  inNetworkGame: () => game.inNetworkGame(),
+  networkCode: () => game.networkCode(),
+  networkRests: () => game.networkRests(),
   moving: () => game.moving(),
   thinking: () => game.thinking(),
   frames: () => frames,
