@@ -207,7 +207,9 @@ MasterPlan masterPlan(int ownFactor) {
     plan.own = {{20.0, 40.0, 72.0}, 720};
     return plan;
   }
-  plan.own = {{14.0, 20.0, 30.0, 40.0, 54.0, 72.0}, 240};
+  // 480 directions, one every 0.75 degrees: against the plan before, this
+  // sweep won more matches than the one of 240 at every random factor tried.
+  plan.own = {{14.0, 20.0, 30.0, 40.0, 54.0, 72.0}, 480};
   plan.finalists = 15;
   plan.outcomes = 256;
   plan.reply = {{30.0, 72.0}, 96};
