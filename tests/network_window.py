@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Two games in one virtual X display, each in a folder of its own: the first
-hosts a network game through Game > Host a network game (a free port of the
-loopback typed into the dialog, the join code copied from the next one), the
+hosts a network game through Game > Host a network game (a port free on every
+address typed into the dialog, the join code copied from the next one), the
 second joins it through Game > Join a network game (the address typed, the code
 pasted). The joiner's person drags a disk of side 1, which moves first by the
 host's options: the shot shows on both boards, which end alike. Then the joiner
@@ -11,6 +11,7 @@ Usage: network_window.py GAME [FOLDER to keep the screenshots in]
 """
 import argparse
 import os
+import random
 import socket
 import sys
 import time
@@ -20,12 +21,42 @@ import window_kit as kit
 SCREEN = (1280, 800)
 # Disk 12 rests at (210, 370) on the board: released 50 px below, it flies up at disk 4.
 PRESS, RELEASE = (210, 370), (210, 420)
+# Where the game listens: every address, of both families where the system has IPv6.
+EVERY_ADDRESS = (socket.AF_INET6, "::") if socket.has_ipv6 else (socket.AF_INET, "0.0.0.0")
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port free on every address, where the game listens, and below the range the
+    system hands out for outgoing connections, so that none takes it meanwhile."""
+    for _ in range(100):
+        port = random.randint(20000, 29999)
+        with socket.socket(*EVERY_ADDRESS[:1]) as s:
+            if socket.has_ipv6:
+                s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
+            try:
+                s.bind((EVERY_ADDRESS[1], port))
+                return port
+            except OSError:
+                continue
+    raise kit.Failed("no free port")
+
+
+def host_game(host):
+    """Game > Host a network game on a free port, the join code copied; the port."""
+    port = free_port()
+    host.menu("g", "o")
+    type_keys("ctrl+a")
+    kit.xdo("type", "--delay", 50, str(port))
+    type_keys("Return")
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        if host.messages():
+            raise kit.Failed(f"hosting on port {port}: the window says: {host.messages()[0]}")
+        if any(kit.xdo("getwindowname", window).strip() == "Network game hosted" for window in host.dialogs()):
+            time.sleep(0.5)  # time to paint
+            return port
+        time.sleep(0.2)
+    raise kit.Failed(f"hosting on port {port}: no dialog told the join code")
 
 
 def board_at_rest(games, what, seconds=20):
@@ -47,7 +78,6 @@ def type_keys(*keys):
 
 
 def network_game(folder, args):
-    port = free_port()
     host_folder, guest_folder = os.path.join(folder, "host"), os.path.join(folder, "guest")
     os.makedirs(host_folder)
     os.makedirs(guest_folder)
@@ -55,11 +85,7 @@ def network_game(folder, args):
             kit.Game(args.game, guest_folder, kit.settings_text(name2="Bob", left=620, top=0)) as guest:
         opening = board_at_rest([host, guest], "opening")
 
-        host.menu("g", "o")
-        type_keys("ctrl+a")
-        kit.xdo("type", "--delay", 50, str(port))
-        type_keys("Return")
-        time.sleep(1)
+        port = host_game(host)
         hosted = kit.Screenshot()
         type_keys("ctrl+c", "Return")  # the code stands selected in the dialog that tells it
 

@@ -19,6 +19,7 @@ from typing import NamedTuple
 SCREEN = (1024, 768)  # the virtual display, pixels
 # Allocations that system libraries keep until the process ends, for LeakSanitizer.
 SYSTEM_LEAKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "system_leaks.supp")
+MESSAGE = "message: "  # a line of the widget map that holds a message box's text
 INSIDE_DISPLAY = "WINDOW_KIT_DISPLAY"  # set once the script runs in its virtual display
 
 # Colours as the screen shows the board in the default colours.
@@ -185,14 +186,21 @@ class Game:
         if self.process.poll() is not None:
             raise Failed(f"the game ended on its own with status {self.process.returncode}")
 
-    def widget_map(self):
-        """Each visible named widget's Rect on the screen, as the game last wrote them."""
+    def map_lines(self):
         try:
             with open(self.map) as f:
-                lines = f.read().split("\n")
+                return [line for line in f.read().split("\n") if line]
         except FileNotFoundError:
-            return {}
-        return {name: Rect(*map(int, place)) for name, *place in (line.split() for line in lines if line)}
+            return []
+
+    def widget_map(self):
+        """Each visible named widget's Rect on the screen, as the game last wrote them."""
+        return {name: Rect(*map(int, place))
+                for name, *place in (line.split() for line in self.map_lines() if not line.startswith(MESSAGE))}
+
+    def messages(self):
+        """The texts of the game's message boxes standing open."""
+        return [line[len(MESSAGE):] for line in self.map_lines() if line.startswith(MESSAGE)]
 
     def widget(self, name, seconds=10):
         """The widget's Rect once it shows and the window has stood still for a moment."""

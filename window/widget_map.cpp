@@ -1,10 +1,14 @@
 #include "window/widget_map.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 #include <QWidget>
 #include <utility>
@@ -36,10 +40,19 @@ class WidgetMap : public QObject {
       widgets_.push_back(root);
       for (QWidget* child : root->findChildren<QWidget*>()) widgets_.push_back(child);
     }
-    for (QWidget* widget : widgets_) widget->installEventFilter(this);
+    tracked_ = QSet<const QObject*>(widgets_.begin(), widgets_.end());
+    // The whole application's events: the message boxes the game opens come and go.
+    qApp->installEventFilter(this);
   }
 
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+      if (event->type() == QEvent::Show && !messages_.contains(box)) messages_.append(box);
+      if (event->type() == QEvent::Show || event->type() == QEvent::Hide) writeSoon();
+      return false;
+    }
+    if (!tracked_.contains(watched)) return false;
     switch (event->type()) {
       case QEvent::Show:
       case QEvent::Hide:
@@ -79,12 +92,17 @@ class WidgetMap : public QObject {
       const QRect place = onScreen(*widget);
       out << name << ' ' << place.x() << ' ' << place.y() << ' ' << place.width() << ' ' << place.height() << '\n';
     }
+    for (const QPointer<QMessageBox>& box : messages_) {
+      if (box && box->isVisible()) out << "message: " << box->text().simplified() << '\n';
+    }
     out.flush();
     file.commit();
   }
 
   QString path_;
   std::vector<QWidget*> widgets_;
+  QSet<const QObject*> tracked_;
+  QList<QPointer<QMessageBox>> messages_;  // every one shown, listed while it stands open
   bool writePending_ = false;
 };
 

@@ -9,5 +9,6 @@ class QWidget;
 // When the environment variable DISKBATTLE_WIDGET_MAP names a file, keeps in it one
 // line "NAME LEFT TOP WIDTH HEIGHT" (screen pixels) for every visible widget with an
 // object name under `roots`, written again whenever one of them is shown, hidden,
-// moved or resized. Does nothing without the variable.
+// moved or resized, and one line "message: TEXT" for each message box standing
+// open, its text on one line. Does nothing without the variable.
 void startWidgetMap(QWidget& window, std::initializer_list<QWidget*> roots);

@@ -96,12 +96,26 @@ let worker = null;
 function startWorker() {
   worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
   worker.onmessage = ({ data }) => {
-    if (data.kind === 'progress') game.searchProgress(data.id, data.ownDisk);
-    else if (data.kind === 'turn' && data.shot) {
-      game.searchFound(data.id, data.shot.disk, data.shot.x, data.shot.y, data.shot.generator);
-    } else if (data.kind === 'hint' && data.shot) game.hintFound(data.id, data.shot.disk, data.shot.x, data.shot.y);
-    show();
+    if (heldReplies && data.kind === 'turn') heldReplies.push(data);
+    else workerReply(data);
   };
+}
+
+function workerReply(data) {
+  if (data.kind === 'progress') game.searchProgress(data.id, data.ownDisk);
+  else if (data.kind === 'turn' && data.shot) {
+    game.searchFound(data.id, data.shot.disk, data.shot.x, data.shot.y, data.shot.generator);
+  } else if (data.kind === 'hint' && data.shot) game.hintFound(data.id, data.shot.disk, data.shot.x, data.shot.y);
+  show();
+}
+
+// For tests: the computer's chosen shots kept back until released, so that a test
+// sees what the page does while the computer thinks, however fast it thinks.
+let heldReplies = null;
+function holdSearch(held) {
+  const replies = heldReplies ?? [];
+  heldReplies = held ? replies : null;
+  if (!held) replies.forEach(workerReply);
 }
 
 function handOverSearch() {
@@ -642,6 +656,7 @@ window.diskbattle = {
   networkRests: () => game.networkRests(),
   moving: () => game.moving(),
   thinking: () => game.thinking(),
+  holdSearch,
   frames: () => frames,
 };
 document.body.dataset.ready = 'true';
