@@ -171,8 +171,17 @@ class TForm1 : private MatchObserver {
 
   // ---- settings, history, options panel ---------------------------------
   void loadSettings();
-  // Applies the text of a settings file to the controls and the window position.
-  void applySettings(std::string_view text);
+  // Applies the text of a settings file to the controls and the window position;
+  // returns how many of its lines were read (kSettingsLines or more: all).
+  int applySettings(std::string_view text);
+  static constexpr int kSettingsLines = 16;
+  // What a failed read or write of the files has to tell, shown with the next message.
+  std::string fileTrouble;
+  void noteFileTrouble(const std::string& message);
+  // Sets the last message to `message` followed by the file trouble, which is then told.
+  void setLastMessageWithFileTrouble(const std::string& message);
+  // The settings could not be saved when the window closed.
+  bool settingsLostOnClose = false;
   // The options, the window position and size as the controls and the window stand.
   Settings settings() const;
   // The settings file's text for them.

@@ -259,6 +259,6 @@ void NetworkGame::rested() {
 
 void NetworkGame::matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) {
   form_.appendHistoryRecord(record);
-  news_ = texts::matchOver(number, record);
-  form_.setLastMessage(news_);
+  form_.setLastMessageWithFileTrouble(texts::matchOver(number, record));
+  news_ = form_.Lastmessage1.caption;
 }

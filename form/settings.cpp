@@ -13,10 +13,25 @@ constexpr const char* kHistoryFile = "history.txt";
 
 void TForm1::loadSettings() {
   if (!useFiles) return;
-  if (const std::optional<std::string> text = readWholeFile(kSettingsFile)) applySettings(*text);
+  const FileText file = readWholeFile(kSettingsFile);
+  if (file.failure) noteFileTrouble(texts::settingsNotRead(kSettingsFile, *file.failure));
+  if (!file.text) return;
+  const int lines = applySettings(*file.text);
+  // A file cut short or spoilt is kept aside before the next save writes over it.
+  if (lines < kSettingsLines && file.text->find_first_not_of(" \t\r\n") != std::string::npos) {
+    const std::optional<std::string> copy = keepCopyAside(kSettingsFile, *file.text);
+    noteFileTrouble(texts::settingsReadInPart(kSettingsFile, lines + 1, copy.value_or("")));
+  }
 }
 
-void TForm1::applySettings(std::string_view text) {
+void TForm1::noteFileTrouble(const std::string& message) { fileTrouble = texts::sentences(fileTrouble, message); }
+
+void TForm1::setLastMessageWithFileTrouble(const std::string& message) {
+  setLastMessage(texts::sentences(message, fileTrouble));
+  fileTrouble.clear();
+}
+
+int TForm1::applySettings(std::string_view text) {
   Settings read = settings();
   const int lines = readSettings(text, read);
   // The controls take the values in the order of the file's lines, so that
@@ -40,6 +55,7 @@ void TForm1::applySettings(std::string_view text) {
   // where the stored left edge put it.
   constexpr int kLinesUpToTheLeftEdge = 15;
   if (lines >= kLinesUpToTheLeftEdge && desktop.moveWindow) desktop.moveWindow(Left, Top);
+  return lines;
 }
 
 Settings TForm1::settings() const {
@@ -62,12 +78,18 @@ std::string TForm1::settingsText() const { return ::settingsText(settings()); }
 void TForm1::FormClose() {
   stopThinking();
   saveSettings();
+  // The window closes all the same; a player whose options are lost hears of it first.
+  if (fileTrouble.empty()) return;
+  settingsLostOnClose = true;
+  setLastMessageWithFileTrouble("");
+  if (desktop.reportError) desktop.reportError(Lastmessage1.caption);
 }
 
 void TForm1::saveSettings() {
   if (!useFiles) return;
-  // Nothing is reported when the save fails: the window closes, or the next match starts, all the same.
-  saveWholeFile(kSettingsFile, settingsText());
+  if (const FileFailure failure = saveWholeFile(kSettingsFile, settingsText())) {
+    noteFileTrouble(texts::settingsNotWritten(kSettingsFile, *failure));
+  }
 }
 
 void TForm1::History(std::uint8_t side) {
@@ -77,8 +99,10 @@ void TForm1::History(std::uint8_t side) {
 
 void TForm1::appendHistoryRecord(const std::string& record) {
   if (!useFiles) return;
-  // A record that cannot be written is lost without notice; the match goes on all the same.
-  appendWhole(kHistoryFile, record);
+  // The match goes on all the same; the next message says what was lost.
+  if (const FileFailure failure = appendWhole(kHistoryFile, record)) {
+    noteFileTrouble(texts::recordNotWritten(kHistoryFile, *failure));
+  }
 }
 
 void TForm1::Edit1Exit(TEdit& sender) { sender.text = cleanName(sender.text); }

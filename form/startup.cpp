@@ -11,7 +11,7 @@ void TForm1::FormCreate() {
   newgame();
   repaintWindow();
   AutoSize = true;
-  setLastMessage(texts::loaded(timeOfDayText()));
+  setLastMessageWithFileTrouble(texts::loaded(timeOfDayText()));
 }
 
 void TForm1::newgame() { startMatch(panelOptions()); }

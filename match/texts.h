@@ -9,6 +9,13 @@
 namespace texts {
 
 // ---- messages ---------------------------------------------------------
+// Two sentences in one message: a sentence that ends in ".", "!" or "?" takes no full stop of its own.
+inline std::string sentences(const std::string& first, const std::string& second) {
+  if (first.empty()) return second;
+  if (second.empty()) return first;
+  const bool ended = first.ends_with('.') || first.ends_with('!') || first.ends_with('?');
+  return first + (ended ? " " : ". ") + second;
+}
 inline std::string loaded(const std::string& timeOfDay) { return "The game was successfully loaded at " + timeOfDay; }
 inline std::string battleEnded(const MatchOutcome& outcome, const std::string& winnerName) {
   if (outcome.kind == MatchOutcome::kDrawnBattle) return "All soljers have died in the batle :( Try again!";
@@ -60,8 +67,7 @@ inline std::string otherLeft(const std::string& reason, const std::string& shown
 }
 // The news of the moment, then whose turn it is.
 inline std::string turnNews(const std::string& news, bool yours, const std::string& otherName) {
-  std::string message = news.empty() ? "" : news + (news.ends_with('.') ? " " : ". ");
-  return message + (yours ? "Your turn" : "Turn of " + otherName);
+  return sentences(news, yours ? "Your turn" : "Turn of " + otherName);
 }
 // The record's second line names the winner.
 inline std::string matchOver(int number, const std::string& record) {
@@ -72,6 +78,22 @@ inline std::string matchOver(int number, const std::string& record) {
     news += ": " + record.substr(second, record.find("\r\n", second) - second);
   }
   return news;
+}
+// A file that could not be read or written: the game goes on, and says what was lost.
+inline std::string recordNotWritten(const std::string& file, const std::string& why) {
+  return "The record of the match could not be added to " + file + ": " + why;
+}
+inline std::string settingsNotWritten(const std::string& file, const std::string& why) {
+  return "The options could not be saved in " + file + ": " + why;
+}
+inline std::string settingsNotRead(const std::string& file, const std::string& why) {
+  return "The options could not be read from " + file + ": " + why;
+}
+// A settings file read only up to a line that made no sense; `copy` holds the file as it was, if it could be kept.
+inline std::string settingsReadInPart(const std::string& file, int badLine, const std::string& copy) {
+  std::string message = "Line " + std::to_string(badLine) + " of " + file +
+                        " could not be read, so the options from there on are the game's own";
+  return message + (copy.empty() ? "; the file could not be kept aside" : "; the file as it was is kept in " + copy);
 }
 inline constexpr const char* kAbout =
     "Disk Battle\n\n"

@@ -66,4 +66,93 @@ TEST_F(FileFaults, AFolderThatTakesNoFiles) {
   EXPECT_EQ(stateOf(form).row[0], 1);
 }
 
+// A record or settings that cannot be written are named in the last message, with the reason, and the game goes on.
+struct LostWrite {
+  const char* name;
+  void (*spoil)();
+  const char* told;  // what the last message holds after the match's end
+};
+
+void PrintTo(const LostWrite& c, std::ostream* os) { *os << c.name; }
+
+class LostWrites : public FormTest, public testing::WithParamInterface<LostWrite> {};
+
+TEST_P(LostWrites, AreToldAtTheMatchsEnd) {
+  GetParam().spoil();
+  TForm1 form;
+  start(form);
+  loseTheLastBattle(form, 1);
+  EXPECT_TRUE(form.endtest());
+  const std::string message = form.Lastmessage1.caption;
+  EXPECT_EQ(message.rfind("The game was successfully loaded at ", 0), 0u) << message;
+  EXPECT_NE(message.find(GetParam().told), std::string::npos) << message;
+  EXPECT_EQ(stateOf(form).row[0], 1);
+  EXPECT_TRUE(form.Timer1.enabled());
+  EXPECT_TRUE(form.fileTrouble.empty()) << "told once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LostWrites,
+    testing::Values(LostWrite{"HistoryAFolder", [] { std::filesystem::create_directory("history.txt"); },
+                              ". The record of the match could not be added to history.txt: Is a directory"},
+                    LostWrite{"HistoryOnAFullDevice",
+                              [] { std::filesystem::create_symlink("/dev/full", "history.txt"); },
+                              "could not be added to history.txt: No space left on device"},
+                    LostWrite{"SettingsAFolder", [] { std::filesystem::create_directory("tarvik.cfg"); },
+                              "The options could not be saved in tarvik.cfg: "}),
+    [](const testing::TestParamInfo<LostWrite>& info) { return std::string(info.param.name); });
+
+TEST_F(FileFaults, SettingsLostAtTheCloseAreReported) {
+  std::filesystem::create_directory("tarvik.cfg");
+  TForm1 form;
+  std::vector<std::string> reports;
+  form.desktop.reportError = [&](const std::string& text) { reports.push_back(text); };
+  start(form);
+  EXPECT_NE(form.Lastmessage1.caption.value().find("The options could not be read from tarvik.cfg: Is a directory"),
+            std::string::npos)
+      << form.Lastmessage1.caption.value();
+  form.Edit1.text = "Changed";
+  form.FormClose();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("The options could not be saved in tarvik.cfg: ", 0), 0u) << reports[0];
+  EXPECT_EQ(form.Lastmessage1.caption.value(), reports[0]);
+  EXPECT_TRUE(form.settingsLostOnClose);
+}
+
+TEST_F(FileFaults, ASettingsFileThatDoesNotReadWholeIsKeptAside) {
+  const std::string damaged = std::string("x") + std::string(kStored).substr(1);
+  writeFile("tarvik.cfg", damaged);
+  TForm1 form;
+  start(form);
+  EXPECT_EQ(form.Edit1.text, "Player1");  // line 1 failed: nothing after it is read
+  EXPECT_NE(form.Lastmessage1.caption.value().find(
+                ". Line 1 of tarvik.cfg could not be read, so the options from there on are the game's own; "
+                "the file as it was is kept in tarvik.cfg.bad"),
+            std::string::npos)
+      << form.Lastmessage1.caption.value();
+  EXPECT_EQ(readFile("tarvik.cfg.bad"), damaged);
+  form.FormClose();
+  EXPECT_EQ(readFile("tarvik.cfg.bad"), damaged);
+  EXPECT_EQ(readFile("tarvik.cfg").substr(0, 10), "0 Random\r\n");
+
+  // The same damage again keeps the one copy; other damage takes a name of its own.
+  writeFile("tarvik.cfg", damaged);
+  start(form);
+  EXPECT_EQ(namesHere(), (std::vector<std::string>{"tarvik.cfg", "tarvik.cfg.bad"}));
+  const std::string cutShort = std::string(kStored).substr(0, 40);
+  writeFile("tarvik.cfg", cutShort);
+  start(form);
+  EXPECT_NE(form.Lastmessage1.caption.value().find("kept in tarvik.cfg.bad2"), std::string::npos);
+  EXPECT_EQ(readFile("tarvik.cfg.bad"), damaged);
+  EXPECT_EQ(readFile("tarvik.cfg.bad2"), cutShort);
+
+  // A whole file, and an empty one, have nothing to keep.
+  writeFile("tarvik.cfg", kStored);
+  start(form);
+  writeFile("tarvik.cfg", "");
+  start(form);
+  EXPECT_EQ(form.Lastmessage1.caption.value().find("tarvik.cfg"), std::string::npos);
+  EXPECT_EQ(namesHere(), (std::vector<std::string>{"tarvik.cfg", "tarvik.cfg.bad", "tarvik.cfg.bad2"}));
+}
+
 }  // namespace

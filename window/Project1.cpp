@@ -8,14 +8,15 @@
 
 int main(int argc, char** argv) {
   if (const auto status = answerInfoRequest(argc, argv, std::cout)) return *status;
-  QApplication app(argc, argv);
-  // Qt has taken its own options (-platform, -display ...) out of argv.
   if (const auto status = rejectArguments(argc, argv, std::cerr)) return *status;
+  QApplication app(argc, argv);
   QApplication::setApplicationVersion(QStringLiteral(DISKBATTLE_VERSION));
   // Desktops find the game's entry, and with it the icon, by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(DISKBATTLE_APP_ID));
   MainWindow window;
   startWidgetMap(window, {&window, window.clientArea()});
   window.show();
-  return app.exec();
+  const int status = app.exec();
+  // The options that could not be saved at the close were lost: the shell hears of it too.
+  return status != 0 ? status : window.form().settingsLostOnClose ? 1 : 0;
 }

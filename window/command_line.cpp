@@ -1,5 +1,7 @@
 #include "window/command_line.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace {
@@ -14,6 +16,15 @@ constexpr const char* kUsage =
     "\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n";
+
+// The options Qt takes for itself (with one dash or two), those that take the next argument as their value first.
+constexpr std::array<std::string_view, 16> kToolkitOptionsWithValue{
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "name",          "title",   "visual",
+    "ncols"};
+constexpr std::array<std::string_view, 7> kToolkitFlags{"reverse", "widgetcount", "testability", "nograb",
+                                                        "dograb",  "sync",        "cmap"};
 
 }  // namespace
 
@@ -33,7 +44,23 @@ std::optional<int> answerInfoRequest(int argc, const char* const* argv, std::ost
 }
 
 std::optional<int> rejectArguments(int argc, const char* const* argv, std::ostream& err) {
-  if (argc <= 1) return std::nullopt;
-  err << "diskbattle: unexpected argument \"" << argv[1] << "\"; the game takes none (see diskbattle --help)\n";
-  return 2;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view option = argv[i];
+    if (option.starts_with("--")) option.remove_prefix(1);
+    if (option.starts_with("-")) {
+      option.remove_prefix(1);
+      const std::size_t equals = option.find('=');
+      const bool inlineValue = equals != std::string_view::npos;
+      option = option.substr(0, equals);
+      auto is = [option](std::string_view known) { return known == option; };
+      if (std::ranges::any_of(kToolkitFlags, is)) continue;
+      if (std::ranges::any_of(kToolkitOptionsWithValue, is)) {
+        if (!inlineValue) ++i;
+        continue;
+      }
+    }
+    err << "diskbattle: unexpected argument \"" << argv[i] << "\"; the game takes none (see diskbattle --help)\n";
+    return 2;
+  }
+  return std::nullopt;
 }

@@ -8,6 +8,7 @@
 // returns nothing when the game should start.
 std::optional<int> answerInfoRequest(int argc, const char* const* argv, std::ostream& out);
 
-// After Qt has taken its own options: any argument left over is an error, reported
-// on `err`, with the exit status returned.
+// Any argument but the window toolkit's own options (-platform NAME, -display
+// NAME, ...) is an error, reported on `err`, with the exit status returned.
+// It is checked before the toolkit starts, which needs a display.
 std::optional<int> rejectArguments(int argc, const char* const* argv, std::ostream& err);
