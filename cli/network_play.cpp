@@ -330,14 +330,15 @@ class End final : private net::HostEvents, private net::GuestEvents {
       rejoinSince_ = 0;
     } else if (guest_->alone()) {
       // Alone with nobody named: a created game waiting for its second player.
-      otherLeft_ = !otherName.empty();
-      if (otherLeft_) progress_ << texts::otherLeft(otherName + " left", net::shownJoinCode(guest_->code())) << "\n";
-    } else if (play_.create || otherLeft_) {
-      progress_ << otherName << (otherLeft_ ? " joined again" : " joined") << "\n";
+      whoLeft_ = otherName;
+      if (!whoLeft_.empty())
+        progress_ << texts::otherLeft(otherName + " left", net::shownJoinCode(guest_->code())) << "\n";
+    } else if (play_.create || !whoLeft_.empty()) {
+      progress_ << otherName << (otherName == whoLeft_ ? " joined again" : " joined") << "\n";
     } else {
       progress_ << "joined " << otherName << "'s game\n";
     }
-    if (!guest_->alone()) otherLeft_ = false;
+    if (!guest_->alone()) whoLeft_.clear();
     everWelcomed_ = true;
   }
   void ended(const std::string& reason) override {
@@ -552,7 +553,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
   std::string hostPort_, path_;
   std::shared_ptr<Peer> peer_;  // the connection open or being made, if any
   bool everWelcomed_ = false;
-  bool otherLeft_ = false;        // the other seat of a served game emptied after it was taken
+  std::string whoLeft_;           // the player whose seat of a served game emptied after it was taken
   std::int64_t rejoinSince_ = 0;  // when the connection dropped, while rejoining
   std::int64_t nextAttempt_ = 0;
   std::string lastFailure_;

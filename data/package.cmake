@@ -10,7 +10,7 @@ one of its disks, drags away and releases: the disk is shot through its centre,
 faster the longer the drag. Disks slide with friction, strike each other and
 leave play past the board's edge. A side that loses all its disks loses the
 battle; a line pushed off the board ends the match. Either side can be played
-by the computer at one of nine levels.
+by the computer at one of ten levels from -4 to 5.
 .
 The package also holds diskbattle-cli, the game's engine on the command line.")
 set(CPACK_PACKAGE_CONTACT "Disk Battle maintainers <maintainers@diskbattle.example>"

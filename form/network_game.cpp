@@ -225,15 +225,16 @@ void NetworkGame::welcomed(const std::string& hostName) {
   } else if (guest_->alone()) {
     // Alone with nobody named: a created game waiting for its second player.
     form_.selected = 0;
-    otherLeft_ = !hostName.empty();
-    form_.setLastMessage(otherLeft_ ? texts::otherLeft(hostName + " left", shownCode()) : createdMessage());
+    whoLeft_ = hostName;
+    form_.setLastMessage(!whoLeft_.empty() ? texts::otherLeft(hostName + " left", shownCode()) : createdMessage());
+    form_.drawNameBands();
     return;
-  } else if (creating() || otherLeft_) {
-    news_ = texts::hasJoined(hostName, otherLeft_);
+  } else if (creating() || !whoLeft_.empty()) {
+    news_ = texts::hasJoined(hostName, hostName == whoLeft_);
   } else {
     news_ = texts::joinedGameOf(hostName);
   }
-  otherLeft_ = false;
+  whoLeft_.clear();
   showNews();
   form_.drawNameBands();
 }

@@ -123,7 +123,7 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   bool creating_ = false;  // a game this end created on a server
   bool noticing_ = false;  // inside a call that may tell the joiner's session its connection is gone
   bool everWelcomed_ = false;
-  bool otherLeft_ = false;  // the other seat of a served game emptied after it was taken
+  std::string whoLeft_;  // the player whose seat of a served game emptied after it was taken
   std::int64_t now_ = 0;
   std::int64_t rejoinSince_ = -1;  // when the connection dropped, while rejoining
   std::int64_t nextAttempt_ = 0;

@@ -13,7 +13,7 @@ constexpr std::size_t kMostWaiting = 1000;
 }  // namespace
 
 GuestSession::GuestSession(Match& mirror, GuestOptions options, GuestEvents& events)
-    : mirror_(mirror), options_(std::move(options)), events_(events) {}
+    : mirror_(mirror), options_(std::move(options)), events_(events), side_(options_.create ? 0 : 1) {}
 
 GuestSession::~GuestSession() = default;
 

@@ -92,7 +92,8 @@ void HostSession::received(ConnectionId id, std::string_view frame) {
       return;
     case Message::kBye:
     case Message::kError:
-      refuse(id, "the player left: " + m->reason);
+      // The seat's holder says why it leaves; the left event names the player before it.
+      refuse(id, m->reason);
       return;
     default:
       break;
@@ -142,11 +143,12 @@ void HostSession::onJoin(ConnectionId id, Connection& c, const Message& m) {
     refuse(id, "a name with a control character");
     return;
   }
+  // Only the seat's own player comes back; anyone else taking a free seat is new to the game.
+  const bool again = started_ && names_[side] == *name;
   seats_[side] = id;
   names_[side] = *name;
   comp_[side] = m.comp;
   level_[side] = static_cast<std::int8_t>(m.level);
-  const bool again = started_;
   // The first join of side 1 sets the match up with its player.
   if (!started_) startMatch();
   // A player waiting alone hears of the other's arrival with the whole match again.

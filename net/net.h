@@ -349,7 +349,7 @@ class GuestSession {
   bool connected_ = false;
   bool welcomed_ = false;
   bool everWelcomed_ = false;  // so a new connection rejoins the seat
-  int side_ = 1;
+  int side_ = 1;               // a creator plays side 0 from the start, a joiner side 1
   bool alone_ = false;
   bool shotSent_ = false;
   std::string hostName_;

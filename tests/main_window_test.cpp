@@ -127,13 +127,14 @@ TEST_F(MainWindowTest, CtrlPPausesAndThePauseItemResumes) {
   EXPECT_TRUE(window().form().Pause1.checked);
   EXPECT_TRUE(pause->isChecked());
   EXPECT_EQ(pause->text(), "Un&Pause");
-  EXPECT_EQ(message->text(), "The game was &Paused");
+  // The last message shows as it stands, its "&" no access key.
+  EXPECT_EQ(message->text(), "The game was &&Paused");
 
   pause->trigger();
   EXPECT_FALSE(window().form().Pause1.checked);
   EXPECT_FALSE(pause->isChecked());
   EXPECT_EQ(pause->text(), "&Pause");
-  EXPECT_EQ(message->text(), "The game was Un&Paused");
+  EXPECT_EQ(message->text(), "The game was Un&&Paused");
 }
 
 TEST_F(MainWindowTest, TheLastMessageItemAndAboutOpenMessageBoxes) {
@@ -476,12 +477,14 @@ TEST_F(MainWindowTest, WithNoStoredSizeTheWindowOpensAtAWholeScaleAndF11GoesFull
 TEST_F(MainWindowTest, TheMenuBarShowsAsMuchOfTheLastMessageAsFits) {
   window().show();
   settle();
-  const std::string message(120, 'm');
+  // A network game's message ends in its code, which stays in sight.
+  const std::string message = "Tom & Jerry " + std::string(120, 'm') + " with the code abcde-fghjk";
   window().form().Lastmessage1.caption = message;
   QAction* item = find<QAction>("Lastmessage1");
   QMenuBar* bar = window().menuBar();
   const QString shown = item->text();
-  EXPECT_TRUE(shown.startsWith("mmmmmmmmmm") && shown.endsWith(QChar(0x2026)) && shown.size() < 120)
+  EXPECT_TRUE(shown.startsWith("Tom && Jerry mmm") && shown.contains(QChar(0x2026)) &&
+              shown.endsWith("the code abcde-fghjk") && shown.size() < 120)
       << shown.toStdString();
   EXPECT_TRUE(bar->actionGeometry(item).isValid());
   EXPECT_LE(bar->actionGeometry(item).right(), bar->width());

@@ -62,8 +62,8 @@ struct Guest {
   net::GuestSession session;
   Generator random;
   net::ConnectionId id;
-  Guest(net::ConnectionId connection, const std::string& code, int level)
-      : session(mirror, {code, "Guest", true, level}, wire), id(connection) {
+  Guest(net::ConnectionId connection, const std::string& code, int level, const std::string& name = "Guest")
+      : session(mirror, {code, name, true, level}, wire), id(connection) {
     random.seed(connection);
   }
 };
@@ -280,6 +280,33 @@ TEST(NetMatch, ADroppedGuestHoldsTheMatchAndJoinsAgainWhereItStood) {
   ASSERT_EQ(again.wire.records.size(), 1u);
   EXPECT_EQ(again.wire.records[0].lines, game.wire.records[0].lines);
   EXPECT_EQ(again.session.corrections(), 0);
+}
+
+TEST(NetMatch, ALeaverIsNamedWithItsOwnReasonAndANewcomerIsNoReturner) {
+  Game game(2);
+  Guest& first = game.join(0);
+  for (int round = 0; round < 4; ++round) game.play(first);
+  first.session.leave("chose to leave");
+  game.deliver();
+  EXPECT_EQ(game.wire.news.back(), "left: Guest left: chose to leave");
+  // Another player taking the free seat is new to the game.
+  game.guests.push_back(std::make_unique<Guest>(50, kCode, 0, "Eve"));
+  Guest& other = *game.guests.back();
+  game.host->connected(other.id);
+  other.session.connected();
+  game.deliver();
+  ASSERT_TRUE(other.session.welcomed());
+  EXPECT_EQ(game.wire.news.back(), "joined Eve");
+}
+
+TEST(NetMatch, ACreatorPlaysSideZeroFromTheStart) {
+  Match mirror;
+  GuestWire wire;
+  net::GuestOptions options{"", "Creator", false, 0, MatchOptions{}};
+  const net::GuestSession creator(mirror, options, wire);
+  EXPECT_EQ(creator.side(), 0);  // its name goes in side 0's band before the server answers
+  options.create.reset();
+  EXPECT_EQ(net::GuestSession(mirror, options, wire).side(), 1);
 }
 
 TEST(NetMatch, ARecordWhoseReceiptWasLostComesOnceMoreWithTheWelcome) {

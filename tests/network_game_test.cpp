@@ -169,9 +169,8 @@ TEST_F(NetworkGameTest, AGuestWhoLeavesFindsTheMatchWhereItStoodOnJoiningAgain) 
   EXPECT_EQ(guest.Lastmessage1.caption.value(), "You have left the network game");
   ASSERT_TRUE(playUntil([&] { return host.held(); }));
   const std::string left = host.Lastmessage1.caption;
-  EXPECT_EQ(left.find("Bob left"), 0u) << left;
-  const std::string waits = "; the game waits for them to join again with the code " + host.network->shownCode();
-  EXPECT_TRUE(left.ends_with(waits)) << left;
+  EXPECT_EQ(left, "Bob left: chose to leave; the game waits for them to join again with the code " +
+                      host.network->shownCode());
   EXPECT_FALSE(host.network->personMayShoot());
   EXPECT_FALSE(host.New1.enabled);
 
@@ -186,6 +185,13 @@ TEST_F(NetworkGameTest, AGuestWhoLeavesFindsTheMatchWhereItStoodOnJoiningAgain) 
   EXPECT_EQ(host.match.stateHash(), stood);
   EXPECT_EQ(guest.match.stateHash(), stood);
   EXPECT_TRUE(sameBoards(host, guest));
+}
+
+TEST(NetworkTexts, SentencesJoinWithOneFullStop) {
+  EXPECT_EQ(texts::turnNews("Joiny have wone last batle!", true, "Ann"), "Joiny have wone last batle! Your turn");
+  EXPECT_EQ(texts::turnNews("Rejoined.", false, "Ann"), "Rejoined. Turn of Ann");
+  EXPECT_EQ(texts::turnNews("Bob has joined the game", false, "Bob"), "Bob has joined the game. Turn of Bob");
+  EXPECT_EQ(texts::turnNews("", true, "Ann"), "Your turn");
 }
 
 TEST_F(NetworkGameTest, ACutConnectionRejoinsByItselfAndPlayGoesOnWhereItStood) {

@@ -765,16 +765,16 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
       news_ = texts::kRejoined;
     } else if (session_->alone()) {
       // Alone with nobody named: a created game waiting for its second player.
-      otherLeft_ = !otherName.empty();
-      setMessage(otherLeft_ ? texts::otherLeft(otherName + " left", networkCode())
-                            : texts::createdNetworkGame(networkCode()));
+      whoLeft_ = otherName;
+      setMessage(!whoLeft_.empty() ? texts::otherLeft(otherName + " left", networkCode())
+                                   : texts::createdNetworkGame(networkCode()));
       return;
-    } else if (creating_ || otherLeft_) {
-      news_ = texts::hasJoined(otherName, otherLeft_);
+    } else if (creating_ || !whoLeft_.empty()) {
+      news_ = texts::hasJoined(otherName, otherName == whoLeft_);
     } else {
       news_ = texts::joinedGameOf(otherName);
     }
-    otherLeft_ = false;
+    whoLeft_.clear();
     showNews();
   }
   void ended(const std::string& reason) override {
@@ -854,7 +854,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   bool creating_ = false;
   bool opened_ = false;  // the first connection was made
   bool everWelcomed_ = false;
-  bool otherLeft_ = false;         // the other seat of a served game emptied after it was taken
+  std::string whoLeft_;            // the player whose seat of a served game emptied after it was taken
   bool noticing_ = false;          // inside a call that may end the session on a drop
   std::int64_t now_ = 0;           // milliseconds, as the page's clock said last
   std::int64_t rejoinSince_ = -1;  // the drop, while rejoining

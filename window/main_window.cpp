@@ -394,14 +394,17 @@ void MainWindow::fitLastMessage() {
   if (message == shownMessage_ && width == shownMessageWidth_) return;
   shownMessage_ = message;
   shownMessageWidth_ = width;
+  // The item shows the message as it stands: an "&" in a name is no access key.
+  auto show = [this](QString text) { lastMessage_->setText(text.replace(QLatin1Char('&'), QStringLiteral("&&"))); };
   if (width < 0) {
-    lastMessage_->setText(message);
+    show(message);
     return;
   }
-  // The longest beginning of the message whose item the bar still shows; the
-  // item shows it whole when chosen.
-  auto fits = [this](const QString& text) {
-    lastMessage_->setText(text);
+  // The longest shortening of the message whose item the bar still shows; the
+  // item shows it whole when chosen. It keeps the message's end, where a
+  // network game's code and whose turn it is stand.
+  auto fits = [this, &show](const QString& text) {
+    show(text);
     const QRect place = menuBar()->actionGeometry(lastMessage_);
     return place.isValid() && place.right() < menuBar()->width();
   };
@@ -410,9 +413,9 @@ void MainWindow::fitLastMessage() {
   int shorter = 0, longer = metrics.horizontalAdvance(message);
   while (longer - shorter > 1) {
     const int middle = (shorter + longer) / 2;
-    (fits(metrics.elidedText(message, Qt::ElideRight, middle)) ? shorter : longer) = middle;
+    (fits(metrics.elidedText(message, Qt::ElideMiddle, middle)) ? shorter : longer) = middle;
   }
-  lastMessage_->setText(metrics.elidedText(message, Qt::ElideRight, shorter));
+  show(metrics.elidedText(message, Qt::ElideMiddle, shorter));
 }
 
 void MainWindow::showPracticeState() {
