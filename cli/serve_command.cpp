@@ -8,17 +8,12 @@
 // written on SIGTERM or SIGINT (to games.tmp, then renamed), read back and
 // removed at the next start.
 
-// Boost 1.74's Asio uses std::exchange without including <utility>.
-#include <utility>
+#include "cli/served_connection.h"
 // clang-format off
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
 // clang-format on
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -37,10 +32,7 @@
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
+using namespace served;
 
 struct ServeOptions {
   int port = 0;
@@ -49,121 +41,16 @@ struct ServeOptions {
   int idleMinutes = 60;
   std::size_t mostGames = 5000;
   int mostPerAddress = 16;
+  std::string site;             // the folder of the page served at /, or none
+  std::string tlsCert, tlsKey;  // PEM files: https:// and wss:// instead of http:// and ws://
 };
 
-// A frame over the protocol's limit but within this one is refused by the
-// session with its reason; a longer one is cut off by the connection itself.
-constexpr std::size_t kMostFrameBytes = 2 * net::kMostMessageBytes;
-// Frames waiting to go to a connection that does not read: beyond this it is dropped.
-constexpr std::size_t kMostQueuedBytes = 1 << 20;
-constexpr auto kHandshakeTime = std::chrono::seconds(10);
 constexpr auto kTickTime = std::chrono::milliseconds(100);
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-// One WebSocket connection: frames go out one at a time in order, and a close after them.
-class Link : public std::enable_shared_from_this<Link> {
- public:
-  Link(tcp::socket socket, std::string address) : ws_(std::move(socket)), address_(std::move(address)) {
-    beast::error_code ignored;
-    ws_.next_layer().socket().set_option(tcp::no_delay(true), ignored);
-    websocket::stream_base::timeout timeout{};
-    timeout.handshake_timeout = kHandshakeTime;
-    timeout.idle_timeout = websocket::stream_base::none();  // the sessions drop silent connections
-    timeout.keep_alive_pings = false;
-    ws_.set_option(timeout);
-    ws_.read_message_max(kMostFrameBytes);
-    ws_.text(true);
-  }
-  const std::string& address() const { return address_; }
-
-  void accept(std::function<void()> accepted, std::function<void(const std::string&)> received,
-              std::function<void()> lost) {
-    received_ = std::move(received);
-    lost_ = std::move(lost);
-    ws_.async_accept([self = shared_from_this(), accepted = std::move(accepted)](beast::error_code ec) {
-      if (ec) {
-        self->lose();
-        return;
-      }
-      accepted();
-      self->read();
-    });
-  }
-  void send(const std::string& frame) {
-    if (closing_ || gone_) return;
-    queuedBytes_ += frame.size();
-    if (queuedBytes_ > kMostQueuedBytes) {
-      lose();
-      return;
-    }
-    queue_.push_back(frame);
-    if (!writing_) writeNext();
-  }
-  void close(const std::string& reason) {
-    if (closing_ || gone_) return;
-    closing_ = true;
-    reason_ = reason.substr(0, 120);  // a close frame carries at most 123 bytes of reason
-    if (!writing_) closeNow();
-  }
-
- private:
-  void read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->lose();
-        return;
-      }
-      const std::string frame = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      if (!self->closing_) self->received_(frame);
-      if (!self->gone_) self->read();
-    });
-  }
-  void writeNext() {
-    if (queue_.empty()) {
-      writing_ = false;
-      if (closing_) closeNow();
-      return;
-    }
-    writing_ = true;
-    ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->lose();
-        return;
-      }
-      self->queuedBytes_ -= self->queue_.front().size();
-      self->queue_.pop_front();
-      self->writeNext();
-    });
-  }
-  void closeNow() {
-    // A peer that never answers the close is let go after the handshake time.
-    beast::get_lowest_layer(ws_).expires_after(kHandshakeTime);
-    ws_.async_close(websocket::close_reason(websocket::close_code::normal, reason_),
-                    [self = shared_from_this()](beast::error_code) { self->lose(); });
-  }
-  void lose() {
-    if (gone_) return;
-    gone_ = true;
-    beast::error_code ignored;
-    ws_.next_layer().socket().close(ignored);
-    if (lost_) lost_();
-  }
-
-  websocket::stream<beast::tcp_stream> ws_;
-  std::string address_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
-  std::size_t queuedBytes_ = 0;
-  std::function<void(const std::string&)> received_;
-  std::function<void()> lost_;
-  std::string reason_;
-  bool writing_ = false, closing_ = false, gone_ = false;
-};
 
 net::RoomLimits limits(const ServeOptions& options) {
   net::RoomLimits limits;
@@ -184,6 +71,8 @@ class Server final : public net::RoomEvents {
         timer_(io_),
         signals_(io_, SIGINT, SIGTERM) {
     rooms_.timePassed(nowMs());
+    if (!options.site.empty()) openSite();
+    if (!options.tlsCert.empty() || !options.tlsKey.empty()) openTls();
     if (!options.stateDir.empty()) restore();
     beast::error_code ec;
     const auto address = asio::ip::make_address(options.bind, ec);
@@ -197,6 +86,12 @@ class Server final : public net::RoomEvents {
       throw InputError("cannot listen on " + options.bind + " port " + std::to_string(options.port) + ": " +
                        ec.message());
     }
+    // Where to come, on standard error: the port the system chose for port 0 among it.
+    const char* scheme = tls_ ? "s" : "";
+    const std::string where = options.bind + ":" + std::to_string(acceptor_.local_endpoint().port());
+    std::cerr << "serve: games at ws" << scheme << "://" << where << "/ws";
+    if (site_) std::cerr << ", the page at http" << scheme << "://" << where << "/";
+    std::cerr << std::endl;
     signals_.async_wait([this](beast::error_code ec, int) {
       if (!ec) stop();
     });
@@ -229,23 +124,49 @@ class Server final : public net::RoomEvents {
     });
   }
 
+  // Every connection is counted against its address from its first byte, a
+  // page's as a game's; one over a limit is told why and closed, never counted.
   void admit(tcp::socket socket) {
     beast::error_code ec;
     const tcp::endpoint remote = socket.remote_endpoint(ec);
     if (ec) return;
     const std::string address = remote.address().to_string();
-    auto link = std::make_shared<Link>(std::move(socket), address);
-    std::string over;
+    PageHandlers handlers;
+    handlers.site = site_ ? &*site_ : nullptr;
     if (perAddress_[address] >= options_.mostPerAddress) {
-      over = "too many connections from your address";
-    } else if (links_.size() >= mostConnections()) {
-      over = "the server holds too many connections";
+      handlers.over = "too many connections from your address";
+    } else if (connections_ >= mostConnections()) {
+      handlers.over = "the server holds too many connections";
     }
     if (perAddress_[address] == 0) perAddress_.erase(address);
+    const bool counted = handlers.over.empty();
+    if (counted) {
+      ++perAddress_[address];
+      ++connections_;
+    }
+    handlers.upgraded = [this, over = handlers.over](std::shared_ptr<GameLink> link, const Request& upgrade) {
+      play(std::move(link), upgrade, over);
+    };
+    handlers.ended = [this, address, counted] {
+      if (counted) release(address);
+    };
+    PlainStream plain(std::move(socket));
+    if (tls_) {
+      std::make_shared<PageConnection<TlsStream>>(TlsStream(std::move(plain), *tls_), address, std::move(handlers))
+          ->start();
+    } else {
+      std::make_shared<PageConnection<PlainStream>>(std::move(plain), address, std::move(handlers))->start();
+    }
+  }
+
+  // A connection that asked for the game's WebSocket: a player of the rooms from now on.
+  void play(std::shared_ptr<GameLink> link, const Request& upgrade, const std::string& over) {
+    if (stopping_) return;
     if (!over.empty()) {
-      // Told why once the handshake is done, then closed; never counted.
-      std::weak_ptr<Link> weak = link;
+      // Told why once the handshake is done, then closed.
+      std::weak_ptr<GameLink> weak = link;
       link->accept(
+          upgrade,
           [weak, over] {
             if (const auto l = weak.lock()) {
               l->send(R"({"t":"error","reason":")" + over + R"("})");
@@ -256,10 +177,16 @@ class Server final : public net::RoomEvents {
       return;
     }
     const net::ConnectionId id = nextId_++;
-    ++perAddress_[address];
+    const std::string address = link->address();
     links_[id] = link;
-    link->accept([this, id, address] { rooms_.connected(id, address); },
-                 [this, id](const std::string& frame) { rooms_.received(id, frame); }, [this, id] { lost(id); });
+    link->accept(
+        upgrade, [this, id, address] { rooms_.connected(id, address); },
+        [this, id](const std::string& frame) { rooms_.received(id, frame); }, [this, id] { lost(id); });
+  }
+
+  void release(const std::string& address) {
+    --connections_;
+    if (--perAddress_[address] <= 0) perAddress_.erase(address);
   }
 
   void lost(net::ConnectionId id) {
@@ -267,7 +194,7 @@ class Server final : public net::RoomEvents {
     if (it == links_.end()) return;
     const std::string address = it->second->address();
     links_.erase(it);
-    if (--perAddress_[address] <= 0) perAddress_.erase(address);
+    release(address);
     if (!stopping_) rooms_.disconnected(id);
   }
 
@@ -278,6 +205,26 @@ class Server final : public net::RoomEvents {
       rooms_.timePassed(nowMs());
       tick();
     });
+  }
+
+  void openSite() {
+    try {
+      site_.emplace(options_.site);
+    } catch (const std::filesystem::filesystem_error& e) {
+      throw InputError("--site " + options_.site + ": not a folder to serve");
+    }
+  }
+
+  void openTls() {
+    if (options_.tlsCert.empty() || options_.tlsKey.empty()) throw InputError("--tls-cert and --tls-key go together");
+    tls_.emplace(asio::ssl::context::tls_server);
+    tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                      asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+    beast::error_code ec;
+    tls_->use_certificate_chain_file(options_.tlsCert, ec);
+    if (ec) throw InputError("--tls-cert " + options_.tlsCert + ": " + ec.message());
+    tls_->use_private_key_file(options_.tlsKey, asio::ssl::context::pem, ec);
+    if (ec) throw InputError("--tls-key " + options_.tlsKey + ": " + ec.message());
   }
 
   std::filesystem::path stateFile() const { return std::filesystem::path(options_.stateDir) / "games"; }
@@ -334,8 +281,11 @@ class Server final : public net::RoomEvents {
   tcp::acceptor acceptor_;
   asio::steady_timer timer_;
   asio::signal_set signals_;
-  std::map<net::ConnectionId, std::shared_ptr<Link>> links_;
-  std::map<std::string, int> perAddress_;
+  std::optional<SiteFiles> site_;
+  std::optional<asio::ssl::context> tls_;
+  std::map<net::ConnectionId, std::shared_ptr<GameLink>> links_;
+  std::map<std::string, int> perAddress_;  // connections open, pages' and games' alike
+  std::size_t connections_ = 0;
   net::ConnectionId nextId_ = 1;
   bool stopping_ = false;
 };
@@ -347,7 +297,8 @@ Command addServeCommand(CLI::App& app) {
   auto* command = app.add_subcommand(
       "serve",
       "Serves networked games between remote players: a player creates a game and gets its code, the other joins "
-      "with it. Prints one line a game event (created, joined, left, ended). On SIGTERM or SIGINT it keeps every "
+      "with it; with --site also the page, from the same address. Prints one line a game event (created, joined, left, "
+      "ended). On SIGTERM or SIGINT it keeps every "
       "game in STATE-DIR/games, which the next start takes back.");
   command->add_option("--port", options->port, "port to listen on")->required()->check(CLI::Range(0, 65535));
   command->add_option("--bind", options->bind, "address to listen on (all by default)");
@@ -357,6 +308,13 @@ Command addServeCommand(CLI::App& app) {
   command->add_option("--max-games", options->mostGames, "games held at once")->check(CLI::Range(1, 10000000));
   command->add_option("--max-per-address", options->mostPerAddress, "connections from one address at once")
       ->check(CLI::Range(1, 1000000));
+  command->add_option("--site", options->site,
+                      "folder of the page to serve at / beside the games' WebSocket at /ws (the built site)");
+  auto* cert = command->add_option("--tls-cert", options->tlsCert,
+                                   "certificate chain (PEM): serves https:// and wss:// with --tls-key");
+  auto* key = command->add_option("--tls-key", options->tlsKey, "the certificate's private key (PEM)");
+  cert->needs(key);
+  key->needs(cert);
   return {command,
           [options](std::ostream& out, std::ostream&) {
             Server server(*options, out);

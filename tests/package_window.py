@@ -37,14 +37,21 @@ def check_service(root, folder):
         raise kit.Failed("the package installs no diskbattle-serve.service")
     text = open(unit).read()
     program = "/usr/games/diskbattle-cli"
-    for needed in [f"ExecStart={program} serve ", "DynamicUser=yes", "StateDirectory=diskbattle", "NoNewPrivileges=yes"]:
+    site = "/usr/share/diskbattle/site"
+    for needed in [f"ExecStart={program} serve ", f"--site {site} ", "DynamicUser=yes", "StateDirectory=diskbattle",
+                   "NoNewPrivileges=yes"]:
         if needed not in text:
             raise kit.Failed(f"diskbattle-serve.service lacks {needed}")
+    # The page it serves by default is in the package, whole.
+    for page_file in ["index.html", "main.js", "diskbattle_web.wasm", "sw.js"]:
+        if not os.path.isfile(os.path.join(root, site.lstrip("/"), page_file)):
+            raise kit.Failed(f"the package lacks the room server's page: {site}/{page_file}")
     if shutil.which("systemd-analyze"):
         # Checked with the program as unpacked here: the unit names where the package puts it.
         local = os.path.join(folder, "diskbattle-serve.service")
         with open(local, "w") as f:
-            f.write(text.replace(program, os.path.join(root, program.lstrip("/"))))
+            f.write(text.replace(program, os.path.join(root, program.lstrip("/"))).replace(
+                site, os.path.join(root, site.lstrip("/"))))
         subprocess.run(["systemd-analyze", "verify", "--man=no", local], check=True, timeout=60)
     print("diskbattle-serve.service installed and verified")
 

@@ -141,6 +141,8 @@ class Server:
         _, err = self.process.communicate(timeout=10)
         self.reader.join(5)
         assert self.process.returncode == 0, (self.process.returncode, err)
+        # Nothing on standard error but where it listens.
+        err = "".join(line for line in err.splitlines(keepends=True) if not line.startswith("serve: games at "))
         assert err == "", err
         return self.lines
 

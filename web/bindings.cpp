@@ -23,6 +23,7 @@
 #include "match/board_picture.h"
 #include "match/match.h"
 #include "match/texts.h"
+#include "net/links.h"
 #include "net/net.h"
 #include "options/options.h"
 #include "positions/position_json.h"
@@ -889,11 +890,25 @@ std::string searchRequestFor(const std::string& positionJson, int level, int rnd
   return toHex(request);
 }
 
+// What a person typed or opened, read as a game's address: {server, page,
+// join, watch} (net/links.h), or null when it is none.
+val gameAddress(const std::string& typed) {
+  const std::optional<net::GameAddress> address = net::readGameAddress(typed);
+  if (!address) return val::null();
+  val o = val::object();
+  o.set("server", address->server);
+  o.set("page", address->page);
+  o.set("join", address->join);
+  o.set("watch", address->watch);
+  return o;
+}
+
 EMSCRIPTEN_BINDINGS(diskbattle) {
   using namespace emscripten;
   function("chooseShotFor", &chooseShotFor);
   function("sharedPositions", &sharedPositions);
   function("searchRequestFor", &searchRequestFor);
+  function("gameAddress", &gameAddress);
   function(
       "cleanName", +[](std::string text) { return cleanName(std::move(text)); });
   class_<WebGame>("WebGame")

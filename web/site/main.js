@@ -2,6 +2,7 @@
 // files and the worker. Every rule, text and measure of the game comes from
 // the WebAssembly module.
 import createModule from './diskbattle_web.js';
+import { findOwnServer } from './links.js';
 
 const TICK_MS = 5; // one tick of the game's timer per 5 ms of real time
 const MOST_TICKS_A_FRAME = 40; // a page that was hidden catches up no further
@@ -510,8 +511,14 @@ function proposeSeat() {
     : 'The host or the other player tells you an address and the join code.';
 }
 
+// The server that serves this page, once it has answered: {server, page}; null for a plain static host.
+let ownServer = null;
+findOwnServer(Module).then((found) => {
+  ownServer = found;
+});
+
 function openJoinDialog() {
-  $('JoinAddress').value = stored(SERVER);
+  $('JoinAddress').value = ownServer ? ownServer.server : stored(SERVER);
   $('JoinProblem').hidden = true;
   proposeSeat();
   $('JoinDialog').showModal();

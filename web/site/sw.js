@@ -6,6 +6,7 @@ const FILES = [
   'index.html',
   'style.css',
   'main.js',
+  'links.js',
   'worker.js',
   'diskbattle_web.js',
   'diskbattle_web.wasm',
