@@ -43,14 +43,18 @@ void addMatches(PairResult& sum, const PairResult& more) {
   sum.games.insert(more.games.begin(), more.games.end());
 }
 
-void checkNextBattle(const MatchState& state) {
-  if (state.battlelost[0] != 0 || state.battlelost[1] != 0) {
-    throw BrokenMatch("a battle starts with losses counted: " + std::to_string(state.battlelost[0]) + " and " +
-                      std::to_string(state.battlelost[1]));
-  }
+void checkRest(const MatchState& state) {
   if (!(1 <= state.row[0] && state.row[0] < state.row[1] && state.row[1] <= 8)) {
-    throw BrokenMatch("a battle starts with the lines on rows " + std::to_string(state.row[0]) + " and " +
+    throw BrokenMatch("the lines stand on rows " + std::to_string(state.row[0]) + " and " +
                       std::to_string(state.row[1]));
+  }
+  for (int side = 0; side <= 1; ++side) {
+    int gone = 0;
+    for (int k = 1; k <= 8; ++k) gone += state.disks[8 * side + k].alive ? 0 : 1;
+    if (state.battlelost[side] != gone) {
+      throw BrokenMatch("side " + std::to_string(side) + " has " + std::to_string(state.battlelost[side]) +
+                        " losses of the battle counted and " + std::to_string(gone) + " disks gone from the board");
+    }
   }
 }
 
@@ -113,7 +117,7 @@ PairResult playMatch(int levelA, int levelB, int match, int rnd, std::uint64_t s
     }
     ++battles;
     shotsOfTheBattle = 0;
-    if (outcome.kind != MatchOutcome::kMatchWon) checkNextBattle(state);
+    if (outcome.kind != MatchOutcome::kMatchWon) checkRest(state);
     if (outcome.kind == MatchOutcome::kDrawnBattle) {
       ++result.draws;
     } else {

@@ -44,10 +44,11 @@ class BrokenMatch : public std::logic_error {
 // this many never will.
 inline constexpr int kMostShotsOfABattle = 5000;
 
-// Checks a match whose battle has just ended: the next battle starts with no
-// losses counted and the two lines on rows of the board, side 0's above side
-// 1's. Throws BrokenMatch saying which rule broke.
-void checkNextBattle(const MatchState& state);
+// Checks a match at rest between shots, or whose next battle has just been set
+// up: the two lines on rows of the board, side 0's above side 1's, and each
+// side's losses of the battle the disks of that side gone from the board.
+// Throws BrokenMatch saying which rule broke.
+void checkRest(const MatchState& state);
 
 // Called after every battle that does not end the match, with the battles played so far.
 using BattleProgress = std::function<void(int battles)>;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 
+#include "cli/arena.h"
 #include "match/texts.h"
 #include "net/net.h"
 #include "positions/position_json.h"
@@ -287,6 +288,13 @@ class End final : private net::HostEvents, private net::GuestEvents {
   }
   std::int64_t move() const { return host_ ? host_->move() : guest_->move(); }
   void shoot() {
+    // A match whose rules have gone astray would be played for ever, as the arena knows it.
+    try {
+      checkRest(match_.state());
+    } catch (const BrokenMatch& broken) {
+      fail(broken.what());
+      return;
+    }
     // A guest's computer chooses with its own generator: the mirror's numbers are the host's.
     ShotChoice c;
     if (host_) {

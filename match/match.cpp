@@ -223,6 +223,11 @@ void Match::setPosition(const Position& position) {
     d.angle = p.angle;
     d.alive = p.alive;
   }
+  // The battle's losses are the disks the board shows gone, whatever the match counted before.
+  s_.battlelost[0] = s_.battlelost[1] = 0;
+  for (int i = 1; i <= kDisks; ++i) {
+    if (!s_.disks[i].alive) ++s_.battlelost[sideOfDisk(i)];
+  }
 }
 
 Position Match::position() const {

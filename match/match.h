@@ -150,7 +150,8 @@ class Match {
   // ended sets up the next or ends the match. Returns whether it ended.
   bool endtest();
 
-  // Puts a position on the disks and the match state; nothing moves.
+  // Puts a position on the disks and the match state, the battle's losses those the
+  // board shows; nothing moves.
   void setPosition(const Position& position);
   Position position() const;
   // What decides the deviation of each side's shots in this match.

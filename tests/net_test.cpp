@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arena.h"
 #include "net/messages.h"
 
 namespace {
@@ -66,6 +67,28 @@ struct Guest {
       : session(mirror, {code, name, true, level}, wire), id(connection) {
     random.seed(connection);
   }
+};
+
+// Rounds of play a test may take, past those its matches need at their longest:
+// a broken rule of the match must fail the test at once, not let it play on for ever.
+constexpr int kMostRounds = 1000;
+
+// Counts the rounds of one test's play and checks the match at each round's
+// start, at rest, as the arena does; fails the test with what the board shows
+// at a broken rule, or past the most rounds.
+class RoundCount {
+ public:
+  void next(const Match& match) {
+    const MatchState& s = match.state();
+    if (!s.moving) checkRest(s);
+    if (++rounds_ <= kMostRounds) return;
+    throw BrokenMatch("no end after " + std::to_string(kMostRounds) + " rounds: rows " + std::to_string(s.row[0]) +
+                      " and " + std::to_string(s.row[1]) + ", battle losses " + std::to_string(s.battlelost[0]) +
+                      " and " + std::to_string(s.battlelost[1]));
+  }
+
+ private:
+  int rounds_ = 0;
 };
 
 // The host and its guests, connected in memory, on a clock the test moves.
@@ -143,6 +166,7 @@ class Game {
   // The first half of a round: the shots, and the host's match run to rest; the
   // guest has heard nothing of it yet.
   void shootAndRunHost(Guest& g) {
+    rounds.next(hostMatch);
     passTime(5);
     if (host->canShoot()) {
       const ShotChoice c = hostMatch.computerChoice(hostLevel_, search());
@@ -169,6 +193,7 @@ class Game {
   std::function<bool(const std::string&)> lose;  // frames from the guests that never arrive
   std::unique_ptr<net::HostSession> host;
   std::vector<std::unique_ptr<Guest>> guests;
+  RoundCount rounds;
 
  private:
   int hostLevel_;
@@ -612,6 +637,7 @@ class Served {
 
   // One round: each player whose turn it is shoots with its computer, and every board comes to rest.
   void play() {
+    rounds.next(players.front()->mirror);
     passTime(5);
     for (auto& p : players) {
       if (!p->session.canShoot()) continue;
@@ -639,6 +665,7 @@ class Served {
   RoomWire wire;
   std::unique_ptr<net::Rooms> rooms;
   std::vector<std::unique_ptr<Player>> players;
+  RoundCount rounds;
 
  private:
   net::ConnectionId nextId_ = 1;

@@ -256,7 +256,10 @@ TEST_F(NetworkGameTest, TwoComputersFinishAMatchAndBothWriteTheHostsRecord) {
       ++count;
     return count;
   };
-  ASSERT_TRUE(playUntil([&] { return records() == 2; }, 240));
+  // Two matches take some 260 rests; a broken rule of the match fails here rather than playing on.
+  const std::int64_t mostRests = 1000;
+  ASSERT_TRUE(playUntil([&] { return records() == 2 || guest.network->restsCompared() > mostRests; }, 240));
+  ASSERT_EQ(records(), 2) << "no end of two matches after " << guest.network->restsCompared() << " rests";
   // Both forms share the folder: the host's record, then the guest's, alike.
   const std::string history = readFile("history.txt");
   const std::string record = history.substr(0, history.size() / 2);

@@ -74,6 +74,30 @@ TEST_F(Outcome, RowsMoveAndPushBack) {
   EXPECT_FALSE(std::filesystem::exists("history.txt"));
 }
 
+// The battle goes on from the board put there: the disks it shows gone are the
+// battle's losses, whatever the match had counted before.
+TEST_F(Outcome, APositionPutOnTheBoardBringsItsBattleLosses) {
+  struct Case {
+    int countedBefore;  // side 1's losses of the battle before the position
+    int goneOnTheBoard;
+    bool ends;  // whether one more loss of side 1 ends the battle
+  };
+  for (const Case c : {Case{7, 0, false}, Case{0, 7, true}, Case{0, 6, false}}) {
+    SCOPED_TRACE(testing::Message() << c.countedBefore << " counted, " << c.goneOnTheBoard << " gone");
+    startAtRest(form);
+    stateOf(form).battlelost[1] = c.countedBefore;
+    Position position = form.match.position();
+    for (int k = 1; k <= c.goneOnTheBoard; ++k) position.disks[8 + k].alive = false;
+    form.match.setPosition(position);
+    EXPECT_EQ(stateOf(form).battlelost[0], 0);
+    EXPECT_EQ(stateOf(form).battlelost[1], c.goneOnTheBoard);
+    loseDisks({16});
+    finishShot();
+    EXPECT_EQ(stateOf(form).row[0], c.ends ? 2 : 1);
+    EXPECT_EQ(stateOf(form).disks[16].alive, c.ends) << "a new battle sets every disk up";
+  }
+}
+
 TEST_F(Outcome, ADrawReplaysTheBattleAndTheLastShooterShootsAgain) {
   stateOf(form).row[0] = 3;
   stateOf(form).row[1] = 6;

@@ -16,7 +16,7 @@ class MatchWatch {
     }
     stepsBefore_ = state.shotSteps;
     if (state.outcome.kind == MatchOutcome::kDrawnBattle || state.outcome.kind == MatchOutcome::kBattleWon) {
-      checkNextBattle(state);
+      checkRest(state);
       shotsOfTheBattle_ = 0;
     }
   }

@@ -134,6 +134,33 @@ test('a position from outside is checked whole before it reaches the match', asy
   await page.close();
 });
 
+test('a position put on the board brings its battle losses: its side shown with one disk left loses it and the battle', async () => {
+  const page = await freshPage();
+  await openingOnBoard(page);
+  // Side 1 down to disk 16 near the bottom edge; disk 8 of side 0 just above it, to move.
+  const put = structuredClone(opening);
+  put.turn = 0;
+  put.disks.slice(8, 15).forEach((disk) => (disk.alive = false));
+  Object.assign(put.disks[7], { x: '370', y: '300' });
+  Object.assign(put.disks[15], { x: '370', y: '380' });
+  const release = [370, 200];
+  if (existsSync(cli)) {
+    const shot = desktop(['simulate', '--shot', '8', ...release.map(String)], put);
+    assert.deepEqual(shot.lost, [0, 1], 'the shot knocks disk 16 off the board');
+  }
+  await page.evaluate((json) => window.diskbattle.setPosition(json), put);
+  await drag(page, [370, 300], release);
+  await waitForRest(page);
+  // The battle is over: the next one stands set up, side 0's line a row forward.
+  const next = await position(page);
+  assert.deepEqual(
+    next.disks.map((disk) => [disk.alive, Number(disk.y)]),
+    next.disks.map((_, k) => [true, k < 8 ? 130 : 370]),
+  );
+  assert.match(await page.evaluate(() => window.diskbattle.lastMessage()), /have wone last batle!/);
+  await page.close();
+});
+
 test('a touch drag shoots like the mouse', async () => {
   const page = await freshPage();
   await openingOnBoard(page);
