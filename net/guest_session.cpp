@@ -13,7 +13,12 @@ constexpr std::size_t kMostWaiting = 1000;
 }  // namespace
 
 GuestSession::GuestSession(Match& mirror, GuestOptions options, GuestEvents& events)
-    : mirror_(mirror), options_(std::move(options)), events_(events), side_(options_.create ? 0 : 1) {}
+    : mirror_(mirror),
+      options_(std::move(options)),
+      events_(events),
+      side_(!options_.secret.empty() ? options_.side
+            : options_.create        ? 0
+                                     : 1) {}
 
 GuestSession::~GuestSession() = default;
 
@@ -22,8 +27,9 @@ void GuestSession::connected() {
   welcomed_ = false;
   lastHeard_ = now_;
   lastBeat_ = now_;
-  if (everWelcomed_) {
-    events_.send(joinFrame(options_.code, options_.name, options_.comp, options_.level, side_));
+  // A seat held before is taken back with its secret (a host of before seats had none: the side alone).
+  if (everWelcomed_ || !options_.secret.empty()) {
+    events_.send(joinFrame(options_.code, options_.name, options_.comp, options_.level, side_, options_.secret));
   } else if (options_.create) {
     events_.send(createFrame(options_.name, *options_.create));
   } else {
@@ -118,6 +124,7 @@ void GuestSession::welcome(const Message& m) {
   welcomed_ = true;
   everWelcomed_ = true;
   side_ = m.side;
+  if (!m.secret.empty()) options_.secret = m.secret;
   alone_ = m.alone;
   hostName_ = m.names[1 - side_];
   events_.welcomed(hostName_);

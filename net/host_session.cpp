@@ -49,10 +49,11 @@ int HostSession::sideOf(ConnectionId id) const {
 
 bool HostSession::holding() const { return seats_[1] == 0 || (options_.served && seats_[0] == 0); }
 
-void HostSession::emptySeatOf(ConnectionId id, const std::string& reason) {
+void HostSession::emptySeatOf(ConnectionId id, const std::string& reason, bool release) {
   const int side = sideOf(id);
   if (side < 0) return;
   seats_[side] = 0;
+  if (release) owners_[side].clear();
   events_.left(names_[side] + " left: " + reason);
   // In a served game the other player hears that it now waits alone.
   if (options_.served && seats_[1 - side] != 0) welcome(1 - side);
@@ -60,13 +61,20 @@ void HostSession::emptySeatOf(ConnectionId id, const std::string& reason) {
 
 void HostSession::disconnected(ConnectionId id) {
   if (connections_.erase(id) == 0) return;
-  emptySeatOf(id, "the connection closed");
+  emptySeatOf(id, "the connection closed", false);
 }
 
 void HostSession::refuse(ConnectionId id, const std::string& reason) {
   // The connection is forgotten first: the transport may report its close from inside close().
   connections_.erase(id);
-  emptySeatOf(id, reason);
+  emptySeatOf(id, reason, true);
+  events_.send(id, errorFrame(reason));
+  events_.close(id, reason);
+}
+
+void HostSession::drop(ConnectionId id, const std::string& reason) {
+  connections_.erase(id);
+  emptySeatOf(id, reason, false);
   events_.send(id, errorFrame(reason));
   events_.close(id, reason);
 }
@@ -125,26 +133,51 @@ void HostSession::onJoin(ConnectionId id, Connection& c, const Message& m) {
     refuse(id, "protocol version " + std::to_string(m.version) + " is not spoken here");
     return;
   }
-  if (normalJoinCode(m.code) != options_.code) {
+  // A wrong secret counts as a wrong code: either is a guess.
+  const auto guessed = [&](const char* what) {
     if (const std::optional<std::string> closing = c.wrongCode(now_)) {
       refuse(id, *closing);
     } else {
-      events_.send(id, refusedFrame("wrong code"));
+      events_.send(id, refusedFrame(what));
     }
+  };
+  if (normalJoinCode(m.code) != options_.code) {
+    guessed("wrong code");
     return;
   }
-  const int side = m.side < 0 ? 1 : m.side;
-  if (seats_[side] != 0 || (side == 0 && !options_.served)) {
-    refuse(id, "that side is taken");
-    return;
+  int side = -1;
+  if (!m.secret.empty()) {
+    const std::string digest = secretDigest(m.secret);
+    for (const int s : {0, 1}) {
+      if (!owners_[s].empty() && sameDigest(owners_[s], digest) && (m.side < 0 || m.side == s)) side = s;
+    }
+    // A seat nobody owns (a game saved before seats had owners) is taken as a free one.
+    if (side < 0 && m.side >= 0 && freeSeat(m.side) == m.side) side = m.side;
+    if (side < 0) {
+      guessed("wrong secret for that side");
+      return;
+    }
+  } else {
+    side = freeSeat(m.side);
+    if (side < 0) {
+      refuse(id, "that side is taken");
+      return;
+    }
   }
   const std::optional<std::string> name = playerName(m.name);
   if (!name) {
     refuse(id, "a name with a control character");
     return;
   }
-  // Only the seat's own player comes back; anyone else taking a free seat is new to the game.
-  const bool again = started_ && names_[side] == *name;
+  // Only the seat's own player comes back: its owner, or one of its name after a goodbye.
+  const bool again = started_ && (!owners_[side].empty() || names_[side] == *name);
+  // The seat's owner is back before its old connection was noticed gone.
+  if (seats_[side] != 0) drop(seats_[side], "the player joined again on another connection");
+  std::string secret;
+  if (owners_[side].empty()) {
+    secret = newSeatSecret();
+    owners_[side] = secretDigest(secret);
+  }
   seats_[side] = id;
   names_[side] = *name;
   comp_[side] = m.comp;
@@ -152,7 +185,7 @@ void HostSession::onJoin(ConnectionId id, Connection& c, const Message& m) {
   // The first join of side 1 sets the match up with its player.
   if (!started_) startMatch();
   // A player waiting alone hears of the other's arrival with the whole match again.
-  welcome(side);
+  welcome(side, secret);
   if (seats_[1 - side] != 0) welcome(1 - side);
   events_.joined(names_[side], again);
 }
@@ -163,13 +196,24 @@ void HostSession::takeCreator(ConnectionId id) {
   // Until side 1 joins the creator sees a board set up and at rest.
   match_.start(options_.match);
   while (match_.state().moving) match_.tick();
+  const std::string secret = newSeatSecret();
+  owners_[0] = secretDigest(secret);
   events_.send(id, createdFrame(options_.code));
-  welcome(0);
+  welcome(0, secret);
 }
 
-void HostSession::welcome(int side) {
+int HostSession::freeSeat(int wanted) const {
+  const auto free = [&](int side) {
+    return seats_[side] == 0 && owners_[side].empty() && (side == 1 || options_.served);
+  };
+  if (wanted >= 0) return free(wanted) ? wanted : -1;
+  if (free(1)) return 1;
+  return free(0) ? 0 : -1;
+}
+
+void HostSession::welcome(int side, const std::string& secret) {
   const bool alone = options_.served && seats_[1 - side] == 0;
-  events_.send(seats_[side], welcomeFrame(side, names_, move_, match_.state(), unacknowledged_[side], alone));
+  events_.send(seats_[side], welcomeFrame(side, names_, move_, match_.state(), unacknowledged_[side], alone, secret));
 }
 
 void HostSession::onShot(int side, ConnectionId id, const Message& m) {
@@ -257,7 +301,7 @@ void HostSession::timePassed(std::int64_t nowMs) {
   for (const auto& [id, c] : connections_) {
     if (now_ - c.lastHeard > kDropAfterMs) silent.push_back(id);
   }
-  for (const ConnectionId id : silent) refuse(id, "nothing heard for " + std::to_string(kDropAfterMs / 1000) + " s");
+  for (const ConnectionId id : silent) drop(id, "nothing heard for " + std::to_string(kDropAfterMs / 1000) + " s");
   if (now_ - lastBeat_ >= kBeatMs) {
     lastBeat_ = now_;
     std::vector<ConnectionId> ids;

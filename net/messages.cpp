@@ -96,6 +96,17 @@ std::uint64_t hex64In(const json& value, const char* key) {
   return v;
 }
 
+// Lower-case hexadecimal digits, exactly `digits` of them: a seat's secret, or its digest.
+std::string hexDigitsIn(const json& value, const char* key, std::size_t digits) {
+  std::string s = stringIn(value, key, digits);
+  if (s.size() != digits || s.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    throw Fault{std::string("\"") + key + "\" is not " + std::to_string(digits) + " hexadecimal digits"};
+  }
+  return s;
+}
+
+std::string secretIn(const json& value, const char* key) { return hexDigitsIn(value, key, 2 * kSecretBytes); }
+
 const json& arrayField(const json& object, const char* key, std::size_t size) {
   const json& a = field(object, key);
   if (!a.is_array() || a.size() != size) {
@@ -253,6 +264,7 @@ Message read(const json& o, Sender sender) {
       m.comp = boolField(o, "comp");
       m.level = static_cast<int>(integerField(o, "level", kLowestLevel, kHighestLevel));
       if (o.contains("side")) m.side = static_cast<int>(integerField(o, "side", 0, 1));
+      if (o.contains("secret")) m.secret = stringField(o, "secret", 2 * kSecretBytes);
       break;
     case Message::kCreate:
       m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
@@ -288,6 +300,7 @@ Message read(const json& o, Sender sender) {
       m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
       m.side = static_cast<int>(integerField(o, "side", 0, 1));
       if (o.contains("alone")) m.alone = boolField(o, "alone");
+      if (o.contains("secret")) m.secret = secretIn(field(o, "secret"), "secret");
       const json& names = arrayField(o, "names", 2);
       for (int side = 0; side < 2; ++side)
         m.names[side] = stringIn(names[static_cast<std::size_t>(side)], "names", kMostNameBytes);
@@ -341,9 +354,11 @@ std::optional<Message> parseMessage(std::string_view text, Sender sender, std::s
   return std::nullopt;
 }
 
-std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level, int side) {
+std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level, int side,
+                      const std::string& secret) {
   json o{{"t", "join"}, {"v", kProtocolVersion}, {"code", code}, {"name", name}, {"comp", comp}, {"level", level}};
   if (side >= 0) o["side"] = side;
+  if (!secret.empty()) o["secret"] = secret;
   return frame(o);
 }
 
@@ -371,7 +386,7 @@ std::string errorFrame(const std::string& reason) { return frame({{"t", "error"}
 std::string refusedFrame(const std::string& reason) { return frame({{"t", "refused"}, {"reason", reason}}); }
 
 std::string welcomeFrame(int side, const std::string names[2], std::int64_t move, const MatchState& state,
-                         const std::optional<Record>& record, bool alone) {
+                         const std::optional<Record>& record, bool alone, const std::string& secret) {
   json o{{"t", "welcome"},
          {"v", kProtocolVersion},
          {"side", side},
@@ -380,6 +395,7 @@ std::string welcomeFrame(int side, const std::string names[2], std::int64_t move
          {"state", stateJson(state)},
          {"record", record ? recordJson(*record) : json(nullptr)}};
   if (alone) o["alone"] = true;
+  if (!secret.empty()) o["secret"] = secret;
   return frame(o);
 }
 
@@ -420,19 +436,22 @@ std::string HostSession::saved() const {
   const Generator::State g = match_.state().generator.saved();
   json records = json::array();
   for (const std::optional<Record>& r : unacknowledged_) records.push_back(r ? recordJson(*r) : json(nullptr));
-  return frame({{"code", options_.code},
-                {"names", {names_[0], names_[1]}},
-                {"comp", {comp_[0], comp_[1]}},
-                {"level", {level_[0], level_[1]}},
-                {"rnd", options_.match.rndfactor},
-                {"rndcomponly", options_.match.rndcomponly},
-                {"randomfirst", options_.match.randomFirstTurn},
-                {"started", started_},
-                {"move", move_},
-                {"match", matchNumber_},
-                {"records", records},
-                {"state", stateJson(match_.state())},
-                {"generator", {hex64Text(g.state), g.replay ? json(hex64Text(*g.replay)) : json(nullptr)}}});
+  return frame(
+      {{"code", options_.code},
+       {"names", {names_[0], names_[1]}},
+       {"comp", {comp_[0], comp_[1]}},
+       {"level", {level_[0], level_[1]}},
+       {"rnd", options_.match.rndfactor},
+       {"rndcomponly", options_.match.rndcomponly},
+       {"randomfirst", options_.match.randomFirstTurn},
+       {"started", started_},
+       {"move", move_},
+       {"match", matchNumber_},
+       {"records", records},
+       {"owners",
+        {owners_[0].empty() ? json(nullptr) : json(owners_[0]), owners_[1].empty() ? json(nullptr) : json(owners_[1])}},
+       {"state", stateJson(match_.state())},
+       {"generator", {hex64Text(g.state), g.replay ? json(hex64Text(*g.replay)) : json(nullptr)}}});
 }
 
 bool HostSession::restore(std::string_view text, std::string& fault) {
@@ -469,6 +488,14 @@ bool HostSession::restore(std::string_view text, std::string& fault) {
       const json& r = arrayField(o, "records", 2)[side];
       if (!r.is_null()) records[side] = recordIn(r);
     }
+    // A state saved before seats had owners has none: its seats are empty for anyone with the code.
+    std::string owners[2];
+    if (o.contains("owners")) {
+      for (std::size_t side = 0; side < 2; ++side) {
+        const json& digest = arrayField(o, "owners", 2)[side];
+        if (!digest.is_null()) owners[side] = hexDigitsIn(digest, "owners", 64);
+      }
+    }
     MatchState state = stateField(o, "state");
     const json& g = arrayField(o, "generator", 2);
     Generator::State generator = state.generator.saved();
@@ -483,6 +510,7 @@ bool HostSession::restore(std::string_view text, std::string& fault) {
       comp_[side] = comp[side];
       level_[side] = level[side];
       unacknowledged_[side] = records[side];
+      owners_[side] = owners[side];
     }
     options_.match = match;
     options_.match.comp[0] = comp[0];

@@ -32,6 +32,7 @@ struct Message {
   } type = kBeat;
   int version = 0;               // join, create, welcome
   std::string code, name;        // join, create; code: created
+  std::string secret;            // join, welcome: a seat's secret, or empty
   bool comp = false;             // join, create
   int level = 0;                 // join, create
   int side = -1;                 // join (-1: none given), welcome
@@ -54,7 +55,9 @@ struct Message {
 std::optional<Message> parseMessage(std::string_view frame, Sender sender, std::string& fault);
 
 // `side` -1 leaves the side out: the join takes side 1.
-std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level, int side = -1);
+// `secret` takes back the seat of `side` that it is the secret of.
+std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level, int side = -1,
+                      const std::string& secret = "");
 std::string createFrame(const std::string& name, const MatchOptions& options);
 std::string createdFrame(const std::string& code);
 std::string shotFrame(std::int64_t move, int disk, int x, int y);
@@ -64,7 +67,7 @@ std::string byeFrame(const std::string& reason);
 std::string errorFrame(const std::string& reason);
 std::string refusedFrame(const std::string& reason);
 std::string welcomeFrame(int side, const std::string names[2], std::int64_t move, const MatchState& state,
-                         const std::optional<Record>& record, bool alone = false);
+                         const std::optional<Record>& record, bool alone = false, const std::string& secret = "");
 std::string firedFrame(std::int64_t move, int disk, Real speed, Real angle, const Generator::State& generator);
 std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash);
 std::string recordFrame(const Record& record);

@@ -9,8 +9,9 @@
 // to the same bits; 64-bit numbers (state hash, numbers drawn) as 16 hex digits.
 //
 //   guest -> host
-//   join   {"t":"join","v":1,"code":C,"name":N,"comp":B,"level":L}  to join or rejoin;
-//          with "side":S (0 or 1) to take back that seat of a served game, else side 1
+//   join   {"t":"join","v":1,"code":C,"name":N,"comp":B,"level":L}  to join an empty seat (side 1
+//          first), or with "side":S (0 or 1) that empty seat; with "secret":K as well, to take
+//          back the seat K is the secret of, held or dropped
 //   create {"t":"create","v":1,"name":N,"comp":B,"level":L,"rnd":R,"rndcomponly":B,"randomfirst":B}
 //          to a server: a new game with these options, the creator on side 0
 //   shot   {"t":"shot","move":M,"disk":D,"x":X,"y":Y}  the guest's choice for the rest M it holds
@@ -25,7 +26,9 @@
 //   welcome {"t":"welcome","v":1,"side":S,"names":[N0,N1],"move":M,"state":S,"record":Rec|null}
 //           the whole match after a join or rejoin, the side the player holds, and the
 //           last record it has not acknowledged; in a served game "alone":true while the
-//           other seat is empty, and again without it when the other player (re)joins
+//           other seat is empty, and again without it when the other player (re)joins;
+//           "secret":K in the welcome that gives a player a seat it did not own before, to that
+//           player alone: the seat's secret, 32 hex digits, which it takes the seat back with
 //   fired  {"t":"fired","move":M,"disk":D,"speed":R,"angle":R,"draws":G}
 //           a shot as fired at rest M (deviation included), the numbers the host has drawn after it
 //   rest   {"t":"rest","move":M,"state":S,"hash":H}  the whole match where the disks came to rest
@@ -45,13 +48,16 @@
 // as it was. A shot for an earlier rest (sent before a reconnection) is stale
 // and dropped without a word; one for a later rest is a fault.
 //
-// A host seats one player a side, the holders of the join code. A wrong
-// code is answered with "refused"; a join sooner than kWrongCodePauseMs after
-// it, the kMostWrongCodes-th wrong code, or a flood of messages closes the
-// connection. Either side drops a connection silent for kDropAfterMs. A seat
-// empty: the host's match holds as in a pause, nothing ticks, nothing is fired
-// (a shot sent meanwhile is dropped). The player that joins again gets the
-// whole match and play goes on.
+// A host seats one player a side. The join code admits to an empty seat
+// only; a seat once taken is its player's, whose secret alone takes it back
+// after a drop, and whose connection alone may acknowledge its records. The
+// seat is given up when its player says goodbye or is closed for a fault. A
+// wrong code or a wrong secret is answered with "refused"; a join sooner than
+// kWrongCodePauseMs after it, the kMostWrongCodes-th of them, or a flood of
+// messages closes the connection. An older client, which sends no secret,
+// joins an empty seat as before but cannot take a held one back. Either side drops a connection silent for
+// kDropAfterMs. A seat empty: the host's match holds as in a pause, nothing ticks, nothing is fired (a shot sent
+// meanwhile is dropped). The player that joins again gets the whole match and play goes on.
 //
 // A front end drives a session so: it hands over every frame and close of the
 // connection, and the time at least every tick; it ticks the match only
@@ -112,7 +118,7 @@ inline constexpr std::int64_t kRejoinEveryMs = 2000;
 inline constexpr std::int64_t kRejoinForMs = 60000;
 
 // ---- join codes -----------------------------------------------------------
-// Ten letters of an alphabet without i, l and o (24 letters: 45.8 bits),
+// Ten letters of an alphabet without i, l and o (23 letters: 45.2 bits),
 // shown in two groups of five, "abcde-fghjk".
 inline constexpr int kCodeLetters = 10;
 std::string newJoinCode(std::random_device& random);
@@ -120,6 +126,14 @@ std::string newJoinCode(std::random_device& random);
 std::string shownJoinCode(const std::string& code);
 // The code as typed: case, blanks and dashes do not count. Nothing when it is no code.
 std::optional<std::string> normalJoinCode(std::string_view typed);
+
+// ---- seat secrets ------------------------------------------------------------
+inline constexpr std::size_t kSecretBytes = 16;  // 128 bits of the system's entropy, sent as 32 hex digits
+std::string newSeatSecret();
+// The SHA-256 digest of a secret, 64 hex digits: what a host keeps and saves of it.
+std::string secretDigest(std::string_view secret);
+// Two digests compared in a time that does not depend on where they differ.
+bool sameDigest(std::string_view a, std::string_view b);
 
 // ---- the history record of a networked match ------------------------------
 // The name a side has in the record: "Comp N l:L" for the computer, else the player's.
@@ -186,9 +200,10 @@ class HostEvents {
 // only through tick(). A server keeps one session per join code.
 //
 // A hosted game seats its host on side 0 and a joiner on side 1; a served game
-// seats remote players on both sides. A join takes side 1 unless it names a
-// side, as a player taking back its seat after a drop; a seat held by a live
-// connection is refused ("that side is taken").
+// seats remote players on both sides. A join with the code alone takes an empty
+// seat that nobody owns, side 1 first; a seat someone owns is refused ("that
+// side is taken") unless the join carries that seat's secret, which takes it
+// back even from a connection not yet noticed gone.
 class HostSession {
  public:
   HostSession(Match& match, HostOptions options, HostEvents& events);
@@ -237,8 +252,13 @@ class HostSession {
   void fire(int disk, int X, int Y);
   // Closes the connection with an error naming `reason`.
   void refuse(ConnectionId id, const std::string& reason);
-  void emptySeatOf(ConnectionId id, const std::string& reason);
-  void welcome(int side);
+  // The seat's player is gone; `release` when it gave the seat up (a goodbye, a fault).
+  void emptySeatOf(ConnectionId id, const std::string& reason, bool release);
+  // Closes the connection for `reason`, its seat kept for its owner (a drop).
+  void drop(ConnectionId id, const std::string& reason);
+  int freeSeat(int wanted) const;
+  // `secret`: a seat's new secret, for its player alone.
+  void welcome(int side, const std::string& secret = "");
   void sendToPlayers(const std::string& frame);
   void startMatch();
 
@@ -247,6 +267,7 @@ class HostSession {
   HostEvents& events_;
   std::map<ConnectionId, Connection> connections_;
   ConnectionId seats_[2] = {0, 0};  // 0: empty (side 0 of a hosted game: its host)
+  std::string owners_[2];           // the digest of each seat's secret; empty: nobody owns it
   std::string names_[2];
   bool comp_[2] = {false, false};
   std::int8_t level_[2] = {0, 0};
@@ -267,6 +288,10 @@ struct GuestOptions {
   // When set, connected() creates a game on a server with these options (the
   // creator's side 0: its computer and level are comp[0] and skill[0]) instead of joining one.
   std::optional<MatchOptions> create = std::nullopt;
+  // A seat held before, as a page kept it over a reload: connected() takes back
+  // side `side` of game `code` with its secret.
+  int side = -1;
+  std::string secret = "";
 };
 
 class GuestEvents {
@@ -315,6 +340,8 @@ class GuestSession {
   bool alone() const { return alone_; }
   // The game's code in normal form (a created game's, once the server told it).
   const std::string& code() const { return options_.code; }
+  // The secret of the seat this session holds, once a welcome gave it; never to be shown or logged.
+  const std::string& secret() const { return options_.secret; }
   // Whether its side may shoot now: not alone, the mirror at rest where the host rests, its side to move, no shot sent.
   bool canShoot() const;
   // Sends its side's choice; the shot moves when the host fires it. False when it may not.
@@ -405,7 +432,9 @@ class Rooms {
   // in), a blank, and HostSession::saved()'s JSON object: "code", "names",
   // "comp" and "level" of both seats, "rnd", "rndcomponly", "randomfirst",
   // "started", "move" (rests so far), "match" (its number), "records" (each
-  // side's record not yet acknowledged, or null), "state" (the protocol's
+  // side's record not yet acknowledged, or null), "owners" (the SHA-256 digest
+  // of each seat's secret as 64 hex digits, or null for a seat nobody owns;
+  // a line without it is of a server before seats had owners), "state" (the protocol's
   // state S, reals as hexadecimal floating strings) and "generator" (its
   // state and replay seed as 16 hex digits; null for none).
   std::string saved() const;

@@ -116,6 +116,16 @@ class Game {
     return g;
   }
 
+  // The guest's session on a new connection, as after a drop.
+  void reconnect(Guest& g) {
+    g.id = nextId_++;
+    g.wire.closed = false;
+    host->connected(g.id);
+    g.session.timePassed(now_);
+    g.session.connected();
+    deliver();
+  }
+
   // Carries every frame and close both ways until nothing is left.
   void deliver() {
     for (bool moved = true; moved;) {
@@ -293,7 +303,8 @@ TEST(NetMatch, ADroppedGuestHoldsTheMatchAndJoinsAgainWhereItStood) {
   EXPECT_EQ(game.hostMatch.stateHash(), held);
 
   // The stale shot sent again on the new connection is dropped; play goes on.
-  Guest& again = game.join(0);
+  Guest& again = first;
+  game.reconnect(again);
   ASSERT_TRUE(again.session.welcomed());
   EXPECT_EQ(game.wire.news.back(), "rejoined Guest");
   EXPECT_EQ(again.mirror.stateHash(), held);
@@ -332,6 +343,117 @@ TEST(NetMatch, ACreatorPlaysSideZeroFromTheStart) {
   EXPECT_EQ(creator.side(), 0);  // its name goes in side 0's band before the server answers
   options.create.reset();
   EXPECT_EQ(net::GuestSession(mirror, options, wire).side(), 1);
+}
+
+// Frames the host has sent to connection `id`, read back as messages.
+std::vector<net::Message> sentTo(const std::deque<std::string>& frames) {
+  std::vector<net::Message> messages;
+  for (const std::string& frame : frames) {
+    std::string fault;
+    if (auto m = net::parseMessage(frame, net::Sender::kHost, fault)) messages.push_back(std::move(*m));
+  }
+  return messages;
+}
+
+// A dropped seat stays its player's: a stranger who knows the code (and a
+// forged secret) neither takes it nor acknowledges the record kept for it;
+// its player comes back with the secret and gets the record once.
+TEST(NetSeats, AStrangerWithTheCodeCannotTakeADroppedSeatNorItsRecord) {
+  Game game(0);
+  Guest& owner = game.join(0);
+  const std::string secret = owner.session.secret();
+  EXPECT_EQ(secret.size(), 2 * net::kSecretBytes);
+  EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+  // The host keeps only a digest.
+  EXPECT_EQ(game.host->saved().find(secret), std::string::npos);
+  EXPECT_NE(game.host->saved().find(net::secretDigest(secret)), std::string::npos);
+  // The owner's last shot ends the match while its connection is already gone.
+  game.lose = [](const std::string& frame) { return frame.find(R"("t":"got")") != std::string::npos; };
+  for (int round = 0; round < 20000 && game.wire.records.empty(); ++round) game.play(owner);
+  ASSERT_EQ(game.wire.records.size(), 1u);
+  owner.wire.closed = true;
+  game.passTime(net::kDropAfterMs + 10);
+  EXPECT_TRUE(game.host->holding());
+
+  struct Theft {
+    const char* what;
+    std::string frame;
+    const char* answer;  // in the refusal or the close
+  };
+  const std::string forged(2 * net::kSecretBytes, 'a');
+  const Theft thefts[] = {
+      {"the code alone", net::joinFrame(kCode, "Thief", false, 0), "that side is taken"},
+      {"the code and the side", net::joinFrame(kCode, "Thief", false, 0, 1), "that side is taken"},
+      {"a forged secret", net::joinFrame(kCode, "Thief", false, 0, 1, forged), "wrong secret"},
+      {"the secret for the host's side", net::joinFrame(kCode, "Thief", false, 0, 0, secret), "wrong secret"},
+      {"a receipt without a seat", net::gotFrame(1), "a message before the join"},
+  };
+  net::ConnectionId thief = 500;
+  for (const Theft& t : thefts) {
+    SCOPED_TRACE(t.what);
+    ++thief;
+    game.host->connected(thief);
+    game.host->received(thief, t.frame);
+    std::string answer = game.wire.closed[thief];
+    for (const net::Message& m : sentTo(game.wire.out[thief])) {
+      EXPECT_NE(m.type, net::Message::kWelcome);
+      EXPECT_FALSE(m.record.has_value());
+      if (m.type == net::Message::kRefused) answer += m.reason;
+    }
+    EXPECT_NE(answer.find(t.answer), std::string::npos) << answer;
+    EXPECT_TRUE(game.host->holding());
+  }
+  // Wrong secrets count as wrong codes: the fifth closes the connection.
+  const net::ConnectionId guesser = 600;
+  game.host->connected(guesser);
+  for (int k = 0; k < net::kMostWrongCodes; ++k) {
+    game.passTime(net::kWrongCodePauseMs);
+    game.host->received(guesser, net::joinFrame(kCode, "Thief", false, 0, 1, std::string(32, "0123456789"[k])));
+  }
+  EXPECT_NE(game.wire.closed[guesser].find("5 wrong codes"), std::string::npos) << game.wire.closed[guesser];
+
+  game.lose = nullptr;
+  game.reconnect(owner);
+  ASSERT_TRUE(owner.session.welcomed());
+  EXPECT_EQ(owner.session.secret(), secret);  // the seat keeps its secret
+  EXPECT_EQ(game.wire.news.back(), "rejoined Guest");
+  EXPECT_EQ(owner.wire.records.size(), 1u);  // taken once, before the drop, and acknowledged now
+  for (int round = 0; round < 20 && !game.host->canShoot() && !owner.session.canShoot(); ++round) game.play(owner);
+  EXPECT_FALSE(game.host->holding());
+}
+
+// The owner coming back before its old connection is noticed gone takes its
+// seat over; a player who said goodbye gives the seat up to the next with the code.
+TEST(NetSeats, TheOwnerReplacesItsOldConnectionAndAGoodbyeFreesTheSeat) {
+  Game game(0);
+  Guest& owner = game.join(0);
+  const net::ConnectionId old = owner.id;
+  game.reconnect(owner);
+  ASSERT_TRUE(owner.session.welcomed());
+  EXPECT_NE(game.wire.closed[old].find("joined again on another connection"), std::string::npos);
+  EXPECT_EQ(game.host->sideOf(owner.id), 1);
+
+  owner.session.leave("chose to leave");
+  game.deliver();
+  Guest& next = game.join(0);
+  ASSERT_TRUE(next.session.welcomed());
+  EXPECT_NE(next.session.secret(), owner.session.secret());
+  // An older client, which sends no secret, joins a free seat all the same.
+  Game older(0);
+  older.host->connected(1);
+  older.host->received(1, net::joinFrame(kCode, "Old", false, 0));
+  const std::vector<net::Message> sent = sentTo(older.wire.out[1]);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0].type, net::Message::kWelcome);
+  EXPECT_EQ(sent[0].secret.size(), 2 * net::kSecretBytes);
+}
+
+TEST(NetSeats, SecretDigestsAreSha256) {
+  EXPECT_EQ(net::secretDigest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(net::secretDigest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(net::secretDigest("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_NE(net::newSeatSecret(), net::newSeatSecret());
 }
 
 TEST(NetMatch, ARecordWhoseReceiptWasLostComesOnceMoreWithTheWelcome) {
@@ -547,7 +669,11 @@ struct RoomWire : net::RoomEvents {
   std::map<net::ConnectionId, std::deque<std::string>> out;
   std::map<net::ConnectionId, std::string> closed;
   std::vector<std::string> lines;
-  void send(net::ConnectionId id, const std::string& frame) override { out[id].push_back(frame); }
+  std::string everySent;  // every frame to anyone, for what must never be sent
+  void send(net::ConnectionId id, const std::string& frame) override {
+    out[id].push_back(frame);
+    everySent += std::to_string(id) + " " + frame + "\n";
+  }
   void close(net::ConnectionId id, const std::string& reason) override { closed[id] = reason; }
   void gameEvent(const std::string& line) override { lines.push_back(line); }
 };
@@ -733,6 +859,22 @@ TEST(NetRooms, ADroppedPlayerTakesBackItsSeatAndATakenSideIsRefused) {
     server.rooms->received(other.id, net::shotFrame(other.session.move(), disk, 200, 200));
     server.deliver();
     EXPECT_EQ(other.mirror.stateHash(), held);
+    // The dropped seat is its player's: a stranger with the code, or with the other seat's secret, is turned away.
+    server.rooms->connected(95);
+    server.rooms->received(95, net::joinFrame(creator.wire.code, "x", false, 0));
+    EXPECT_NE(server.wire.closed[95].find("that side is taken"), std::string::npos);
+    server.rooms->connected(96);
+    server.rooms->received(96, net::joinFrame(creator.wire.code, "x", false, 0, dropped, other.session.secret()));
+    EXPECT_EQ(sentTo(server.wire.out[96]).back().reason, "wrong secret for that side");
+    // Each secret went to its own player's connection alone, once.
+    for (const Player* p : {&creator, &joiner}) {
+      const std::string& text = server.wire.everySent;
+      const std::size_t at = text.find(p->session.secret());
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(text.find(p->session.secret(), at + 1), std::string::npos);
+      const std::size_t line = text.rfind('\n', at) + 1;
+      EXPECT_EQ(text.substr(line, text.find(' ', line) - line), std::to_string(p == &creator ? 1 : 2));
+    }
     server.connect(gone);
     ASSERT_TRUE(gone.session.welcomed());
     EXPECT_EQ(gone.session.side(), dropped);

@@ -94,12 +94,14 @@ time.sleep(1.5)  # a shot takes a few hundred ticks at 2 ms: the guest's board i
 assert first.poll() is None, first.communicate()
 first.send_signal(signal.SIGKILL)
 first.wait()
+# A stranger with the code alone cannot take the dropped seat: it is the killed guest's.
 second = guest(port, code, "--level", "0", "--seed", "2")
-second_out, second_err = finish(second)
-host_out, host_err = finish(h)
-assert len(records(host_out)) == 1 and records(second_out) == records(host_out), (host_out, second_out)
-assert "joined again" in host_err and "left" in host_err, host_err
-print("a guest killed mid-shot: replaced, one record on both sides")
+second_out, second_err = second.communicate(timeout=max(1, DEADLINE - time.monotonic()))
+assert second.returncode != 0 and "that side is taken" in second_err, (second.returncode, second_err)
+h.terminate()
+host_out, host_err = h.communicate(timeout=10)
+assert records(host_out) == [] and "left" in host_err and "joined again" not in host_err, host_err
+print("a guest killed mid-shot: its seat held, a stranger with the code turned away")
 
 # ---- a hostile client ------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // Bots that play games through `diskbattle-cli serve`, many connections in one
 // process: each game's creator and joiner speak the protocol, choose their
 // shots by a cheap rule (a random disk of their side, a random release point)
-// and rejoin with their code and side when a connection drops.
+// and rejoin with their code, side and seat's secret when a connection drops.
 //
 //   serve_bots --url ws://127.0.0.1:P --games N --matches M
 //     plays N games until each has finished M matches, checks that both
@@ -71,6 +71,7 @@ class Player : public std::enable_shared_from_this<Player> {
   int side() const { return side_; }
   bool open() const { return open_; }
   double lastSent_ = 0;
+  std::string secret;  // the seat's, from the welcome that gave it: a rejoin takes the seat back with it
 
  private:
   void read();
@@ -130,6 +131,7 @@ struct Game {
         break;
       case net::Message::kWelcome:
         if (m->side != p.side()) ++totals.faults;
+        if (!m->secret.empty()) p.secret = m->secret;
         state = m->state;
         move = m->move;
         alone = m->alone;
@@ -197,34 +199,34 @@ void Player::connect() {
   open_ = false;
   ws_ = std::make_unique<websocket::stream<beast::tcp_stream>>(io_);
   auto resolver = std::make_shared<tcp::resolver>(io_);
-  resolver->async_resolve(game_.options.host, game_.options.port,
-                          [self, resolver, connection](beast::error_code ec, tcp::resolver::results_type results) {
-                            if (ec) return self->lost(connection);
-                            beast::get_lowest_layer(*self->ws_)
-                                .async_connect(results, [self, connection](beast::error_code ec, const tcp::endpoint&) {
-                                  if (ec) return self->lost(connection);
-                                  beast::get_lowest_layer(*self->ws_).expires_never();
-                                  beast::error_code ignored;
-                                  beast::get_lowest_layer(*self->ws_).socket().set_option(tcp::no_delay(true), ignored);
-                                  self->ws_->text(true);
-                                  self->ws_->async_handshake(
-                                      self->game_.options.host, "/", [self, connection](beast::error_code ec) {
-                                        if (ec) return self->lost(connection);
-                                        self->open_ = true;
-                                        Game& g = self->game_;
-                                        if (g.code.empty()) {
-                                          MatchOptions o;
-                                          o.comp[0] = true;
-                                          o.skill[0] = -4;
-                                          o.rndfactor = 2;
-                                          self->send(net::createFrame("Bot", o));
-                                        } else {
-                                          self->send(net::joinFrame(g.code, "Bot", true, -4, self->side_));
-                                        }
-                                        self->read();
-                                      });
-                                });
-                          });
+  resolver->async_resolve(
+      game_.options.host, game_.options.port,
+      [self, resolver, connection](beast::error_code ec, tcp::resolver::results_type results) {
+        if (ec) return self->lost(connection);
+        beast::get_lowest_layer(*self->ws_)
+            .async_connect(results, [self, connection](beast::error_code ec, const tcp::endpoint&) {
+              if (ec) return self->lost(connection);
+              beast::get_lowest_layer(*self->ws_).expires_never();
+              beast::error_code ignored;
+              beast::get_lowest_layer(*self->ws_).socket().set_option(tcp::no_delay(true), ignored);
+              self->ws_->text(true);
+              self->ws_->async_handshake(self->game_.options.host, "/", [self, connection](beast::error_code ec) {
+                if (ec) return self->lost(connection);
+                self->open_ = true;
+                Game& g = self->game_;
+                if (g.code.empty()) {
+                  MatchOptions o;
+                  o.comp[0] = true;
+                  o.skill[0] = -4;
+                  o.rndfactor = 2;
+                  self->send(net::createFrame("Bot", o));
+                } else {
+                  self->send(net::joinFrame(g.code, "Bot", true, -4, self->side_, self->secret));
+                }
+                self->read();
+              });
+            });
+      });
 }
 
 void Player::read() {

@@ -6,7 +6,9 @@ Usage: serve_play.py TOOL BOTS
 Bots (BOTS, tests/serve_bots.cpp) play three games through the server; while
 they play, hostile clients from other loopback addresses send garbage, wrong
 codes, a join for a seat already held, floods and oversized frames, and open
-more connections than an address may hold; then the server is stopped with
+more connections than an address may hold, and a stranger tries to take a
+dropped player's seat with the game's code and with another seat's secret;
+then the server is stopped with
 SIGTERM mid-game and started again on the same state folder, the bots rejoin
 with their codes, and every game ends with the same single record on both
 sides.
@@ -83,6 +85,22 @@ class Client:
         taken, self.data = self.data[:n], self.data[n:]
         return taken
 
+    def until(self, kind):
+        """The messages up to the first of type `kind`, that one last."""
+        texts = []
+        while not texts or texts[-1]["t"] != kind:
+            first, second = self._take(2)
+            n = second & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._take(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._take(8))[0]
+            payload = self._take(n)
+            assert first & 0x0F != 8, ("closed before a", kind, texts)
+            if first & 0x0F == 1:
+                texts.append(json.loads(payload))
+        return texts
+
     def messages_until_close(self):
         texts = []
         try:
@@ -102,10 +120,12 @@ class Client:
             return texts
 
 
-def join(code, side=None):
-    m = {"t": "join", "v": 1, "code": code, "name": "Intruder", "comp": False, "level": 0}
+def join(code, side=None, secret=None, name="Intruder"):
+    m = {"t": "join", "v": 1, "code": code, "name": name, "comp": False, "level": 0}
     if side is not None:
         m["side"] = side
+    if secret is not None:
+        m["secret"] = secret
     return json.dumps(m)
 
 
@@ -191,12 +211,48 @@ for h in held:
     h.sock.close()
 print("hostile clients: each turned away with its reason")
 
+# ---- a dropped seat is its player's ------------------------------------------
+creator = Client(port, "127.0.0.4")
+creator.send(json.dumps({"t": "create", "v": 1, "name": "Owner", "comp": True, "level": -4, "rnd": 0,
+                         "rndcomponly": False, "randomfirst": False}))
+texts = creator.until("welcome")
+game_code = next(m["code"] for m in texts if m["t"] == "created")
+creator_secret = texts[-1]["secret"]
+joiner = Client(port, "127.0.0.5")
+joiner.send(join(game_code, name="Joiner"))
+joined = joiner.until("welcome")[-1]
+assert joined["side"] == 1 and len(joined["secret"]) == 32 and joined["secret"] != creator_secret, joined
+told = creator.until("welcome")[-1]
+assert "alone" not in told and "secret" not in told, told
+joiner.sock.close()  # the joiner's connection drops
+told = creator.until("welcome")[-1]
+assert told.get("alone") and told["names"][1] == "Joiner" and "secret" not in told, told
+for frame, reason in ((join(game_code), "that side is taken"), (join(game_code, 1), "that side is taken")):
+    thief = Client(port, "127.0.0.6")
+    thief.send(frame)
+    texts = expect_closed(thief, reason)
+    assert not [m for m in texts if m["t"] in ("welcome", "record")], texts
+thief = Client(port, "127.0.0.6")
+thief.send(join(game_code, 1, creator_secret))
+assert thief.until("refused")[-1]["reason"] == "wrong secret for that side"
+thief.sock.close()
+back = Client(port, "127.0.0.5")
+back.send(join(game_code, 1, joined["secret"], name="Joiner"))
+rejoined = back.until("welcome")[-1]
+assert rejoined["side"] == 1 and "secret" not in rejoined, rejoined
+assert "alone" not in creator.until("welcome")[-1]
+creator.send(json.dumps({"t": "bye", "reason": "done"}))
+back.send(json.dumps({"t": "bye", "reason": "done"}))
+creator.sock.close()
+back.sock.close()
+print("a dropped seat: held for its player, strangers with the code turned away, taken back with its secret")
+
 # ---- a restart mid-game ----------------------------------------------------------
 time.sleep(1)
 assert bots.poll() is None, bots.communicate()
 before = server.stop()
 saved = open(os.path.join(state, "games")).read().splitlines()
-assert len(saved) == 3, saved
+assert len(saved) == 4, saved  # the bots' three games and the one whose seat was kept
 server = Server(port, state)
 out, err = bots.communicate(timeout=170)
 after = server.stop()

@@ -357,6 +357,42 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     startNetworkGame(std::move(options), MatchOptions{}, texts::kJoiningNetworkGame);
     return "";
   }
+  // Takes back side `side` of the game of `code` with the seat's secret, as
+  // kept by the page over a reload: the page rejoins as after a dropped
+  // connection. An empty text, or what is wrong with the code or the seat.
+  std::string rejoinNetworkGame(const std::string& code, int side, const std::string& secret, const std::string& name,
+                                bool comp, int level) {
+    const std::optional<std::string> normal = net::normalJoinCode(code);
+    if (!normal) {
+      setMessage(texts::kNotAJoinCode);
+      return texts::kNotAJoinCode;
+    }
+    if ((side != 0 && side != 1) || secret.empty()) return "no seat to take back";
+    net::GuestOptions options;
+    options.code = *normal;
+    options.name = cleanName(name);
+    options.comp = comp;
+    options.level = std::clamp(level, kLowestLevel, kHighestLevel);
+    options.side = side;
+    options.secret = secret;
+    startNetworkGame(std::move(options), MatchOptions{}, texts::kRejoining);
+    everWelcomed_ = true;  // a failed attempt tries again, as after a drop
+    rejoinSince_ = now_;
+    nextAttempt_ = now_ + net::kRejoinEveryMs;
+    failureNoted_ = false;
+    return "";
+  }
+  // The seat this page holds, to keep over a reload: {code, side, secret},
+  // empty texts and side -1 before a welcome gave it. The secret is the seat's
+  // key: it is kept in the browser and never shown.
+  val networkSeat() const {
+    val o = val::object();
+    const bool held = session_ && !session_->secret().empty();
+    o.set("code", held ? session_->code() : std::string());
+    o.set("side", held ? session_->side() : -1);
+    o.set("secret", held ? session_->secret() : std::string());
+    return o;
+  }
   // Creates a game on a server; this player's options rule it, as a host's do.
   void createNetworkGame(const std::string& name, bool comp, int level) {
     net::GuestOptions options;
@@ -964,6 +1000,8 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("stateHash", &WebGame::stateHash)
       .function("joinNetworkGame", &WebGame::joinNetworkGame)
       .function("createNetworkGame", &WebGame::createNetworkGame)
+      .function("rejoinNetworkGame", &WebGame::rejoinNetworkGame)
+      .function("networkSeat", &WebGame::networkSeat)
       .function("leaveNetworkGame", &WebGame::leaveNetworkGame)
       .function("inNetworkGame", &WebGame::inNetworkGame)
       .function("networkCode", &WebGame::networkCode)

@@ -661,6 +661,15 @@ window.diskbattle = {
   inNetworkGame: () => game.inNetworkGame(),
   networkCode: () => game.networkCode(),
   networkRests: () => game.networkRests(),
+  // The seat held ({code, side, secret}) and a rejoin of it at a server's address, as over a reload.
+  networkSeat: () => game.networkSeat(),
+  rejoinNetworkGame: ({ address, code, side, secret, name = '', comp = false, level = 0 }) => {
+    connection.address = address;
+    const problem = game.rejoinNetworkGame(code, side, secret, name, comp, level);
+    if (problem) throw new Error(problem);
+    startTicks();
+    show();
+  },
   moving: () => game.moving(),
   thinking: () => game.thinking(),
   holdSearch,

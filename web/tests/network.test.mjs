@@ -244,6 +244,42 @@ test('two pages play each other through the server: a shot on one shows on the o
   }
 });
 
+test("a seat is its player's: a stranger with the code is kept out, and the seat's secret takes it back from a new page", async () => {
+  const [creator, joiner] = [await freshPage(), await freshPage()];
+  await joinThroughDialog(creator);
+  const code = await shownCode(creator);
+  await joinThroughDialog(joiner, { code });
+  await waitForMessage(creator, /^Player2 has joined the game\./);
+  const seat = await joiner.evaluate(() => window.diskbattle.networkSeat());
+  assert.equal(seat.side, 1);
+  assert.match(seat.secret, /^[0-9a-f]{32}$/);
+  assert.notEqual((await creator.evaluate(() => window.diskbattle.networkSeat())).secret, seat.secret);
+  assert.ok(!(await messages(joiner)).some((m) => m.includes(seat.secret)), 'the secret is never shown');
+  // The joiner's page goes away, as in a reload; the creator hears of it.
+  await joiner.close();
+  await waitForMessage(creator, /^Player2 left; the game waits for them to join again with the code/);
+
+  const stranger = await freshPage();
+  await joinThroughDialog(stranger, { code });
+  await stranger.waitForFunction(() => !window.diskbattle.inNetworkGame(), null, { polling: 50, timeout: 10000 });
+  assert.match(await stranger.evaluate(() => window.diskbattle.lastMessage()), /that side is taken/);
+  await stranger.close();
+
+  const back = await freshPage();
+  const address = `ws://127.0.0.1:${room.port}`;
+  await back.evaluate(({ address, seat }) => window.diskbattle.rejoinNetworkGame({ address, ...seat, name: 'Player2' }), {
+    address,
+    seat,
+  });
+  await waitForMessage(back, /^Rejoined\. (Your turn|Turn of Player1)$/);
+  await waitForMessage(creator, /^Player2 has joined the game again\.|^Player2 has joined the game\./);
+  assert.equal((await back.evaluate(() => window.diskbattle.networkSeat())).secret, seat.secret);
+  for (const page of [creator, back]) {
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
 test('what keeps a page out of a game is said in its texts, and it goes on playing on its own', async () => {
   const page = await freshPage({ width: 390, height: 844 });
   const cases = [
