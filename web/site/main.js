@@ -190,17 +190,21 @@ const share = (pixels) => pixels / layout.picture;
 // The board as large as the window allows, the proportions of the desktop's
 // window kept: the turn panel and the bar beside the board, or, where the
 // window is tall and narrow as a phone held upright, under it across its
-// width, with the commands below them.
+// width, with the commands below them. The choice depends on the window
+// alone: the bars' heights are measured in both arrangements, and neither
+// depends on the board's size, so that a fit gives the same board again.
+const fitBars = ['MainMenu1', 'StorageNotice', 'NetworkCode'];
 function fitWindow() {
-  const menu = ['MainMenu1', 'StorageNotice', 'NetworkCode']
-    .map((id) => $(id).getBoundingClientRect().height)
-    .reduce((a, b) => a + b);
   const side = share(layout.turnPanel + layout.gap);
   const padding = 8;
   const width = innerWidth - padding;
-  const height = innerHeight - menu - padding;
-  const beside = Math.min(width / (1 + side), height);
-  const under = Math.min(width, height / (1 + side));
+  const heightBesideBars = (stacked) => {
+    document.body.classList.toggle('stacked', stacked);
+    const bars = fitBars.map((id) => $(id).getBoundingClientRect().height).reduce((a, b) => a + b);
+    return innerHeight - bars - padding;
+  };
+  const beside = Math.min(width / (1 + side), heightBesideBars(false));
+  const under = Math.min(width, heightBesideBars(true) / (1 + side));
   const stacked = under > beside;
   const board = Math.max(100, Math.floor(stacked ? under : beside));
   document.body.classList.toggle('stacked', stacked);
@@ -372,7 +376,7 @@ function show() {
   $('ProgressBar1').setAttribute('aria-valuenow', bar);
   const strength = Math.min(Math.max(bar, 0), layout.barSteps) / layout.barSteps;
   $('ProgressBar1').style.setProperty('--strength', `${strength * 100}%`);
-  $('Lastmessage1').textContent = game.lastMessage();
+  $('LastmessageText').textContent = game.lastMessage();
   $('Pause1').textContent = plain(game.pauseItem());
   $('Pause1').setAttribute('aria-pressed', game.paused());
   const network = game.inNetworkGame();
@@ -632,6 +636,7 @@ fillOptions();
 $('ProgressBar1').setAttribute('aria-valuemax', layout.barSteps);
 addEventListener('resize', fitWindow);
 new ResizeObserver(fitWindow).observe($('MainMenu1'));
+new ResizeObserver(fitWindow).observe($('StorageNotice'));
 new ResizeObserver(fitCanvas).observe(canvas);
 fitWindow();
 matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.('change', fitCanvas);
