@@ -499,6 +499,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
         {"SaveSettings1", "Save tarvik.cfg"},
         {"LoadSettings1", "Load tarvik.cfg"},
         {"SaveHistory1", "Save history.txt"},
+        {"SavePicture1", "Save board.png"},
     };
     val o = val::object();
     for (const auto& [name, caption] : kCaptions) o.set(name, std::string(caption));

@@ -331,13 +331,20 @@ function endPointer(event, shoots) {
 }
 canvas.addEventListener('pointerup', (event) => endPointer(event, true));
 // A double click saves the board picture at its own size, as PNG: the image
-// file every browser writes (a canvas gives no bitmap file).
-canvas.addEventListener('dblclick', () => {
+// file every browser writes (a canvas gives no bitmap file). Only a mouse's:
+// two quick taps on a touch screen are two presses, and the options panel
+// has the save as a command.
+function savePicture() {
   const picture = document.createElement('canvas');
   picture.width = board.size;
   picture.height = board.size;
   paintBoard(picture.getContext('2d'), 1);
   picture.toBlob((png) => downloadBlob(captions.pictureFile, png), 'image/png');
+}
+let pressedBy = 'mouse';
+canvas.addEventListener('pointerdown', (event) => (pressedBy = event.pointerType), { capture: true });
+canvas.addEventListener('dblclick', () => {
+  if (pressedBy === 'mouse') savePicture();
 });
 canvas.addEventListener('pointercancel', (event) => endPointer(event, false));
 
@@ -498,6 +505,7 @@ $('OpenDialog1').addEventListener('change', async () => {
   saveSettings();
 });
 $('SaveHistory1').addEventListener('click', () => download(HISTORY, stored(HISTORY)));
+$('SavePicture1').addEventListener('click', savePicture);
 
 // ---- joining or creating a network game --------------------------------------
 // The seat proposed as the options panel has it: side 1's for a joiner, side 0's for a creator.
@@ -604,17 +612,27 @@ for (const [id, command] of Object.entries(commands)) {
     show();
   });
 }
-const keys = { p: 'Pause1', z: 'TakeBack1', r: 'WatchAgain1', h: 'Hint1' };
+// The game's shortcuts are always the game's, whether or not the command can
+// act now; Ctrl+R and Ctrl+H stay the browser's (reload, history): a reload
+// loses nothing of the match. No shortcut acts while a text is typed.
+const keys = { p: 'Pause1', z: 'TakeBack1' };
+const typing = (target) => target instanceof HTMLElement && (target.isContentEditable || target.matches('input, textarea, select'));
 document.addEventListener('keydown', (event) => {
+  if (event.key === 'Escape' && !$('GroupBox1').hidden && !document.querySelector('dialog[open]')) {
+    event.preventDefault();
+    $('BtnClose1').click();
+    return;
+  }
+  if (typing(event.target) || document.querySelector('dialog[open]')) return;
   if (event.key === 'F11') {
     event.preventDefault();
     commands.FullScreen1();
     return;
   }
-  const id = event.ctrlKey && !event.altKey ? keys[event.key.toLowerCase()] : undefined;
-  if (!id || $(id).disabled) return;
+  const id = event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey ? keys[event.key.toLowerCase()] : undefined;
+  if (!id) return;
   event.preventDefault();
-  $(id).click();
+  if (!$(id).disabled) $(id).click();
 });
 
 // ---- captions, size, and the first frame ---------------------------------------
