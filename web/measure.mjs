@@ -14,33 +14,45 @@ const median = (values) => {
 };
 const ms = (v) => `${v.toFixed(0)} ms`;
 
-const server = await serve();
-
-// First visits: a fresh profile each, nothing cached.
-const firstBoard = [];
-const bytes = [];
-for (let run = 0; run < OPENINGS; ++run) {
-  const browser = await launch();
-  server.served.bytes = 0;
-  server.served.files = [];
-  const page = await openGame(browser, server.url);
-  firstBoard.push(
-    await page.evaluate(async () => {
-      while (!performance.getEntriesByName('diskbattle-first-board').length) {
-        await new Promise((done) => requestAnimationFrame(done));
-      }
-      return performance.getEntriesByName('diskbattle-first-board')[0].startTime;
-    }),
-  );
-  // What the worker and the service worker fetch belongs to the first visit too.
-  await page.evaluate(() => navigator.serviceWorker?.ready);
-  await page.waitForTimeout(1000);
-  bytes.push(server.served.bytes);
-  if (run === 0) {
-    for (const [path, size] of server.served.files) console.log(`  sent ${path} ${size} bytes`);
+// First visits: a fresh profile each, nothing cached, from a host that sends
+// no caching header, with the compressed copies of the large files and without.
+async function firstVisits(server) {
+  const firstBoard = [];
+  const bytes = [];
+  for (let run = 0; run < OPENINGS; ++run) {
+    const browser = await launch();
+    server.served.bytes = 0;
+    server.served.files = [];
+    const page = await openGame(browser, server.url);
+    firstBoard.push(
+      await page.evaluate(async () => {
+        while (!performance.getEntriesByName('diskbattle-first-board').length) {
+          await new Promise((done) => requestAnimationFrame(done));
+        }
+        return performance.getEntriesByName('diskbattle-first-board')[0].startTime;
+      }),
+    );
+    // What the worker and the service worker fetch belongs to the first visit too.
+    await page.evaluate(() => navigator.serviceWorker?.ready);
+    await page.waitForTimeout(1000);
+    bytes.push(server.served.bytes);
+    if (run === 0) {
+      for (const [path, size] of server.served.files) console.log(`  sent ${path} ${size} bytes`);
+    }
+    await browser.close();
   }
-  await browser.close();
+  return { firstBoard, bytes };
 }
+
+const visits = {};
+for (const precompressed of [true, false]) {
+  const host = await serve(undefined, { caching: false, precompressed });
+  console.log(precompressed ? 'a host that sends the compressed copies:' : 'a host that sends the files as they are:');
+  visits[precompressed] = await firstVisits(host);
+  await host.close();
+}
+const { firstBoard } = visits[false];
+const server = await serve();
 
 // Level 5's turns, timed as the page waits for them: from handing the request
 // to the worker to its answer.
@@ -91,4 +103,10 @@ console.log(
 console.log(
   `first board on screen: median ${ms(median(firstBoard))}, worst ${ms(Math.max(...firstBoard))} (${OPENINGS} first visits)`,
 );
-console.log(`first visit transfers: ${Math.max(...bytes)} bytes at most (${(Math.max(...bytes) / 1048576).toFixed(2)} MB)`);
+for (const precompressed of [true, false]) {
+  const most = Math.max(...visits[precompressed].bytes);
+  console.log(
+    `first visit transfers, ${precompressed ? 'compressed copies sent' : 'files sent as they are'}: ` +
+      `${most} bytes at most (${(most / 1048576).toFixed(2)} MB)`,
+  );
+}

@@ -1,8 +1,8 @@
 // The page: events, drawing what the game says is on the board, storage,
 // files and the worker. Every rule, text and measure of the game comes from
 // the WebAssembly module.
-import createModule from './diskbattle_web.js';
 import { findOwnServer } from './links.js';
+import { compileGame, instantiateGame } from './wasm.js';
 
 const TICK_MS = 5; // one tick of the game's timer per 5 ms of real time
 const MOST_TICKS_A_FRAME = 40; // a page that was hidden catches up no further
@@ -60,7 +60,8 @@ function downloadBlob(name, blob) {
 }
 
 // ---- start --------------------------------------------------------------
-const Module = await createModule();
+const compiledGame = await compileGame();
+const Module = await instantiateGame(compiledGame);
 const captions = Module.WebGame.captions();
 const SETTINGS = captions.settingsFile;
 const HISTORY = captions.historyFile;
@@ -96,6 +97,7 @@ function saveSettings() {
 let worker = null;
 function startWorker() {
   worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+  worker.postMessage({ kind: 'module', module: compiledGame });
   worker.onmessage = ({ data }) => {
     if (heldReplies && data.kind === 'turn') heldReplies.push(data);
     else workerReply(data);

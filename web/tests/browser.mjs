@@ -21,36 +21,58 @@ const types = {
   '.png': 'image/png',
 };
 
-// Serves the site on a free port of 127.0.0.1; counts the requests and the bytes it sends.
-export async function serve(dir = siteDir) {
-  const served = { bytes: 0, files: [], requests: 0 };
+// Serves the site on a free port of 127.0.0.1; counts the requests and the
+// bytes it sends. `caching`: a validator on every file, as a plain static host
+// sends, or no caching header at all; `precompressed`: the .br or .gz copy
+// beside a file to a browser that accepts it.
+export async function serve(dir = siteDir, { caching = true, precompressed = false } = {}) {
+  // `hang`: every request is taken and never answered, as behind a network that has gone silent.
+  const served = { bytes: 0, files: [], requests: 0, hang: false };
   const server = createServer((request, response) => {
     served.requests += 1;
+    if (served.hang) return;
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = resolve(dir, '.' + (path.endsWith('/') ? path + 'index.html' : path));
     if (!file.startsWith(dir + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
       response.writeHead(404).end();
       return;
     }
-    // As a plain static host serves: a validator, so that a browser asks again rather than fetch again.
-    const stat = statSync(file);
-    const tag = `"${stat.size}-${stat.mtimeMs}"`;
-    const headers = { ETag: tag, 'Cache-Control': 'no-cache' };
-    if (request.headers['if-none-match'] === tag) {
-      response.writeHead(304, headers).end();
-      return;
+    const headers = { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' };
+    // A validator, so that a browser asks again rather than fetch again.
+    if (caching) {
+      const stat = statSync(file);
+      const tag = `"${stat.size}-${stat.mtimeMs}"`;
+      Object.assign(headers, { ETag: tag, 'Cache-Control': 'no-cache' });
+      if (request.headers['if-none-match'] === tag) {
+        response.writeHead(304, headers).end();
+        return;
+      }
     }
-    const body = readFileSync(file);
+    let sent = file;
+    if (precompressed) {
+      const accepted = String(request.headers['accept-encoding'] ?? '');
+      for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+        if (accepted.includes(encoding) && statSync(file + suffix, { throwIfNoEntry: false })?.isFile()) {
+          sent = file + suffix;
+          Object.assign(headers, { 'Content-Encoding': encoding, Vary: 'Accept-Encoding' });
+          break;
+        }
+      }
+    }
+    const body = readFileSync(sent);
     served.bytes += body.length;
     served.files.push([path, body.length]);
-    headers['Content-Type'] = types[extname(file)] ?? 'application/octet-stream';
     response.writeHead(200, headers).end(body);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     served,
-    close: () => new Promise((done) => server.close(done)),
+    close: () =>
+      new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
   };
 }
 

@@ -92,7 +92,7 @@ async function freshPage(size = {}) {
           const last = document.getElementById('Lastmessage1');
           new MutationObserver(() => {
             if (window.messages.at(-1) !== last.textContent) window.messages.push(last.textContent);
-          }).observe(last, { childList: true });
+          }).observe(last, { childList: true, subtree: true });
         });
       }),
   });
