@@ -44,7 +44,9 @@ void addMatches(PairResult& sum, const PairResult& more) {
 }
 
 void checkRest(const MatchState& state) {
-  if (!(1 <= state.row[0] && state.row[0] < state.row[1] && state.row[1] <= 8)) {
+  // A match just won has one line pushed a row off the board.
+  const int off = state.outcome.kind == MatchOutcome::kMatchWon ? 1 : 0;
+  if (!(1 - off <= state.row[0] && state.row[0] < state.row[1] && state.row[1] <= 8 + off)) {
     throw BrokenMatch("the lines stand on rows " + std::to_string(state.row[0]) + " and " +
                       std::to_string(state.row[1]));
   }

@@ -45,8 +45,9 @@ class BrokenMatch : public std::logic_error {
 inline constexpr int kMostShotsOfABattle = 5000;
 
 // Checks a match at rest between shots, or whose next battle has just been set
-// up: the two lines on rows of the board, side 0's above side 1's, and each
-// side's losses of the battle the disks of that side gone from the board.
+// up: the two lines on rows of the board (or the loser's a row off it when the
+// match has just been won), side 0's above side 1's, and each side's losses of
+// the battle the disks of that side gone from the board.
 // Throws BrokenMatch saying which rule broke.
 void checkRest(const MatchState& state);
 

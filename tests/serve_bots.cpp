@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arena.h"
 #include "net/messages.h"
 #include "net/net.h"
 
@@ -113,8 +114,19 @@ struct Game {
   int firedSeen = 0;      // players that heard of the shot on its way
   double nextShotAt = 0;
   std::map<int, std::string> records[2];  // match -> lines, as each player got it
+  std::string broken;                     // the rule a rest broke, which would have the game play for ever
 
   Game(Options& o, Totals& t, unsigned seed) : options(o), totals(t), random(seed) {}
+
+  void take(const MatchState& rest) {
+    state = rest;
+    if (state.moving || !broken.empty()) return;
+    try {
+      checkRest(state);
+    } catch (const BrokenMatch& rule) {
+      broken = rule.what();
+    }
+  }
 
   void received(Player& p, std::string_view frame) {
     std::string fault;
@@ -132,7 +144,7 @@ struct Game {
       case net::Message::kWelcome:
         if (m->side != p.side()) ++totals.faults;
         if (!m->secret.empty()) p.secret = m->secret;
-        state = m->state;
+        take(m->state);
         move = m->move;
         alone = m->alone;
         shotSentAt = 0;  // a shot sent before is asked for again
@@ -148,7 +160,7 @@ struct Game {
       case net::Message::kRest:
         // Both players hear each rest; the game's state follows the later.
         if (m->move > move) {
-          state = m->state;
+          take(m->state);
           move = m->move;
           shotSentAt = 0;
           schedule();
@@ -177,7 +189,7 @@ struct Game {
   // The side to move shoots a random disk of its own towards a random point, once its time comes.
   void maybeShoot(double now) {
     // A game that has played its matches shoots no more while the others finish theirs.
-    if (done() || alone || shotSentAt > 0 || move < 0 || state.moving || now < nextShotAt) return;
+    if (done() || !broken.empty() || alone || shotSentAt > 0 || move < 0 || state.moving || now < nextShotAt) return;
     Player& p = *players[state.turn];
     if (!p.open()) return;
     std::vector<int> disks;
@@ -362,11 +374,15 @@ int playMatches(Options& options) {
   Bots bots(options);
   bots.open(options.games);
   bots.runFor(options.seconds * 1000, [&] {
-    return std::all_of(bots.games().begin(), bots.games().end(), [](const auto& g) { return g->done(); });
+    return std::all_of(bots.games().begin(), bots.games().end(), [](const auto& g) { return g->done(); }) ||
+           std::any_of(bots.games().begin(), bots.games().end(), [](const auto& g) { return !g->broken.empty(); });
   });
   int bad = 0;
   for (const auto& g : bots.games()) {
-    if (!g->done()) {
+    if (!g->broken.empty()) {
+      std::cout << "game " << g->code << ": a broken match: " << g->broken << "\n";
+      ++bad;
+    } else if (!g->done()) {
       std::cout << "game " << g->code << " unfinished: " << g->records[0].size() << " and " << g->records[1].size()
                 << " records\n";
       ++bad;
