@@ -3,7 +3,8 @@
 TForm1::TForm1() {
   match.setObserver(this);
   Pause1.shortCut = 16464;  // Ctrl+P
-  Help1.enabled = false;
+  New1.shortCut = 16462;    // Ctrl+N
+  Exit1.shortCut = 16465;   // Ctrl+Q
   Lastmessage1.isDefault = true;
   // A track bar shows every change of its position on the bar, a settings load included.
   TBRnd1.onChange = [this] { TBRnd1Change(); };

@@ -16,6 +16,7 @@
 #include "form/network_game.h"
 #include "match/board_picture.h"
 #include "match/match.h"
+#include "match/sounds.h"
 #include "match/texts.h"
 #include "options/options.h"
 #include "toolkit/controls.h"
@@ -41,6 +42,10 @@ struct TDesktop {
   std::function<void(std::function<void()>)> post;
   // Handles at once the input that has already reached the window (keys, clicks, menu commands).
   std::function<void()> handleArrivedInput;
+  // Shows a page of text under a title: the help.
+  std::function<void(const std::string& title, const std::string& text)> showPage;
+  // Plays a sound of the game; none where the desktop has no sound.
+  std::function<void(const SoundCue& cue)> playSound;
 };
 
 class TForm1 : private MatchObserver {
@@ -73,7 +78,8 @@ class TForm1 : private MatchObserver {
   TPanel Panel4{texts::kDarkSquaresColor, clBlack};
   TPanel Panel5{"Player1 color", clRed};
   TPanel Panel6{"Player2 color", clBlue};
-  TColor ColorDialog1Color = clBlack;  // the colour dialog keeps the last colour chosen
+  TCheckBox CheckBox5{texts::kSound, true};  // the game's sounds, on or off
+  TColor ColorDialog1Color = clBlack;        // the colour dialog keeps the last colour chosen
 
   // The main menu; the front end builds its tree: Game1 holds New1, Pause1, the
   // practice items and the network items below, N1 and Exit1, Options1 holds Showoptions1 and Savesceen1, N2 holds
@@ -90,6 +96,8 @@ class TForm1 : private MatchObserver {
   TMenuItem Help1{"&Help"};
   TMenuItem About1{texts::kAboutItem};
   TMenuItem Lastmessage1{texts::kLastMessage};
+  // The match's standing beside the board, or how the last match ended until the next shot.
+  TPanel Standing1{"", clBtnFace};
   static constexpr const char* kPictureFilter = "Bitmaps (*.bmp)|*.bmp";
 
   // Window position on the screen and automatic sizing.
@@ -124,6 +132,10 @@ class TForm1 : private MatchObserver {
   void paintBackground();
   void Button1Click();
   void drawNameBands();
+  // Shows the match's standing, or the end of the match before it until the next shot.
+  void showStanding();
+  // The names of the sides as the last match ended, for its end notice.
+  std::array<std::string, 2> endNames;
   void redraw();
   void drawDisk(int disk);
   // Restores the square of a disk centred at (x, y) from the background.
@@ -205,6 +217,9 @@ class TForm1 : private MatchObserver {
   void Pause1Click();
   void Exit1Click();
   void About1Click();
+  void Help1Click();
+  // Plays `cue` unless the sound is off or the game paused.
+  void playSound(const std::optional<SoundCue>& cue) const;
   void Lastmessage1Click();
   void Image1DblClick();
 
@@ -254,7 +269,8 @@ class TForm1 : private MatchObserver {
   void diskStands(int disk) override { drawDisk(disk); }
   void diskMoved(int disk, Real fromX, Real fromY) override;
   void diskLeft(int disk) override;
-  void motionChanged(bool moving) override { Timer1.setEnabled(moving); }
+  void disksStruck(int /*disk*/, int /*other*/, Real impact) override { playSound(contactSound(impact)); }
+  void motionChanged(bool moving) override;
   void shotEnded() override { redraw(); }
   void turnPassed() override { showturn(); }
   void battleSetUp() override;

@@ -49,6 +49,27 @@ void TForm1::drawNameBands() {
   c.textOut(kNameLeft, kTopNameY, nameofplayer(0));
   c.copyRect(0, kBottomBandTop, Image1.width(), Image1.height(), Image2.Canvas);
   c.textOut(kNameLeft, kBottomBandTop, nameofplayer(1));
+  // The standing names the sides as the bands do.
+  showStanding();
+}
+
+void TForm1::showStanding() {
+  if (const std::optional<MatchResult>& ended = match.lastResult()) {
+    Standing1.caption = texts::matchWon(*ended, endNames);
+    return;
+  }
+  const MatchState& s = match.state();
+  Standing1.caption = texts::standing(match.standing(), {nameofplayer(0), nameofplayer(1)}, {s.row[0], s.row[1]});
+}
+
+void TForm1::motionChanged(bool moving) {
+  Timer1.setEnabled(moving);
+  // A shot takes the last match's end notice away.
+  if (moving) showStanding();
+}
+
+void TForm1::playSound(const std::optional<SoundCue>& cue) const {
+  if (cue && CheckBox5.checked && !Pause1.checked && desktop.playSound) desktop.playSound(*cue);
 }
 
 void TForm1::redraw() {
@@ -89,6 +110,7 @@ void TForm1::stateReplaced() {
 void TForm1::diskLeft(int disk) {
   const TShar& d = match.state().disks[disk];
   eraseDisk(d.x, d.y);
+  playSound(leavingSound(d.speed));
 }
 
 namespace {

@@ -23,7 +23,11 @@ void TForm1::Exit1Click() {
 }
 
 void TForm1::About1Click() {
-  if (desktop.showMessage) desktop.showMessage(texts::kAbout);
+  if (desktop.showMessage) desktop.showMessage(texts::about());
+}
+
+void TForm1::Help1Click() {
+  if (desktop.showPage) desktop.showPage(texts::kHelpTitle, texts::kHelp);
 }
 
 void TForm1::Lastmessage1Click() {

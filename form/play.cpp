@@ -52,6 +52,7 @@ void TForm1::battleEnded(const MatchOutcome& outcome) {
 }
 
 void TForm1::matchEnded(std::uint8_t winner) {
+  endNames = {nameofplayer(0), nameofplayer(1)};
   // A network game's record is the host's, and the host starts the next match.
   if (network) return;
   History(winner);

@@ -51,6 +51,7 @@ int TForm1::applySettings(std::string_view text) {
   Left = read.left;
   Top = read.top;
   ClientHeight = read.clientHeight;
+  CheckBox5.checked = read.sound;
   // The window moves once the left edge is read: a bad top line leaves it
   // where the stored left edge put it.
   constexpr int kLinesUpToTheLeftEdge = 15;
@@ -70,6 +71,7 @@ Settings TForm1::settings() const {
   s.left = Left;
   s.top = Top;
   s.clientHeight = ClientHeight;
+  s.sound = CheckBox5.checked;
   return s;
 }
 

@@ -22,6 +22,7 @@ void Match::start(const MatchOptions& options) {
   s_.turn = 0;
   if (options.randomFirstTurn) s_.turn = static_cast<std::uint8_t>(s_.turn + s_.generator.Random(2));
   s_.beginner = s_.turn;
+  standing_ = {};
   // The shots kept for taking back and watching again belong to the match before.
   battleShots_.clear();
   earlierBattleLastShot_.reset();
@@ -83,6 +84,7 @@ void Match::fire(int disk, Real speed, Real angle) {
 }
 
 void Match::launch(int disk, Real speed, Real angle, std::optional<Snapshot> before, bool byPerson) {
+  lastResult_.reset();
   TShar& d = s_.disks[disk];
   d.angle = angle;
   d.speed = speed;
@@ -128,9 +130,16 @@ bool Match::stepDisks() {
     for (int j = 1; j <= kDisks; ++j) {
       if (j == i) continue;
       const Real fromX = d.x, fromY = d.y;
+      const Real speedBefore = d.speed, angleBefore = d.angle;
       if (d.hitquiet(s_.disks[j])) {
         contact = true;
-        if (observer_) observer_->diskMoved(i, fromX, fromY);
+        if (observer_) {
+          observer_->diskMoved(i, fromX, fromY);
+          // Equal masses: what this disk's velocity changed by is what the two exchanged.
+          const Delta before = todelta(speedBefore, angleBefore);
+          const Delta after = todelta(d.speed, d.angle);
+          observer_->disksStruck(i, j, distance(before.dx, before.dy, after.dx, after.dy));
+        }
       }
     }
     // A disk placed by a contact makes no step of its own in this tick.
@@ -188,6 +197,8 @@ bool Match::endtest() {
   } else {
     return false;
   }
+  ++standing_.battle;
+  if (s_.outcome.kind == MatchOutcome::kBattleWon) ++standing_.won[s_.outcome.winner];
   if (observer_) observer_->battleEnded(s_.outcome);
   if (s_.outcome.kind == MatchOutcome::kBattleWon) {
     // The winner's line starts a row further forward and pushes a line it meets back.
@@ -206,7 +217,9 @@ bool Match::endtest() {
     return true;
   }
   s_.outcome.kind = MatchOutcome::kMatchWon;
-  if (observer_) observer_->matchEnded(s_.row[0] < 1 ? 1 : 0);
+  const std::uint8_t winner = s_.row[0] < 1 ? 1 : 0;
+  lastResult_ = MatchResult{winner, standing_.won, {s_.row[0], s_.row[1]}};
+  if (observer_) observer_->matchEnded(winner);
   return true;
 }
 

@@ -56,6 +56,22 @@ struct MatchOutcome {
   std::uint8_t winner = 0;  // the side that won the battle or the match
 };
 
+// How a match stands: the battle being played (drawn ones counted) and the battles each side has won.
+struct MatchStanding {
+  int battle = 1;
+  std::array<int, 2> won{};
+  bool operator==(const MatchStanding&) const = default;
+};
+
+// A match as it ended: its winner, the battles each side won, and the rows its
+// lines stood on, the loser's off the board (row 0 or 9).
+struct MatchResult {
+  std::uint8_t winner = 0;
+  std::array<int, 2> won{};
+  std::array<std::int32_t, 2> row{};
+  bool operator==(const MatchResult&) const = default;
+};
+
 // Everything that decides how a match goes on, between two ticks.
 struct MatchState {
   std::array<TShar, kDisks + 1> disks{};  // [0] is unused
@@ -93,6 +109,8 @@ class MatchObserver {
   virtual void diskMoved(int /*disk*/, Real /*fromX*/, Real /*fromY*/) {}
   // Disk `disk` left the board from where it is now.
   virtual void diskLeft(int /*disk*/) {}
+  // Disk `disk` struck disk `other`: the speed they exchanged along the line of their centres, pixels per tick.
+  virtual void disksStruck(int /*disk*/, int /*other*/, Real /*impact*/) {}
   // The disks started moving (a shot, a battle set-up, a replay) or came to rest.
   virtual void motionChanged(bool /*moving*/) {}
   // Every disk rests at the end of a shot, before the turn passes.
@@ -158,6 +176,11 @@ class Match {
   ShotRules rules() const;
   // The choice of the computer at `level` for the side to move, with the game's generator.
   ShotChoice computerChoice(int level, const SearchOptions& options);
+
+  // The battles of the match so far. Outside the state: a match taken from elsewhere (setState) keeps its count.
+  const MatchStanding& standing() const { return standing_; }
+  // The match that ended last, until the next shot is fired; a new match starts at once after it.
+  const std::optional<MatchResult>& lastResult() const { return lastResult_; }
 
   // A hash of everything that decides the rest of the match, the count of
   // numbers drawn included: equal states hash alike on every machine.
@@ -225,6 +248,8 @@ class Match {
 
   MatchState s_;
   MatchObserver* observer_ = nullptr;
+  MatchStanding standing_;
+  std::optional<MatchResult> lastResult_;
 
   std::vector<FiredShot> battleShots_;  // the current battle's shots, oldest first
   // The last shot of the battle before, which can still be watched again.

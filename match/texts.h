@@ -2,6 +2,8 @@
 // the last message, the About text and the captions of the window's controls.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "match/match.h"
@@ -100,6 +102,59 @@ inline constexpr const char* kAbout =
     "Two sides, eight disks each. Press on one of your disks, drag away from it and release: "
     "the disk is shot through its centre, harder the longer the drag. "
     "Knock every disk of the other side off the board to win the battle.";
+// The About text with the program's version and what it is.
+inline std::string about() {
+  return std::string(kAbout) + "\n\nVersion " + DISKBATTLE_VERSION +
+         ". A free game under the GNU General Public License, version 3 or later.";
+}
+
+// ---- the match's standing -------------------------------------------------
+// Always in sight beside the board: which battle, the battles each side has won and the rows of both lines.
+inline std::string standing(const MatchStanding& s, const std::array<std::string, 2>& names,
+                            const std::array<std::int32_t, 2>& row) {
+  return "Battle " + std::to_string(s.battle) + ": " + std::to_string(s.won[0]) + " won by " + names[0] + ", " +
+         std::to_string(s.won[1]) + " by " + names[1] + "; the lines stand on rows " + std::to_string(row[0]) +
+         " and " + std::to_string(row[1]);
+}
+// The end of a match, in sight until the next shot: the last message says the
+// game was loaded, as a match's end always has.
+inline std::string matchWon(const MatchResult& r, const std::array<std::string, 2>& names) {
+  const std::string battles = r.won[r.winner] == 1 ? " battle" : " battles";
+  return names[r.winner] + " has won the match, " + std::to_string(r.won[r.winner]) + battles + " to " +
+         std::to_string(r.won[1 - r.winner]) + ", its line on row " + std::to_string(r.row[r.winner]);
+}
+
+// ---- help -----------------------------------------------------------------
+inline constexpr const char* kHelpTitle = "How to play";
+inline constexpr const char* kHelp =
+    "Two sides each own eight disks on an 8 x 8 board, one on the top row and one on the bottom row; "
+    "the turn panel at the top left shows the colour of the side to move.\n\n"
+    "Shooting: press on one of your disks, drag away from it and release. The disk is shot from the release "
+    "point through its centre, faster the longer the drag; the bar on the left shows the strength while you "
+    "drag. Disks slide, strike each other and leave play when their centre passes the board's edge. The turn "
+    "passes once everything rests.\n\n"
+    "Battles and matches: a side that loses all eight disks loses the battle, and the winner's line starts the "
+    "next battle a row further forward, pushing the loser's line back when the two would meet. A line pushed "
+    "off the board ends the match, which is added to history.txt, and a new match begins. Both sides losing "
+    "their last disks in one shot is a drawn battle, played again. The line under the board tells the "
+    "battle, the battles won and the rows of the lines.\n\n"
+    "Options > Show options: the random factor, which bends shots, and its two switches; for each side whether "
+    "the computer plays it and at which level, from -4 to 5 (5, the master, is the strongest); the names; the "
+    "colours (double-click one to pick another); the sound. Names show at once, disk colours at the next "
+    "battle, everything else at the next match. Escape or Enter closes the panel.\n\n"
+    "Keys:\n"
+    "Ctrl+N  Game > New: a new match with the options of the panel\n"
+    "Ctrl+P  Game > Pause: hold the game still; again to go on\n"
+    "Ctrl+Z  Game > Take back: the board as it was before your last shot\n"
+    "Ctrl+R  Game > Watch again: the last shot once more\n"
+    "Ctrl+H  Game > Hint: an arrow from a good release point through the disk to shoot\n"
+    "Ctrl+Q  Game > Exit: save the options and close\n"
+    "F11  Options > Full screen\n"
+    "F1  ? > Help: this page\n"
+    "Alt+G, Alt+O, Alt+? open the menus; the underlined letter chooses an item.\n\n"
+    "Game > Host a network game and Join a network game play against a person on another machine. "
+    "The last item of the menu bar is the game's last message: choose it to read it whole. "
+    "A double click on the board saves its picture.";
 
 // ---- captions ---------------------------------------------------------
 inline constexpr const char* kLastMessage = "Last message";  // until the first message
@@ -125,6 +180,7 @@ inline constexpr const char* kHint = "&Hint";
 inline constexpr const char* kShowOptions = "Show &options";
 inline constexpr const char* kFullScreen = "&Full screen";
 inline constexpr const char* kAboutItem = "&About";
+inline constexpr const char* kSound = "Sound";
 inline constexpr const char* kHostNetworkItem = "H&ost a network game\u2026";
 inline constexpr const char* kJoinNetworkItem = "&Join a network game\u2026";
 inline constexpr const char* kLeaveNetworkItem = "&Leave the network game";

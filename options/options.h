@@ -30,6 +30,8 @@ struct Settings {
   // The height of the game's client area in screen pixels (461 at the natural
   // size); 0 when no size is stored.
   std::int32_t clientHeight = 0;
+  // Whether the game makes its sounds; kept on an eighteenth line only when off.
+  bool sound = true;
 
   bool operator==(const Settings&) const = default;
 };
@@ -38,12 +40,13 @@ struct Settings {
 // read: a bad number, or the end of the text, keeps every earlier line and
 // leaves every later value as it was. The random factor and the levels are
 // clamped into their ranges, a box is ticked by a number above 0, a size below
-// 0 is none; names are taken as stored, not cleaned. Returns how many lines
-// were applied (0..17).
+// 0 is none, the sound is on above 0 and off otherwise; names are taken as
+// stored, not cleaned. Returns how many lines were applied (0..18).
 int readSettings(std::string_view text, Settings& settings);
 
-// The settings file's text: sixteen lines ended by CR LF, and a seventeenth
-// with the size when one is stored.
+// The settings file's text: sixteen lines ended by CR LF, a seventeenth with
+// the size when one is stored, and an eighteenth when the sound is off (after
+// a seventeenth of size 0 when none is stored).
 std::string settingsText(const Settings& settings);
 
 // Drops outer spaces and every "/", ":" and "|": the history lines use them as separators.

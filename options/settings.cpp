@@ -38,8 +38,9 @@ int readSettings(std::string_view text, Settings& settings) {
   }
   if (!number([&](std::int32_t v) { settings.left = v; })) return lines;
   if (!number([&](std::int32_t v) { settings.top = v; })) return lines;
-  // A seventeenth line, which a reader of sixteen lines never reaches.
-  number([&](std::int32_t v) { settings.clientHeight = std::max(0, v); });
+  // A seventeenth line and an eighteenth, which a reader of sixteen lines never reaches.
+  if (!number([&](std::int32_t v) { settings.clientHeight = std::max(0, v); })) return lines;
+  number([&](std::int32_t v) { settings.sound = v > 0; });
   return lines;
 }
 
@@ -63,6 +64,7 @@ std::string settingsText(const Settings& s) {
       << color(s.colors[4]) << "\r\n"
       << s.left << " Position\r\n"
       << s.top << "\r\n";
-  if (s.clientHeight > 0) out << s.clientHeight << " Size\r\n";
+  if (s.clientHeight > 0 || !s.sound) out << s.clientHeight << " Size\r\n";
+  if (!s.sound) out << "0 Sound\r\n";
   return out.str();
 }

@@ -99,8 +99,8 @@ TEST_F(CaptionFitTest, EveryCaptionFitsItsBoxAndContrastsWithItsBackground) {
   // A family that is not installed silently falls back to another one.
   ASSERT_EQ(QFontInfo(window.font()).family(), window.font().family()) << "the game's font is not installed";
   const QList<Caption> captions = captionsOf(*window.clientArea());
-  // Panel1, Label1..3, Panel2..6, CheckBox1..4, BtnClose1, GroupBox1.
-  ASSERT_EQ(captions.size(), 15);
+  // Panel1, Label1..3, Panel2..6, CheckBox1..5, BtnClose1, GroupBox1.
+  ASSERT_EQ(captions.size(), 16);
   for (const Caption& caption : captions) {
     EXPECT_EQ(caption.font.family(), window.font().family()) << caption.owner->objectName().toStdString();
     const QRectF ink = inkRect(caption);

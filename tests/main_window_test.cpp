@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -95,7 +96,10 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutAndStates) {
   EXPECT_EQ(pause->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
   EXPECT_TRUE(pause->isCheckable());
   EXPECT_FALSE(pause->isChecked());
-  EXPECT_FALSE(find<QAction>("Help1")->isEnabled());
+  EXPECT_TRUE(find<QAction>("Help1")->isEnabled());
+  EXPECT_EQ(find<QAction>("Help1")->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(find<QAction>("New1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  EXPECT_EQ(find<QAction>("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
   EXPECT_EQ(find<QAction>("FullScreen1")->shortcut(), QKeySequence(Qt::Key_F11));
   // The practice items, greyed while the first battle waits for its first tick.
   struct Practice {
@@ -173,6 +177,54 @@ TEST_F(MainWindowTest, OpeningAndClosingThePanelResizesTheWindow) {
   EXPECT_FALSE(panel->isVisibleTo(&window()));
   EXPECT_EQ(clientSize(), QSize(525, 461));
   EXPECT_EQ(find<QAction>("Lastmessage1")->text(), "The changes will be applied in a new gamse");
+}
+
+TEST_F(MainWindowTest, EscapeAndEnterCloseThePanelWhereverTheFocusIs) {
+  window().show();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  auto* panel = find<QGroupBox>("GroupBox1");
+  struct Case {
+    Qt::Key key;
+    const char* focus;  // the widget with the keyboard focus; none: the window's
+  };
+  for (const Case c :
+       {Case{Qt::Key_Escape, nullptr}, Case{Qt::Key_Return, "Edit1"}, Case{Qt::Key_Enter, "TrackBar2"}}) {
+    find<QAction>("Showoptions1")->trigger();
+    settle();
+    ASSERT_TRUE(panel->isVisible());
+    QWidget* target = c.focus ? find<QWidget>(c.focus) : static_cast<QWidget*>(&window());
+    target->setFocus();
+    QTest::keyClick(target, c.key);
+    settle();
+    EXPECT_FALSE(panel->isVisible()) << c.key;
+    EXPECT_EQ(window().form().Lastmessage1.caption.value(), "The changes will be applied in a new gamse");
+  }
+  // With the panel hidden the keys do nothing.
+  window().form().setLastMessage("Told");
+  QTest::keyClick(&window(), Qt::Key_Escape);
+  EXPECT_EQ(window().form().Lastmessage1.caption.value(), "Told");
+}
+
+TEST_F(MainWindowTest, TheStandingShowsUnderTheBoardAndHelpOpensAPage) {
+  window().show();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  settle();
+  auto* standing = find<QLabel>("Standing1");
+  EXPECT_TRUE(standing->isVisible());
+  EXPECT_EQ(standing->text(), "Battle 1: 0 won by Player1, 0 by Player2; the lines stand on rows 1 and 8");
+  EXPECT_GE(window().centralWidget()->geometry().bottom(), 460) << "the client area keeps its size";
+  EXPECT_LE(window().centralWidget()->geometry().bottom(), standing->mapTo(&window(), QPoint(0, 0)).y());
+  QString helpText;
+  QTimer::singleShot(0, [&helpText] {
+    if (QWidget* page = QApplication::activeModalWidget()) {
+      if (auto* text = page->findChild<QLabel*>("HelpText")) helpText = text->text();
+      page->close();
+    }
+  });
+  QTest::keyClick(&window(), Qt::Key_F1);
+  EXPECT_TRUE(helpText.contains("Ctrl+N  Game > New")) << helpText.toStdString();
 }
 
 TEST_F(MainWindowTest, PanelWidgetsChangeTheFormsControls) {
@@ -450,7 +502,7 @@ TEST_F(MainWindowTest, TheStoredSizeOpensTheWindowAndThePlayersSizeIsStored) {
   EXPECT_EQ(view->size(), QSize(840, 738));
 
   // A size of no whole scale, wider than the client: it fits the height.
-  window().resize(1200, 700 + window().menuBar()->height());
+  window().resize(1200, 700 + window().menuBar()->height() + window().statusBar()->height());
   settle();
   find<QAction>("Exit1")->trigger();
   const std::string written = readFile("tarvik.cfg");

@@ -143,13 +143,25 @@ TEST_F(MenuCommands, MessagesGoToTheLastMessageItemAndTheAboutTextToAMessageBox)
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], "Last message: " + loaded);
   EXPECT_NE(shown[1].find("Disk Battle"), std::string::npos);
+  EXPECT_NE(shown[1].find("Version " DISKBATTLE_VERSION), std::string::npos) << shown[1];
   EXPECT_EQ(form.Lastmessage1.caption, loaded) << "About leaves the last message alone";
+  // Help opens a page of the rules, the controls and the keys.
+  std::string page;
+  form.desktop.showPage = [&](const std::string& title, const std::string& text) { page = title + "\n" + text; };
+  ASSERT_TRUE(form.Help1.enabled);
+  form.Help1Click();
+  for (const char* part : {"How to play", "drag away from it and release", "Ctrl+N", "Ctrl+P", "Ctrl+Z", "Ctrl+R",
+                           "Ctrl+H", "Ctrl+Q", "F11", "F1", "Escape or Enter closes the panel", "-4 to 5"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(form.Lastmessage1.caption, loaded);
 
   form.New1Click();
   EXPECT_EQ(form.Lastmessage1.caption, "You have restarted the game");
   EXPECT_EQ(shown.size(), 2u) << "the game opens no message box of its own accord";
-  EXPECT_FALSE(form.Help1.enabled);
   EXPECT_TRUE(form.Lastmessage1.isDefault);
+  EXPECT_EQ(form.New1.shortCut, 16462);   // Ctrl+N
+  EXPECT_EQ(form.Exit1.shortCut, 16465);  // Ctrl+Q
 }
 
 TEST_F(MenuCommands, NewStopsAShotAndTakesTheOptionsOfThePanel) {

@@ -125,12 +125,16 @@ TEST_F(Outcome, SideZeroWinsWithSevenOfItsOwnLost) {
 
 // Side 0 wins seven battles in a row: its line pushes side 1's off the bottom.
 TEST_F(Outcome, AMatchEndsWithOneRecordAndANewMatch) {
+  EXPECT_EQ(form.Standing1.caption.value(),
+            "Battle 1: 0 won by Player1, 0 by Player2; the lines stand on rows 1 and 8");
   for (int battle = 1; battle <= 6; ++battle) {
     loseSide(1);
     finishShot();
     EXPECT_EQ(stateOf(form).row[0], 1 + battle);
     EXPECT_EQ(form.Lastmessage1.caption, "Player1 have wone last batle!");
   }
+  EXPECT_EQ(form.Standing1.caption.value(),
+            "Battle 7: 6 won by Player1, 0 by Player2; the lines stand on rows 7 and 8");
   EXPECT_EQ(stateOf(form).row[1], 8);
   form.diskColors[1] = clWhite;
   form.Edit2.text = "Bo";
@@ -147,6 +151,15 @@ TEST_F(Outcome, AMatchEndsWithOneRecordAndANewMatch) {
   const std::size_t second = history.find(" | ", first + 3);
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(history.substr(second), " | Player1 / Bo | The beginner: Player1\r\nThe WINNER: Player1\r\n");
+  // The end shows beside the board until the next shot; then the new match's standing.
+  const std::string ended = "Player1 has won the match, 7 battles to 0, its line on row 8";
+  EXPECT_EQ(form.Standing1.caption.value(), ended);
+  runUntilStopped(form);
+  form.BtnClose1Click();  // names redrawn: the notice stays
+  EXPECT_EQ(form.Standing1.caption.value(), ended);
+  form.selected = stateOf(form).turn == 0 ? 1 : 9;
+  form.Image1MouseUp(0, 0);
+  EXPECT_EQ(form.Standing1.caption.value(), "Battle 1: 0 won by Player1, 0 by Bo; the lines stand on rows 1 and 8");
 }
 
 TEST_F(Outcome, SideOneWinsTheMatchFromRowsOneAndTwo) {

@@ -48,9 +48,9 @@ def wait_until_still(seconds=30):
 class Layout:
     """Where the window shows the client area: the scale and the board's origin on the screen."""
 
-    def __init__(self, geometry, menu):
+    def __init__(self, geometry, menu, bars):
         x, y, width, height = geometry
-        view = (width, height - menu)
+        view = (width, height - bars)
         self.scale = max(0.5, min(view[0] / CLIENT[0], view[1] / CLIENT[1]))
         shown = [round(c * self.scale) for c in CLIENT]
         left, top = (view[0] - shown[0]) // 2, (view[1] - shown[1]) // 2
@@ -154,16 +154,18 @@ def scale_window(folder):
         geometry = game.geometry()
         if geometry.width != CLIENT[0]:
             raise kit.Failed(f"with no stored size the window opens {geometry.width} wide, not at scale 1 ({CLIENT[0]})")
-        menu = geometry.height - CLIENT[1]
+        # The menu bar above the client area, the standing below it.
+        bars = geometry.height - CLIENT[1]
+        menu = game.widget("MainMenu1").height
         at_natural_size = None
         for size in SIZES:
             if size:
-                kit.xdo("windowsize", game.window, size[0], size[1] + menu)
+                kit.xdo("windowsize", game.window, size[0], size[1] + bars)
                 time.sleep(0.5)
             geometry = game.geometry()
-            if size and geometry[2:] != (size[0], size[1] + menu):
+            if size and geometry[2:] != (size[0], size[1] + bars):
                 raise kit.Failed(f"the window did not take the size {size}: {geometry}")
-            layout = Layout(geometry, menu)
+            layout = Layout(geometry, menu, bars)
             check_reported(game, geometry, layout)
             # The settings load never clears "Random first turn": a new game until blue is to move.
             turn_panel = (int(layout.client[0] + 28 * layout.scale), int(layout.client[1] + 40 * layout.scale))

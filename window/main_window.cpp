@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -13,8 +15,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +29,7 @@
 #include "window/board_view.h"
 #include "window/client_view.h"
 #include "window/options_view.h"
+#include "window/sound_player.h"
 #include "window/widget_helpers.h"
 
 QString fileDialogFilter(const std::string& filter) {
@@ -38,6 +44,28 @@ QString fileDialogFilter(const std::string& filter) {
                     : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }
   return filters.join(QStringLiteral(";;"));
+}
+
+// A page of text in a dialog of its own, read at leisure: the help.
+static void showTextPage(QWidget* parent, const std::string& title, const std::string& text) {
+  QDialog page(parent);
+  page.setObjectName(QStringLiteral("HelpPage"));
+  page.setWindowTitle(qtext(title));
+  auto* label = new QLabel(qtext(text));
+  label->setObjectName(QStringLiteral("HelpText"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setMargin(8);
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(label);
+  scroll->setWidgetResizable(true);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &page, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&page);
+  layout->addWidget(scroll);
+  layout->addWidget(buttons);
+  page.resize(page.fontMetrics().averageCharWidth() * 72, page.fontMetrics().height() * 30);
+  page.exec();
 }
 
 // The window's icon in every size drawn for it, built into the program.
@@ -114,6 +142,16 @@ MainWindow::MainWindow() {
       form_.GroupBox1.visible);
 
   buildMenu();
+  // The match's standing under the board, outside the client area that the game lays out.
+  auto* standing = new QLabel;
+  standing->setObjectName(QStringLiteral("Standing1"));
+  standing->setTextFormat(Qt::PlainText);
+  statusBar()->setSizeGripEnabled(false);
+  // A height of its own from the start: the window's size is reckoned before the bar is ever laid out.
+  statusBar()->setFixedHeight(standing->fontMetrics().height() + 4);
+  statusBar()->addWidget(standing, 1);
+  mirror([this, standing] { standing->setText(qtext(form_.Standing1.caption)); }, form_.Standing1.caption);
+  sound_ = new SoundPlayer(this);
   installDesktop();
 
   client_->resize(kTurnPanelSize + kPanelGap + kPictureSize, kPictureSize);
@@ -142,17 +180,17 @@ bool MainWindow::fillsScreen() const { return (windowState() & (Qt::WindowMaximi
 void MainWindow::resizeToScale(double scale) {
   normalScale_ = scale;
   const QSize client = view_->sizeAt(scale);
-  resize(client.width(), client.height() + menuBar()->sizeHint().height());
+  resize(client.width(), client.height() + barsHeight());
 }
+
+int MainWindow::barsHeight() const { return menuBar()->sizeHint().height() + statusBar()->height(); }
 
 double MainWindow::startingScale() const {
   const QScreen* screen = QGuiApplication::screenAt(QPoint(form_.Left, form_.Top));
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   const int clientHeight = client_->height();
   // What the client area may take of the screen's height beside the menu bar.
-  auto room = [&](double share) {
-    return share * screen->availableGeometry().height() - menuBar()->sizeHint().height();
-  };
+  auto room = [&](double share) { return share * screen->availableGeometry().height() - barsHeight(); };
   if (form_.ClientHeight > 0) {
     return std::clamp(static_cast<double>(form_.ClientHeight) / clientHeight, ClientView::kSmallestScale,
                       std::max(1.0, room(1.0) / clientHeight));
@@ -193,7 +231,7 @@ void MainWindow::buildMenu() {
   addMenuItem(options, "Savesceen1", form_.Savesceen1, nullptr);
   QMenu* help = menuBar()->addMenu(qtext(form_.N2.caption));
   help->menuAction()->setObjectName(QStringLiteral("N2"));
-  addMenuItem(help, "Help1", form_.Help1, nullptr);
+  addMenuItem(help, "Help1", form_.Help1, &TForm1::Help1Click)->setShortcut(QKeySequence(Qt::Key_F1));
   addMenuItem(help, "About1", form_.About1, &TForm1::About1Click);
   lastMessage_ = addMenuItem(menuBar(), "Lastmessage1", form_.Lastmessage1, &TForm1::Lastmessage1Click);
   form_.Lastmessage1.caption.watch([this] { fitLastMessage(); });
@@ -250,6 +288,8 @@ void MainWindow::installDesktop() {
   desktop.showMessage = [this](const std::string& message) {
     QMessageBox::information(this, windowTitle(), qtext(message));
   };
+  desktop.showPage = [this](const std::string& title, const std::string& text) { showTextPage(this, title, text); };
+  desktop.playSound = [this](const SoundCue& cue) { sound_->play(cue); };
   desktop.reportError = [this](const std::string& message) {
     QMessageBox::critical(this, windowTitle(), qtext(message));
   };

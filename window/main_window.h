@@ -9,6 +9,7 @@
 
 class BoardView;
 class ClientView;
+class SoundPlayer;
 class QAction;
 class QTimer;
 
@@ -65,6 +66,9 @@ class MainWindow : public QMainWindow {
   bool sizeChosen_ = false;     // a size was stored, or the player resized the window
   bool fittingClient_ = false;  // the window follows the client area's new size
   BoardView* board_ = nullptr;
+  SoundPlayer* sound_ = nullptr;
+  // The height the window adds to its client area: the menu bar above it, the standing below.
+  int barsHeight() const;
   // What the network dialogs propose: what was last chosen in them.
   HostSetup hostSetup_;
   JoinSetup joinSetup_;

@@ -5,8 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
+#include <QStyleOptionSlider>
+#include <algorithm>
 
 #include "form/Unit1.h"
 #include "window/widget_helpers.h"
@@ -26,6 +30,30 @@ class ColorPanel : public QLabel {
   }
 };
 
+// A level's track bar, its level written under its handle, over the ticks.
+class LevelSlider : public QSlider {
+ public:
+  using QSlider::QSlider;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QSlider::paintEvent(event);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    QPainter painter(this);
+    painter.setFont(pixelFont(kNumberPixels, true));
+    const QString number = QString::number(value());
+    const int width = painter.fontMetrics().horizontalAdvance(number) + 4;
+    const QRect place(handle.center().x() - width / 2, handle.bottom() + 1, width, height() - handle.bottom() - 1);
+    painter.fillRect(place, palette().window());
+    painter.drawText(place, Qt::AlignCenter, number);
+  }
+
+ private:
+  static constexpr int kNumberPixels = 11;
+};
+
 constexpr int kFontPixels = 13;
 
 constexpr int kCompNameFontPixels = 16;
@@ -43,23 +71,33 @@ OptionsView::OptionsView(TForm1& form, QWidget* parent)
   addCheckBox("CheckBox3", form.CheckBox3, {8, 72, 177, 17}, kFontPixels);
   addCheckBox("CheckBox4", form.CheckBox4, {8, 96, 177, 17}, kFontPixels);
   addLabel("Label3", texts::kSkill, {8, 136, 25, 16});
-  addTrackBar("TrackBar1", form.TrackBar1, {40, 127, 201, 33});
+  addTrackBar("TrackBar1", form.TrackBar1, {40, 127, 201, 33}, true);
   addCheckBox("CheckBox1", form.CheckBox1, {8, 160, 121, 17}, kCompNameFontPixels);
   addEdit("Edit1", form.Edit1, {128, 160, 105, 24});
   addCheckBox("CheckBox2", form.CheckBox2, {8, 192, 121, 17}, kCompNameFontPixels);
   addEdit("Edit2", form.Edit2, {128, 192, 105, 24});
   addLabel("Label2", texts::kSkill, {8, 216, 25, 16});
-  addTrackBar("TrackBar2", form.TrackBar2, {40, 216, 201, 33});
+  addTrackBar("TrackBar2", form.TrackBar2, {40, 216, 201, 33}, true);
   addColorPanel("Panel2", form.Panel2, {8, 256, 233, 25});
   addColorPanel("Panel3", form.Panel3, {8, 288, 233, 25});
   addColorPanel("Panel4", form.Panel4, {8, 320, 233, 25});
   addColorPanel("Panel5", form.Panel5, {8, 352, 233, 25});
   addColorPanel("Panel6", form.Panel6, {8, 384, 233, 25});
 
+  // Beside the Close button, the one room the panel has left.
+  addCheckBox("CheckBox5", form.CheckBox5, {8, 428, 150, 17}, kFontPixels);
+
   auto* close = new QPushButton(QString::fromLatin1(texts::kClose), this);
   close->setObjectName(QStringLiteral("BtnClose1"));
   close->setGeometry(168, 424, 75, 25);
   connect(close, &QPushButton::clicked, this, [this] { form_.BtnClose1Click(); });
+  // Escape and Enter close the panel as its button does, wherever the focus is; shown only with the panel, they
+  // do nothing while it is hidden.
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, close, &QPushButton::click);
+  }
 }
 
 void OptionsView::addLabel(const char* name, const char* caption, const QRect& place) {
@@ -69,8 +107,8 @@ void OptionsView::addLabel(const char* name, const char* caption, const QRect& p
   label->setGeometry(place);
 }
 
-void OptionsView::addTrackBar(const char* name, TTrackBar& bar, const QRect& place) {
-  auto* slider = new QSlider(Qt::Horizontal, this);
+void OptionsView::addTrackBar(const char* name, TTrackBar& bar, const QRect& place, bool level) {
+  auto* slider = level ? new LevelSlider(Qt::Horizontal, this) : new QSlider(Qt::Horizontal, this);
   slider->setObjectName(QString::fromLatin1(name));
   slider->setGeometry(place);
   slider->setRange(bar.min(), bar.max());

@@ -22,7 +22,8 @@ class OptionsView : public QGroupBox {
 
  private:
   void addLabel(const char* name, const char* caption, const QRect& place);
-  void addTrackBar(const char* name, TTrackBar& bar, const QRect& place);
+  // A level's track bar shows its level as a number.
+  void addTrackBar(const char* name, TTrackBar& bar, const QRect& place, bool level = false);
   void addCheckBox(const char* name, TCheckBox& box, const QRect& place, int fontPixels);
   void addEdit(const char* name, TEdit& edit, const QRect& place);
   void addColorPanel(const char* name, TPanel& panel, const QRect& place);
