@@ -12,6 +12,7 @@ game then plays exactly as a game without it; a guest whose connection is cut,
 once between shots and once mid-shot, rejoins by itself and the match ends
 with the same record on both sides.
 """
+import atexit
 import base64
 import json
 import os
@@ -29,6 +30,13 @@ TOOL = sys.argv[1]
 DEADLINE = time.monotonic() + 240
 
 
+def start(command, **options):
+    """A process of this test's, ended with the test however the test ends."""
+    process = subprocess.Popen(command, **options)
+    atexit.register(lambda: process.poll() is None and process.kill())
+    return process
+
+
 def free_port():
     """A free port below the range the system hands out for outgoing connections."""
     for _ in range(100):
@@ -43,7 +51,7 @@ def free_port():
 
 
 def host(port, *flags):
-    process = subprocess.Popen([TOOL, "play", "--host", str(port), "--bind", "127.0.0.1", *flags],
+    process = start([TOOL, "play", "--host", str(port), "--bind", "127.0.0.1", *flags],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     code = process.stdout.readline().strip()
     assert re.fullmatch(r"[a-z]{5}-[a-z]{5}", code), f"no join code but {code!r}"
@@ -51,7 +59,7 @@ def host(port, *flags):
 
 
 def guest(port, code, *flags):
-    return subprocess.Popen([TOOL, "play", "--join", f"ws://127.0.0.1:{port}", "--code", code, *flags],
+    return start([TOOL, "play", "--join", f"ws://127.0.0.1:{port}", "--code", code, *flags],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
@@ -299,7 +307,7 @@ h, code = host(port, "--level", "5", "--rnd", "2", "--seed", "3")
 # cut as the match's third shot moves there, and the one after the rejoin once
 # more after its sixth rest, between shots.
 cutter = Cutter(port, [("fired", 3), ("rest", 6)])
-g = subprocess.Popen([TOOL, "play", "--join", f"ws://127.0.0.1:{cutter.port}", "--code", code, "--level", "0",
+g = start([TOOL, "play", "--join", f"ws://127.0.0.1:{cutter.port}", "--code", code, "--level", "0",
                       "--seed", "9", "--tick-ms", "1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 guest_out, guest_err = finish(g)
 host_out, host_err = finish(h)

@@ -8,6 +8,7 @@ joins it with the code. The server is stopped with SIGTERM mid-match and
 started again on its state folder: both bots, creator and joiner, rejoin by
 themselves and the match ends with the same record and state hash on both.
 """
+import atexit
 import re
 import signal
 import socket
@@ -20,6 +21,13 @@ TOOL = sys.argv[1]
 DEADLINE = time.monotonic() + 240
 
 
+def start(command, **options):
+    """A process of this test's, ended with the test however the test ends."""
+    process = subprocess.Popen(command, **options)
+    atexit.register(lambda: process.poll() is None and process.kill())
+    return process
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -27,7 +35,7 @@ def free_port():
 
 
 def serve(port, state):
-    server = subprocess.Popen([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state],
+    server = start([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     give_up = time.monotonic() + 10
     while time.monotonic() < give_up:
@@ -41,7 +49,7 @@ def serve(port, state):
 
 
 def bot(url, *flags):
-    return subprocess.Popen([TOOL, "play", "--join", url, "--tick-ms", "1", *flags], stdout=subprocess.PIPE,
+    return start([TOOL, "play", "--join", url, "--tick-ms", "1", *flags], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
 
 

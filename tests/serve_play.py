@@ -13,6 +13,7 @@ SIGTERM mid-game and started again on the same state folder, the bots rejoin
 with their codes, and every game ends with the same single record on both
 sides.
 """
+import atexit
 import base64
 import json
 import os
@@ -28,6 +29,13 @@ import threading
 import time
 
 TOOL, BOTS = sys.argv[1], sys.argv[2]
+
+
+def start(command, **options):
+    """A process of this test's, ended with the test however the test ends."""
+    process = subprocess.Popen(command, **options)
+    atexit.register(lambda: process.poll() is None and process.kill())
+    return process
 PER_ADDRESS = 8
 
 
@@ -138,7 +146,7 @@ def expect_closed(client, reason):
 
 class Server:
     def __init__(self, port, state):
-        self.process = subprocess.Popen([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state,
+        self.process = start([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state,
                                          "--max-per-address", str(PER_ADDRESS)],
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = []
@@ -170,7 +178,7 @@ class Server:
 port = free_port()
 state = tempfile.mkdtemp(prefix="serve_play.")
 server = Server(port, state)
-bots = subprocess.Popen([BOTS, "--url", f"ws://127.0.0.1:{port}", "--games", "3", "--matches", "1",
+bots = start([BOTS, "--url", f"ws://127.0.0.1:{port}", "--games", "3", "--matches", "1",
                          "--think-ms", "30", "--seconds", "150"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                         text=True)
 deadline = time.monotonic() + 20
