@@ -73,6 +73,18 @@ struct Guest {
 // a broken rule of the match must fail the test at once, not let it play on for ever.
 constexpr int kMostRounds = 1000;
 
+// Ticks while `moving`: a board that does not come to rest within the longest
+// shot, and its battle's set-up, has a broken rule that would tick for ever.
+template <typename Moving, typename Tick>
+void runToRest(const Moving& moving, const Tick& tick) {
+  for (int ticks = 0; moving(); ++ticks) {
+    if (ticks > 2 * kMostStepsOfAShot) {
+      throw BrokenMatch("the board has not come to rest after " + std::to_string(ticks) + " ticks");
+    }
+    tick();
+  }
+}
+
 // Counts the rounds of one test's play and checks the match at each round's
 // start, at rest, as the arena does; fails the test with what the board shows
 // at a broken rule, or past the most rounds.
@@ -168,7 +180,7 @@ class Game {
   void play(Guest& g) {
     shootAndRunHost(g);
     deliver();
-    while (g.session.animating()) g.session.tick();
+    runToRest([&] { return g.session.animating(); }, [&] { g.session.tick(); });
     g.session.tick();
     deliver();
   }
@@ -189,7 +201,7 @@ class Game {
       ASSERT_TRUE(g.session.shoot(c.disk, c.x, c.y));
     }
     deliver();
-    while (hostMatch.state().moving && !host->holding()) host->tick();
+    runToRest([&] { return hostMatch.state().moving && !host->holding(); }, [&] { host->tick(); });
   }
 
   static SearchOptions search() {
@@ -260,7 +272,7 @@ TEST(NetMatch, AGuestTakesEveryRestThatDiffersInItsLastBitsAndPlaysOn) {
     game.shootAndRunHost(g);
     nudgeRests();
     game.deliver();
-    while (g.session.animating()) g.session.tick();
+    runToRest([&] { return g.session.animating(); }, [&] { g.session.tick(); });
     g.session.tick();
     game.deliver();
     if (!g.mirror.state().moving && !game.hostMatch.state().moving && g.session.canShoot()) {
@@ -487,7 +499,7 @@ TEST(NetMatch, ARecordWaitingBehindAMovingBoardIsKeptWhenTheHostLeaves) {
     game.shootAndRunHost(g);
     if (game.wire.records.empty()) {
       game.deliver();
-      while (g.session.animating()) g.session.tick();
+      runToRest([&] { return g.session.animating(); }, [&] { g.session.tick(); });
       g.session.tick();
       game.deliver();
     }
@@ -775,7 +787,7 @@ class Served {
       deliver();
     }
     for (auto& p : players) {
-      while (p->session.animating()) p->session.tick();
+      runToRest([&] { return p->session.animating(); }, [&] { p->session.tick(); });
       p->session.tick();
     }
     deliver();
