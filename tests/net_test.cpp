@@ -106,7 +106,8 @@ class RoundCount {
 // The host and its guests, connected in memory, on a clock the test moves.
 class Game {
  public:
-  explicit Game(int rndfactor, int hostLevel = -2) : hostLevel_(hostLevel) {
+  // `everySwitch` sets the random factor's two switches as well.
+  explicit Game(int rndfactor, int hostLevel = -2, bool everySwitch = false) : hostLevel_(hostLevel) {
     hostMatch.generator().seed(7);
     net::HostOptions options;
     options.code = kCode;
@@ -114,6 +115,8 @@ class Game {
     options.match.comp[0] = true;
     options.match.skill[0] = static_cast<std::int8_t>(hostLevel);
     options.match.rndfactor = rndfactor;
+    options.match.rndcomponly = everySwitch;
+    options.match.randomFirstTurn = everySwitch;
     options.dateAndTime = [] { return std::array<std::string, 2>{"12/16/26", "18:00:00"}; };
     host = std::make_unique<net::HostSession>(hostMatch, options, wire);
   }
@@ -975,7 +978,7 @@ TEST(NetRooms, TheLobbyKeepsItsLimits) {
   EXPECT_NE(first.wire.endReason.find("nobody played for 1 minutes"), std::string::npos) << first.wire.endReason;
   EXPECT_EQ(server.wire.lines.back().rfind("ended ", 0), 0u);
 
-  // An address creates at most so many games.
+  // An address creates at most so many games; a game removed counts no more.
   limits.mostGames = 10;
   limits.mostGamesPerAddress = 1;
   server.start(limits);
@@ -986,6 +989,160 @@ TEST(NetRooms, TheLobbyKeepsItsLimits) {
   EXPECT_NE(server.wire.closed[71].find("too many games created from your address"), std::string::npos);
   EXPECT_EQ(server.wire.closed.count(70) + server.wire.closed.count(72), 0u);
   EXPECT_EQ(server.rooms->games(), 2u);
+  for (std::int64_t t = 0; t <= limits.idleMs; t += net::kBeatMs) server.passTime(net::kBeatMs);
+  ASSERT_EQ(server.rooms->games(), 0u);
+  server.rooms->connected(73, "192.0.2.1");
+  server.rooms->received(73, net::createFrame("x", {}));
+  EXPECT_EQ(server.wire.closed.count(73), 0u) << server.wire.closed[73];
+  EXPECT_EQ(server.rooms->games(), 1u);
+
+  // A connection that says nothing in the lobby is dropped after ten seconds of silence.
+  server.rooms->connected(74, "192.0.2.3");
+  server.passTime(net::kDropAfterMs);
+  EXPECT_EQ(server.wire.closed.count(74), 0u);
+  server.passTime(1);
+  EXPECT_NE(server.wire.closed[74].find("nothing heard for 10 s"), std::string::npos) << server.wire.closed[74];
+}
+
+// ---- the rules of the protocol, each where a peer would break it ------------
+
+TEST(NetMessages, NamesAndRecordLinesAreBoundedAsSent) {
+  const std::string longest(net::kMostNameBytes, 'n');
+  const auto record = [](const std::string& lines) { return net::recordFrame({1, lines, 7}); };
+  const struct {
+    std::string frame;
+    net::Sender sender;
+    const char* fault;  // empty when the frame is taken
+  } cases[] = {
+      {net::joinFrame(kCode, longest, false, 0), net::Sender::kGuest, ""},
+      {net::joinFrame(kCode, longest + "n", false, 0), net::Sender::kGuest, "\"name\""},
+      {net::createFrame(longest, {}), net::Sender::kGuest, ""},
+      {net::createFrame(longest + "n", {}), net::Sender::kGuest, "\"name\""},
+      {record("one\r\ntwo\r\n"), net::Sender::kHost, ""},
+      {record("one\r\n"), net::Sender::kHost, "not two lines"},
+      {record("one\r\ntwo\r\nthree\r\n"), net::Sender::kHost, "not two lines"},
+      {record("one\r\ntwo"), net::Sender::kHost, "not two lines"},
+      {record("o\tne\r\ntwo\r\n"), net::Sender::kHost, "control character"},
+      {record("one\x7f\r\ntwo\r\n"), net::Sender::kHost, "control character"},
+  };
+  for (const auto& c : cases) {
+    std::string fault;
+    const bool taken = net::parseMessage(c.frame, c.sender, fault).has_value();
+    EXPECT_EQ(taken, *c.fault == '\0') << c.frame << ": " << fault;
+    EXPECT_NE(fault.find(c.fault), std::string::npos) << c.frame << ": " << fault;
+  }
+}
+
+// A saved game read back is the game saved: its options and the record a
+// player has yet to receive; the receipt then takes the record away.
+TEST(NetSaved, AHostedGameComesBackWithItsOptionsAndTheRecordNotYetReceived) {
+  Game game(3, -2, true);
+  Guest& g = game.join(0);
+  game.lose = [](const std::string& frame) { return frame.find(R"("t":"got")") != std::string::npos; };
+  for (int round = 0; round < 20000 && game.wire.records.empty(); ++round) game.play(g);
+  ASSERT_EQ(game.wire.records.size(), 1u);
+  const std::string saved = game.host->saved();
+  EXPECT_NE(saved.find(R"("rndcomponly":true)"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(R"("randomfirst":true)"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(game.wire.records[0].lines.substr(0, 20)), std::string::npos) << saved;
+  Match again;
+  HostWire wire;
+  net::HostSession restored(again, {}, wire);
+  std::string fault;
+  ASSERT_TRUE(restored.restore(saved, fault)) << fault;
+  EXPECT_EQ(restored.saved(), saved);
+
+  game.lose = nullptr;
+  game.host->received(g.id, net::gotFrame(1));
+  EXPECT_EQ(game.host->saved().find(game.wire.records[0].lines.substr(0, 20)), std::string::npos);
+}
+
+TEST(NetHostile, AJoinAndShotsTheRulesForbidAreTurnedAway) {
+  // A join in another version of the protocol.
+  {
+    Game game(0);
+    game.host->connected(50);
+    game.host->received(50, R"({"t":"join","v":2,"code":"abcdefghjk","name":"x","comp":false,"level":0})");
+    EXPECT_NE(game.wire.closed[50].find("protocol version 2 is not spoken here"), std::string::npos);
+  }
+  // The right code too soon after a wrong one.
+  {
+    Game game(0);
+    Guest& g = game.join(0, "zzzzzzzzzz");
+    game.passTime(net::kWrongCodePauseMs - 1);
+    game.host->received(g.id, net::joinFrame(kCode, "x", false, 0));
+    EXPECT_NE(game.wire.closed[g.id].find("within a second"), std::string::npos);
+  }
+  // A shot of the guest's own disk when the host is to move, one for a rest to
+  // come, and one of a disk the board no longer holds.
+  const struct {
+    const char* what;
+    const char* reason;
+  } shots[] = {{"the host to move", "out of turn"}, {"a later rest", "out of turn"}, {"a gone disk", "off the board"}};
+  for (const auto& c : shots) {
+    SCOPED_TRACE(c.what);
+    Game game(0);
+    Guest& g = game.join(0);
+    while (!g.session.canShoot()) game.play(g);
+    std::int64_t move = g.session.move();
+    if (std::string(c.what) == "the host to move") {
+      const ShotChoice choice = chooseShot(g.mirror.position(), 0, g.random, Game::search());
+      ASSERT_TRUE(g.session.shoot(choice.disk, choice.x, choice.y));
+      game.deliver();
+      runToRest([&] { return game.hostMatch.state().moving; }, [&] { game.host->tick(); });
+      game.deliver();
+      ASSERT_EQ(game.hostMatch.state().turn, 0);
+      move = game.host->move();
+    } else if (std::string(c.what) == "a later rest") {
+      ++move;
+    } else {
+      Position p = game.hostMatch.position();
+      p.disks[9].alive = false;
+      game.hostMatch.setPosition(p);
+    }
+    int disk = 9;
+    while (std::string(c.what) != "a gone disk" && !game.hostMatch.state().disks[disk].alive) ++disk;
+    const std::uint64_t before = game.hostMatch.stateHash();
+    game.host->received(g.id, net::shotFrame(move, disk, 200, 300));
+    EXPECT_NE(game.wire.closed[g.id].find(c.reason), std::string::npos) << game.wire.closed[g.id];
+    EXPECT_EQ(game.hostMatch.stateHash(), before);
+  }
+}
+
+// The guest checks what the host sends against its own board, and ends the
+// game on a shot or a rest the board cannot take, or on a host silent too long.
+TEST(NetGuest, AShotOrARestTheBoardCannotTakeEndsTheGame) {
+  const struct {
+    const char* what;
+    const char* reason;
+  } cases[] = {{"a shot for a later rest", "cannot take"},
+               {"a shot of the side not to move", "cannot take"},
+               {"a rest skipped", "out of order"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game(0);
+    Guest& g = game.join(0);
+    while (!g.session.canShoot()) game.play(g);
+    const std::int64_t move = g.session.move();
+    const Generator::State drawn = g.mirror.generator().saved();
+    const std::string what = c.what;
+    const std::string frame = what == "a shot for a later rest" ? net::firedFrame(move + 1, 9, 5, 1, drawn)
+                              : what == "a shot of the side not to move"
+                                  ? net::firedFrame(move, 1, 5, 1, drawn)
+                                  : net::restFrame(move + 2, g.mirror.state(), g.mirror.stateHash());
+    g.session.received(frame);
+    EXPECT_NE(g.wire.endReason.find(c.reason), std::string::npos) << g.wire.endReason;
+    EXPECT_FALSE(g.mirror.state().moving);
+  }
+}
+
+TEST(NetGuest, AHostSilentForTenSecondsIsLeft) {
+  Game game(0);
+  Guest& g = game.join(0);  // heard at time 0
+  g.session.timePassed(net::kDropAfterMs);
+  EXPECT_EQ(g.wire.endReason, "");
+  g.session.timePassed(net::kDropAfterMs + 1);
+  EXPECT_EQ(g.wire.endReason, "nothing heard from the host for 10 s");
 }
 
 }  // namespace
