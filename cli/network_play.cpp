@@ -281,20 +281,31 @@ class End final : private net::HostEvents, private net::GuestEvents {
     } else {
       guest_->tick();
     }
+    if (!rulesHold()) return;
     if (firstTickOf_ >= 0) {
       if (play_.latency) progress_ << "latency moved " << firstTickOf_ << " " << nowNs() << "\n";
       firstTickOf_ = -1;
     }
   }
   std::int64_t move() const { return host_ ? host_->move() : guest_->move(); }
-  void shoot() {
-    // A match whose rules have gone astray would be played for ever, as the arena knows it.
+  // A match whose rules have gone astray would be played for ever: checked at
+  // each rest and each battle's set-up, as the arena checks its matches.
+  bool rulesHold() {
+    const MatchState& s = match_.state();
+    const bool setUp = s.outcome.kind == MatchOutcome::kBattleWon || s.outcome.kind == MatchOutcome::kDrawnBattle;
+    if (s.moving && !setUp) return true;
     try {
-      checkRest(match_.state());
+      checkRest(s);
+      return true;
     } catch (const BrokenMatch& broken) {
+      // The guest hears why, and does not wait to rejoin.
+      if (host_) host_->leave(broken.what());
       fail(broken.what());
-      return;
+      return false;
     }
+  }
+  void shoot() {
+    if (!rulesHold()) return;
     // A guest's computer chooses with its own generator: the mirror's numbers are the host's.
     ShotChoice c;
     if (host_) {

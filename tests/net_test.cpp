@@ -73,15 +73,18 @@ struct Guest {
 // a broken rule of the match must fail the test at once, not let it play on for ever.
 constexpr int kMostRounds = 1000;
 
-// Ticks while `moving`: a board that does not come to rest within the longest
-// shot, and its battle's set-up, has a broken rule that would tick for ever.
+// Ticks `board` while `moving`, checking each battle's set-up as the arena does:
+// a board that does not come to rest within the longest shot, and its battle's
+// set-up, or a battle set up against the rules, would tick for ever.
 template <typename Moving, typename Tick>
-void runToRest(const Moving& moving, const Tick& tick) {
+void runToRest(const Match& board, const Moving& moving, const Tick& tick) {
   for (int ticks = 0; moving(); ++ticks) {
     if (ticks > 2 * kMostStepsOfAShot) {
       throw BrokenMatch("the board has not come to rest after " + std::to_string(ticks) + " ticks");
     }
     tick();
+    const MatchOutcome::Kind ended = board.state().outcome.kind;
+    if (ended == MatchOutcome::kBattleWon || ended == MatchOutcome::kDrawnBattle) checkRest(board.state());
   }
 }
 
@@ -183,7 +186,8 @@ class Game {
   void play(Guest& g) {
     shootAndRunHost(g);
     deliver();
-    runToRest([&] { return g.session.animating(); }, [&] { g.session.tick(); });
+    runToRest(
+        g.mirror, [&] { return g.session.animating(); }, [&] { g.session.tick(); });
     g.session.tick();
     deliver();
   }
@@ -204,7 +208,8 @@ class Game {
       ASSERT_TRUE(g.session.shoot(c.disk, c.x, c.y));
     }
     deliver();
-    runToRest([&] { return hostMatch.state().moving && !host->holding(); }, [&] { host->tick(); });
+    runToRest(
+        hostMatch, [&] { return hostMatch.state().moving && !host->holding(); }, [&] { host->tick(); });
   }
 
   static SearchOptions search() {
@@ -275,7 +280,8 @@ TEST(NetMatch, AGuestTakesEveryRestThatDiffersInItsLastBitsAndPlaysOn) {
     game.shootAndRunHost(g);
     nudgeRests();
     game.deliver();
-    runToRest([&] { return g.session.animating(); }, [&] { g.session.tick(); });
+    runToRest(
+        g.mirror, [&] { return g.session.animating(); }, [&] { g.session.tick(); });
     g.session.tick();
     game.deliver();
     if (!g.mirror.state().moving && !game.hostMatch.state().moving && g.session.canShoot()) {
@@ -502,7 +508,8 @@ TEST(NetMatch, ARecordWaitingBehindAMovingBoardIsKeptWhenTheHostLeaves) {
     game.shootAndRunHost(g);
     if (game.wire.records.empty()) {
       game.deliver();
-      runToRest([&] { return g.session.animating(); }, [&] { g.session.tick(); });
+      runToRest(
+          g.mirror, [&] { return g.session.animating(); }, [&] { g.session.tick(); });
       g.session.tick();
       game.deliver();
     }
@@ -790,7 +797,8 @@ class Served {
       deliver();
     }
     for (auto& p : players) {
-      runToRest([&] { return p->session.animating(); }, [&] { p->session.tick(); });
+      runToRest(
+          p->mirror, [&] { return p->session.animating(); }, [&] { p->session.tick(); });
       p->session.tick();
     }
     deliver();
@@ -1089,7 +1097,8 @@ TEST(NetHostile, AJoinAndShotsTheRulesForbidAreTurnedAway) {
       const ShotChoice choice = chooseShot(g.mirror.position(), 0, g.random, Game::search());
       ASSERT_TRUE(g.session.shoot(choice.disk, choice.x, choice.y));
       game.deliver();
-      runToRest([&] { return game.hostMatch.state().moving; }, [&] { game.host->tick(); });
+      runToRest(
+          game.hostMatch, [&] { return game.hostMatch.state().moving; }, [&] { game.host->tick(); });
       game.deliver();
       ASSERT_EQ(game.hostMatch.state().turn, 0);
       move = game.host->move();
