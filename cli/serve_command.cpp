@@ -1,13 +1,11 @@
 // diskbattle-cli serve: a room server. Any number of games, each named by its
 // code, between two remote players; net::Rooms holds the games and every check,
 // this file carries WebSocket frames (Boost.Beast on one Asio io_context), the
-// time, the limits of each address, and the state file across a restart.
-//
-// The state file, STATE-DIR/games: one line a game, as net::Rooms::saved()
-// writes it (the idle milliseconds, a blank, the game as a JSON object). It is
-// written on SIGTERM or SIGINT (to games.tmp, then renamed), read back and
-// removed at the next start.
+// time and the limits of each address; GameFiles keeps every game in
+// STATE-DIR at every change, before any player hears of it, so a restart or a
+// crash loses none.
 
+#include "cli/game_files.h"
 #include "cli/served_connection.h"
 // clang-format off
 #include <boost/asio/io_context.hpp>
@@ -17,6 +15,7 @@
 // clang-format on
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -74,6 +73,8 @@ class Server final : public net::RoomEvents {
     if (!options.site.empty()) openSite();
     if (!options.tlsCert.empty() || !options.tlsKey.empty()) openTls();
     if (!options.stateDir.empty()) restore();
+    // A write beyond the file size limit fails with an error the store reports, rather than killing the server.
+    std::signal(SIGXFSZ, SIG_IGN);
     beast::error_code ec;
     const auto address = asio::ip::make_address(options.bind, ec);
     if (ec) throw InputError("--bind " + options.bind + ": not an address");
@@ -110,6 +111,19 @@ class Server final : public net::RoomEvents {
   void gameEvent(const std::string& line) override {
     out_ << line << "\n";
     out_.flush();
+  }
+  void storeFailed(const std::string& fault) override {
+    ++storeFailures_;
+    // Said at once, and again only when the fault changes: the same one comes at every change of a game.
+    if (fault != lastStoreFault_) std::cerr << "serve: " << fault << std::endl;
+    lastStoreFault_ = fault;
+  }
+  // Changes of games that the store could not keep: the exit status says so.
+  void checkStore() const {
+    if (storeFailures_ > 0) {
+      throw InputError(std::to_string(storeFailures_) + " changes of games could not be kept in " + options_.stateDir +
+                       "; the last: " + lastStoreFault_);
+    }
   }
 
  private:
@@ -227,47 +241,23 @@ class Server final : public net::RoomEvents {
     if (ec) throw InputError("--tls-key " + options_.tlsKey + ": " + ec.message());
   }
 
-  std::filesystem::path stateFile() const { return std::filesystem::path(options_.stateDir) / "games"; }
-
   void restore() {
-    std::ifstream in(stateFile(), std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
+    files_.emplace(options_.stateDir);
     std::vector<std::string> faults;
-    rooms_.restore(text.str(), faults);
-    for (const std::string& fault : faults) std::cerr << "serve: " << stateFile().string() << " " << fault << "\n";
-    std::error_code ignored;
-    std::filesystem::remove(stateFile(), ignored);
-  }
-
-  void save() {
-    std::error_code made;
-    std::filesystem::create_directories(options_.stateDir, made);
-    const std::filesystem::path temporary = stateFile().string() + ".tmp";
-    {
-      std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-      file << rooms_.saved();
-      file.flush();
-      if (!file) {
-        std::cerr << "serve: cannot write " << temporary.string() << "\n";
-        return;
-      }
+    rooms_.keepIn(*files_, faults);
+    for (const std::string& fault : faults) {
+      std::cerr << "serve: " << options_.stateDir << ": set aside " << fault << std::endl;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, stateFile(), ec);
-    if (ec) std::cerr << "serve: cannot rename " << temporary.string() << ": " << ec.message() << "\n";
+    if (storeFailures_ == 0) files_->retireSharedFile();
   }
 
-  // Every game is kept, every connection closed without a word of leaving: the
-  // players try again and rejoin the next server with their codes.
+  // Every game is kept already; every connection is closed without a word of
+  // leaving: the players try again and rejoin the next server with their codes.
   void stop() {
     stopping_ = true;
     beast::error_code ignored;
     acceptor_.close(ignored);
     timer_.cancel();
-    if (!options_.stateDir.empty()) save();
     for (auto& [id, link] : links_) link->close("the server restarts; rejoin with your code");
     // Closes that are not answered soon are cut.
     timer_.expires_after(std::chrono::seconds(1));
@@ -281,6 +271,9 @@ class Server final : public net::RoomEvents {
   tcp::acceptor acceptor_;
   asio::steady_timer timer_;
   asio::signal_set signals_;
+  std::optional<GameFiles> files_;
+  std::size_t storeFailures_ = 0;
+  std::string lastStoreFault_;
   std::optional<SiteFiles> site_;
   std::optional<asio::ssl::context> tls_;
   std::map<net::ConnectionId, std::shared_ptr<GameLink>> links_;
@@ -298,11 +291,12 @@ Command addServeCommand(CLI::App& app) {
       "serve",
       "Serves networked games between remote players: a player creates a game and gets its code, the other joins "
       "with it; with --site also the page, from the same address. Prints one line a game event (created, joined, left, "
-      "ended). On SIGTERM or SIGINT it keeps every "
-      "game in STATE-DIR/games, which the next start takes back.");
+      "ended). With --state-dir it keeps every game there, a file each, at every change and before any player hears "
+      "of it: the next start, after a stop or a crash, takes every game back.");
   command->add_option("--port", options->port, "port to listen on")->required()->check(CLI::Range(0, 65535));
   command->add_option("--bind", options->bind, "address to listen on (all by default)");
-  command->add_option("--state-dir", options->stateDir, "folder of the games kept across a restart (none by default)");
+  command->add_option("--state-dir", options->stateDir,
+                      "folder of the games, kept across a restart or a crash (none by default)");
   command->add_option("--idle-minutes", options->idleMinutes, "a game untouched so long is removed")
       ->check(CLI::Range(1, 60 * 24 * 365));
   command->add_option("--max-games", options->mostGames, "games held at once")->check(CLI::Range(1, 10000000));
@@ -319,6 +313,7 @@ Command addServeCommand(CLI::App& app) {
           [options](std::ostream& out, std::ostream&) {
             Server server(*options, out);
             server.run();
+            server.checkStore();
           },
           true};
 }

@@ -2,11 +2,13 @@
 // host, then to a guest, then to a server's rooms (where a frame starting
 // "join" joins the game the first connection created): each frame is read
 // whole or refused, and a frame the host refuses leaves its match exactly as it was.
+// Then the same bytes as a server's kept games: every line a game or refused.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/messages.h"
 #include "net/net.h"
@@ -88,5 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     rooms.timePassed(now);
   }
+  // The bytes as a server's kept games, line by line: each is a game or refused
+  // with a reason; a game taken back is written out as it was read.
+  Quiet keptWire;
+  net::Rooms kept({4, 60000}, keptWire);
+  std::vector<std::string> faults;
+  kept.restore(bytes, faults);
+  std::vector<std::string> again;
+  net::Rooms copy({4, 60000}, keptWire);
+  copy.restore(kept.saved(), again);
+  if (!again.empty() || copy.saved() != kept.saved()) __builtin_trap();
   return 0;
 }

@@ -54,6 +54,7 @@ void HostSession::emptySeatOf(ConnectionId id, const std::string& reason, bool r
   if (side < 0) return;
   seats_[side] = 0;
   if (release) owners_[side].clear();
+  events_.changed();
   events_.left(names_[side] + " left: " + reason);
   // In a served game the other player hears that it now waits alone.
   if (options_.served && seats_[1 - side] != 0) welcome(1 - side);
@@ -114,7 +115,10 @@ void HostSession::received(ConnectionId id, std::string_view frame) {
   if (m->type == Message::kShot) {
     onShot(side, id, *m);
   } else if (m->type == Message::kGot) {
-    if (unacknowledged_[side] && unacknowledged_[side]->match == m->match) unacknowledged_[side].reset();
+    if (unacknowledged_[side] && unacknowledged_[side]->match == m->match) {
+      unacknowledged_[side].reset();
+      events_.changed();
+    }
   } else {
     refuse(id, "a create in a game");
   }
@@ -184,6 +188,7 @@ void HostSession::onJoin(ConnectionId id, Connection& c, const Message& m) {
   level_[side] = static_cast<std::int8_t>(m.level);
   // The first join of side 1 sets the match up with its player.
   if (!started_) startMatch();
+  events_.changed();
   // A player waiting alone hears of the other's arrival with the whole match again.
   welcome(side, secret);
   if (seats_[1 - side] != 0) welcome(1 - side);
@@ -198,6 +203,7 @@ void HostSession::takeCreator(ConnectionId id) {
   while (match_.state().moving) match_.tick();
   const std::string secret = newSeatSecret();
   owners_[0] = secretDigest(secret);
+  events_.changed();
   events_.send(id, createdFrame(options_.code));
   welcome(0, secret);
 }
@@ -262,6 +268,7 @@ bool HostSession::tick() {
   if (holding() || !match_.state().moving) return false;
   if (!match_.tick()) return false;
   ++move_;
+  events_.changed();
   sendToPlayers(restFrame(move_, match_.state(), match_.stateHash()));
   if (match_.state().outcome.kind == MatchOutcome::kMatchWon) {
     const Record record{matchNumber_,

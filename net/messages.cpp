@@ -481,7 +481,8 @@ bool HostSession::restore(std::string_view text, std::string& fault) {
     match.rndcomponly = boolField(o, "rndcomponly");
     match.randomFirstTurn = boolField(o, "randomfirst");
     const bool started = boolField(o, "started");
-    const std::int64_t move = integerField(o, "move", 0, kMostMoves);
+    // Rests far beyond any game's: play on from there would soon leave what a shot can name.
+    const std::int64_t move = integerField(o, "move", 0, kMostMoves / 2);
     const int matchNumber = static_cast<int>(integerField(o, "match", 1, 1 << 30));
     std::optional<Record> records[2];
     for (std::size_t side = 0; side < 2; ++side) {
@@ -502,6 +503,17 @@ bool HostSession::restore(std::string_view text, std::string& fault) {
     generator.state = hex64In(g[0], "generator");
     if (!g[1].is_null()) generator.replay = hex64In(g[1], "generator");
     state.generator.restore(generator);
+    if (!state.moving && state.outcome.kind == MatchOutcome::kGoesOn) {
+      bool disks = false;
+      for (int disk = 1; disk <= kDisks; ++disk) disks |= state.disks[disk].alive && sideOfDisk(disk) == state.turn;
+      if (!disks) throw Fault{"the side to move has no disk on the board while the match goes on"};
+      for (const std::int32_t row : state.row) {
+        if (row < 1 || row > 8) throw Fault{"a line off the board while the match goes on"};
+      }
+    }
+    for (const std::optional<Record>& r : records) {
+      if (r && r->match >= matchNumber) throw Fault{"a record of a match not yet played"};
+    }
 
     options_.code = *code;
     options_.name = names[0];

@@ -79,6 +79,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,6 +190,8 @@ class HostEvents {
   // Match `number` (1, 2, ...) ended: its record, to append to the history file,
   // and its final state hash. The session then starts the next match.
   virtual void matchEnded(int /*number*/, const std::string& /*record*/, std::uint64_t /*hash*/) {}
+  // What a restart must keep changed: a seat taken or given up, a rest, a record kept or acknowledged.
+  virtual void changed() {}
 
  protected:
   ~HostEvents() = default;
@@ -398,12 +401,37 @@ struct RoomLimits {
   std::int64_t idleMs = 60 * 60 * 1000;  // a game untouched so long is removed
 };
 
+// Where a server keeps its games, so that a process killed at any moment
+// loses none: each game's line (Rooms::saved()'s) under its code, replaced
+// whole at every change. A file per game, a database and a shared store alike.
+struct StoredGame {
+  std::string name;  // where it was kept: the game's code, or another name for a person to find it by
+  std::string line;
+  std::int64_t ageMs = 0;  // since it was kept, milliseconds: added to its idle time
+};
+
+class GameStore {
+ public:
+  virtual std::vector<StoredGame> load() = 0;
+  // False, with fault() saying why, when the game could not be kept or forgotten.
+  virtual bool keep(const std::string& code, const std::string& line) = 0;
+  virtual bool forget(const std::string& code) = 0;
+  // A kept game that is no game, with the reason: put where it stays for a person to read, never removed.
+  virtual void setAside(const StoredGame& game, const std::string& reason) = 0;
+  virtual const std::string& fault() const = 0;
+
+ protected:
+  ~GameStore() = default;
+};
+
 class RoomEvents {
  public:
   virtual void send(ConnectionId connection, const std::string& frame) = 0;
   virtual void close(ConnectionId connection, const std::string& reason) = 0;
   // One line for each game event: created, joined, left, ended.
   virtual void gameEvent(const std::string& line) = 0;
+  // The store failed to keep a change (the game goes on; it is tried again at the next change).
+  virtual void storeFailed(const std::string& /*fault*/) {}
 
  protected:
   ~RoomEvents() = default;
@@ -412,7 +440,9 @@ class RoomEvents {
 // Many served games, each a HostSession named by its code. A connection is
 // first in the lobby, where a "create" makes a game and a "join" with a code
 // hands it to that game's session, which does every other check. A fired shot
-// and a set-up run to rest at once: the server shows no board.
+// and a set-up run to rest at once: the server shows no board. With a store,
+// every change of a game is kept before anything of it is sent: the frames of
+// each call wait until the store has its games.
 class Rooms {
  public:
   Rooms(RoomLimits limits, RoomEvents& events);
@@ -439,6 +469,9 @@ class Rooms {
   // state and replay seed as 16 hex digits; null for none).
   std::string saved() const;
   void restore(std::string_view text, std::vector<std::string>& faults);
+  // Takes back every game of `store`, sets aside what is no game (its fault in
+  // `faults`, by the name it was kept under) and keeps every change there from now on.
+  void keepIn(GameStore& store, std::vector<std::string>& faults);
   // For tests and the date of the records: when set, the clock text of each record.
   std::function<std::array<std::string, 2>()> dateAndTime = dateAndTimeNow;
 
@@ -455,6 +488,21 @@ class Rooms {
   HostOptions servedOptions();
   Game& addGame(std::unique_ptr<Game> game);
   void removeGame(const std::string& code, const std::string& why);
+  // The game of one saved line, idle for `ageMs` more than it says; false with the fault when it is none.
+  bool restoreLine(std::string_view line, std::int64_t ageMs, std::string& fault);
+  std::string lineOf(const Game& game) const;
+  // Frames and event lines wait in the outbox while a call runs; the
+  // outermost call keeps the changed games in the store, then sends them.
+  struct Outgoing {
+    ConnectionId connection;  // 0: a game event's line
+    std::string text;
+    bool close;  // text: the reason
+  };
+  class Call;
+  void sendLater(ConnectionId id, const std::string& frame);
+  void closeLater(ConnectionId id, const std::string& reason);
+  void eventLater(const std::string& line);
+  void flush();
 
   RoomLimits limits_;
   RoomEvents& events_;
@@ -464,6 +512,10 @@ class Rooms {
   std::random_device random_;
   std::int64_t now_ = 0;
   std::int64_t lastBeat_ = 0;
+  GameStore* store_ = nullptr;
+  std::set<std::string> changed_, removed_;  // games to keep or forget, by code
+  std::vector<Outgoing> outbox_;
+  int calls_ = 0;  // calls under way, one inside another
 };
 
 }  // namespace net

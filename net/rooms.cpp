@@ -18,22 +18,23 @@ struct Rooms::Game final : HostEvents {
   Game(Rooms& r, HostOptions options) : rooms(r), session(match, std::move(options), *this) {}
 
   const std::string& code() const { return session.code(); }
-  void send(ConnectionId id, const std::string& frame) override { rooms.events_.send(id, frame); }
+  void send(ConnectionId id, const std::string& frame) override { rooms.sendLater(id, frame); }
   void close(ConnectionId id, const std::string& reason) override {
     // The session has let the connection go: it is no one's now.
     rooms.peers_.erase(id);
-    rooms.events_.close(id, reason);
+    rooms.closeLater(id, reason);
   }
+  void changed() override { rooms.changed_.insert(code()); }
   void joined(const std::string& name, bool again) override {
     touched = rooms.now_;
-    rooms.events_.gameEvent("joined " + code() + (again ? " again: " : ": ") + name);
+    rooms.eventLater("joined " + code() + (again ? " again: " : ": ") + name);
   }
-  void left(const std::string& reason) override { rooms.events_.gameEvent("left " + code() + ": " + reason); }
+  void left(const std::string& reason) override { rooms.eventLater("left " + code() + ": " + reason); }
   void fired(int /*disk*/) override { touched = rooms.now_; }
   void matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) override {
     const std::string winner = record.substr(record.find("\r\n") + 2);
-    rooms.events_.gameEvent("ended " + code() + " match " + std::to_string(number) + ": " +
-                            winner.substr(0, winner.size() - 2));
+    rooms.eventLater("ended " + code() + " match " + std::to_string(number) + ": " +
+                     winner.substr(0, winner.size() - 2));
   }
   // A shot or a set-up comes to rest at once: nobody watches the server's board.
   void runToRest() {
@@ -41,11 +42,68 @@ struct Rooms::Game final : HostEvents {
   }
 };
 
+// One call from the transport: whatever it changed is kept before anything is sent.
+class Rooms::Call {
+ public:
+  explicit Call(Rooms& rooms) : rooms_(rooms) { ++rooms_.calls_; }
+  ~Call() {
+    if (--rooms_.calls_ == 0) rooms_.flush();
+  }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+ private:
+  Rooms& rooms_;
+};
+
 Rooms::Rooms(RoomLimits limits, RoomEvents& events) : limits_(limits), events_(events) {}
 
 Rooms::~Rooms() = default;
 
+void Rooms::sendLater(ConnectionId id, const std::string& frame) { outbox_.push_back({id, frame, false}); }
+void Rooms::closeLater(ConnectionId id, const std::string& reason) { outbox_.push_back({id, reason, true}); }
+void Rooms::eventLater(const std::string& line) { outbox_.push_back({0, line, false}); }
+
+void Rooms::flush() {
+  if (store_ != nullptr) {
+    for (auto it = removed_.begin(); it != removed_.end();) {
+      if (store_->forget(*it)) {
+        it = removed_.erase(it);
+      } else {
+        events_.storeFailed(store_->fault());
+        ++it;
+      }
+    }
+    for (auto it = changed_.begin(); it != changed_.end();) {
+      const auto game = games_.find(*it);
+      if (game == games_.end() || store_->keep(*it, lineOf(*game->second))) {
+        it = changed_.erase(it);
+      } else {
+        // Kept changed, so the next call tries again; the players are told all the same.
+        events_.storeFailed(store_->fault());
+        ++it;
+      }
+    }
+  } else {
+    changed_.clear();
+    removed_.clear();
+  }
+  // The transport may call back from inside a send or a close: that call sends its own.
+  std::vector<Outgoing> out;
+  out.swap(outbox_);
+  for (const Outgoing& o : out) {
+    if (o.connection == 0) {
+      events_.gameEvent(o.text);
+    } else if (o.close) {
+      events_.close(o.connection, o.text);
+    } else {
+      events_.send(o.connection, o.text);
+    }
+  }
+}
+
 void Rooms::connected(ConnectionId id, const std::string& address) {
+  const Call call(*this);
   Peer& peer = peers_[id];
   peer.address = address;
   peer.check.lastHeard = now_;
@@ -53,6 +111,7 @@ void Rooms::connected(ConnectionId id, const std::string& address) {
 }
 
 void Rooms::disconnected(ConnectionId id) {
+  const Call call(*this);
   const auto it = peers_.find(id);
   if (it == peers_.end()) return;
   Game* game = it->second.game;
@@ -61,6 +120,7 @@ void Rooms::disconnected(ConnectionId id) {
 }
 
 void Rooms::received(ConnectionId id, std::string_view frame) {
+  const Call call(*this);
   if (peers_.find(id) == peers_.end()) connected(id);
   Peer& peer = peers_[id];
   if (peer.game == nullptr) {
@@ -74,8 +134,8 @@ void Rooms::received(ConnectionId id, std::string_view frame) {
 
 void Rooms::closeLobby(ConnectionId id, const std::string& reason) {
   peers_.erase(id);
-  events_.send(id, errorFrame(reason));
-  events_.close(id, reason);
+  sendLater(id, errorFrame(reason));
+  closeLater(id, reason);
 }
 
 void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
@@ -116,7 +176,7 @@ void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
     if (const std::optional<std::string> closing = peer.check.wrongCode(now_)) {
       closeLobby(id, *closing);
     } else {
-      events_.send(id, refusedFrame("wrong code"));
+      sendLater(id, refusedFrame("wrong code"));
     }
     return;
   }
@@ -152,7 +212,7 @@ void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
   game.creatorAddress = peer.address;
   if (!peer.address.empty()) ++gamesByAddress_[peer.address];
   game.match.generator().seed(std::uint64_t{random_()} << 32 | random_());
-  events_.gameEvent("created " + game.code() + ": " + *name);
+  eventLater("created " + game.code() + ": " + *name);
   peer.game = &game;
   game.session.takeCreator(id);
 }
@@ -178,11 +238,14 @@ void Rooms::removeGame(const std::string& code, const std::string& why) {
   it->second->session.leave(why);
   const std::string& address = it->second->creatorAddress;
   if (!address.empty() && --gamesByAddress_[address] <= 0) gamesByAddress_.erase(address);
-  events_.gameEvent("ended " + code + ": " + why);
+  eventLater("ended " + code + ": " + why);
   games_.erase(it);
+  changed_.erase(code);
+  removed_.insert(code);
 }
 
 void Rooms::timePassed(std::int64_t nowMs) {
+  const Call call(*this);
   now_ = nowMs;
   std::vector<std::string> idle;
   for (auto& [code, game] : games_) {
@@ -204,16 +267,36 @@ void Rooms::timePassed(std::int64_t nowMs) {
     for (const auto& [id, peer] : peers_) {
       if (peer.game == nullptr) lobby.push_back(id);
     }
-    for (const ConnectionId id : lobby) events_.send(id, beatFrame());
+    for (const ConnectionId id : lobby) sendLater(id, beatFrame());
   }
+}
+
+std::string Rooms::lineOf(const Game& game) const {
+  return std::to_string(now_ - game.touched) + " " + game.session.saved();
 }
 
 std::string Rooms::saved() const {
   std::string text;
-  for (const auto& [code, game] : games_) {
-    text += std::to_string(now_ - game->touched) + " " + game->session.saved() + "\n";
-  }
+  for (const auto& [code, game] : games_) text += lineOf(*game) + "\n";
   return text;
+}
+
+bool Rooms::restoreLine(std::string_view line, std::int64_t ageMs, std::string& fault) {
+  const std::size_t blank = line.find(' ');
+  std::int64_t idle = -1;
+  if (blank == std::string_view::npos ||
+      std::from_chars(line.data(), line.data() + blank, idle).ptr != line.data() + blank || idle < 0) {
+    fault = "no idle time before the game";
+    return false;
+  }
+  auto game = std::make_unique<Game>(*this, servedOptions());
+  if (!game->session.restore(line.substr(blank + 1), fault)) return false;
+  if (games_.count(game->code()) != 0) {
+    fault = "a second game with code " + game->code();
+    return false;
+  }
+  addGame(std::move(game)).touched = now_ - idle - std::max<std::int64_t>(ageMs, 0);
+  return true;
 }
 
 void Rooms::restore(std::string_view text, std::vector<std::string>& faults) {
@@ -224,26 +307,22 @@ void Rooms::restore(std::string_view text, std::vector<std::string>& faults) {
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
-    const std::string where = "line " + std::to_string(lineNumber) + ": ";
-    const std::size_t blank = line.find(' ');
-    std::int64_t idle = -1;
-    if (blank == std::string_view::npos ||
-        std::from_chars(line.data(), line.data() + blank, idle).ptr != line.data() + blank || idle < 0) {
-      faults.push_back(where + "no idle time before the game");
-      continue;
-    }
-    auto game = std::make_unique<Game>(*this, servedOptions());
     std::string fault;
-    if (!game->session.restore(line.substr(blank + 1), fault)) {
-      faults.push_back(where + fault);
-      continue;
-    }
-    if (games_.count(game->code()) != 0) {
-      faults.push_back(where + "a second game with code " + game->code());
-      continue;
-    }
-    addGame(std::move(game)).touched = now_ - idle;
+    if (!restoreLine(line, 0, fault)) faults.push_back("line " + std::to_string(lineNumber) + ": " + fault);
   }
+}
+
+void Rooms::keepIn(GameStore& store, std::vector<std::string>& faults) {
+  const Call call(*this);
+  for (const StoredGame& kept : store.load()) {
+    std::string fault;
+    if (restoreLine(kept.line, kept.ageMs, fault)) continue;
+    faults.push_back(kept.name + ": " + fault);
+    store.setAside(kept, fault);
+  }
+  store_ = &store;
+  // Each game is kept under its own code now, whatever it was read from.
+  for (const auto& [code, game] : games_) changed_.insert(code);
 }
 
 }  // namespace net

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -692,10 +693,14 @@ struct RoomWire : net::RoomEvents {
   std::map<net::ConnectionId, std::string> closed;
   std::vector<std::string> lines;
   std::string everySent;  // every frame to anyone, for what must never be sent
+  std::function<void(const std::string&)> onSend;
+  std::vector<std::string> storeFaults;
   void send(net::ConnectionId id, const std::string& frame) override {
     out[id].push_back(frame);
     everySent += std::to_string(id) + " " + frame + "\n";
+    if (onSend) onSend(frame);
   }
+  void storeFailed(const std::string& fault) override { storeFaults.push_back(fault); }
   void close(net::ConnectionId id, const std::string& reason) override { closed[id] = reason; }
   void gameEvent(const std::string& line) override { lines.push_back(line); }
 };
@@ -908,6 +913,165 @@ TEST(NetRooms, ADroppedPlayerTakesBackItsSeatAndATakenSideIsRefused) {
     ASSERT_EQ(creator.wire.records.size(), 1u);
     ASSERT_EQ(joiner.wire.records.size(), 1u);
     EXPECT_EQ(creator.wire.records[0].lines, joiner.wire.records[0].lines);
+  }
+}
+
+// A store in memory: what a crash leaves is what it holds at that moment.
+struct MemoryStore final : net::GameStore {
+  std::map<std::string, std::string> games;
+  std::vector<net::StoredGame> extra;  // loaded as well: lines kept under other names
+  std::vector<std::string> asideReasons;
+  int failing = 0;  // the next so many writes fail
+  int writes = 0;
+  std::string why;
+  std::function<void(const std::string&)> onKeep;  // sees each game's line as it is kept
+  std::vector<net::StoredGame> load() override {
+    std::vector<net::StoredGame> all = extra;
+    for (const auto& [code, line] : games) all.push_back({code, line, 0});
+    return all;
+  }
+  bool keep(const std::string& code, const std::string& line) override {
+    if (failing > 0) {
+      --failing;
+      why = "cannot write " + code + ": No space left on device";
+      return false;
+    }
+    ++writes;
+    games[code] = line;
+    if (onKeep) onKeep(line);
+    return true;
+  }
+  bool forget(const std::string& code) override { return games.erase(code) > 0 || true; }
+  void setAside(const net::StoredGame& game, const std::string& reason) override {
+    asideReasons.push_back(game.name + ": " + reason);
+  }
+  const std::string& fault() const override { return why; }
+};
+
+// The match of a kept line, as a restarted server would take it back.
+std::uint64_t keptHash(const std::string& line) {
+  Match match;
+  struct : net::HostEvents {
+    void send(net::ConnectionId, const std::string&) override {}
+    void close(net::ConnectionId, const std::string&) override {}
+  } quiet;
+  net::HostSession session(match, {}, quiet);
+  std::string fault;
+  EXPECT_TRUE(session.restore(line.substr(line.find(' ') + 1), fault)) << fault;
+  return match.stateHash();
+}
+
+// Crash-only: each change of a game is in the store before any frame of it
+// leaves, so a server killed between any two calls comes back with every game
+// where its players last saw it rest, and with the records not yet acknowledged.
+TEST(NetRooms, EveryChangeIsKeptBeforeAnyoneHearsOfIt) {
+  Served server;
+  MemoryStore store;
+  std::vector<std::string> faults;
+  server.rooms->keepIn(store, faults);
+  Player& creator = server.add(-2);
+  Player& joiner = server.add(-3, creator.wire.code);
+  const std::string code = creator.wire.code;
+  // Whenever a rest leaves for a player, the store already holds that rest.
+  std::size_t restsChecked = 0;
+  server.wire.onSend = [&](const std::string& frame) {
+    std::string fault;
+    const auto m = net::parseMessage(frame, net::Sender::kHost, fault);
+    if (!m || m->type != net::Message::kRest) return;
+    ASSERT_EQ(store.games.count(code), 1u);
+    // A battle's end sets the next one up in the same call: the store may hold that later rest already.
+    const std::string& line = store.games[code];
+    const std::int64_t keptMove = nlohmann::json::parse(line.substr(line.find(' ') + 1))["move"];
+    EXPECT_GE(keptMove, m->move);
+    if (keptMove == m->move) {
+      EXPECT_EQ(keptHash(line), m->hash);
+      ++restsChecked;
+    }
+  };
+  server.playUntilRecords(1, creator, joiner);
+  ASSERT_EQ(creator.wire.records.size(), 1u);
+  EXPECT_GT(restsChecked, 20u);
+  EXPECT_TRUE(faults.empty());
+
+  // The server dies now: a new one on the same store has the game, and both
+  // players rejoin to where they stood and play the next match to the same record.
+  server.wire.onSend = nullptr;
+  const std::uint64_t stood = creator.mirror.stateHash();
+  server.start({});
+  server.rooms->keepIn(store, faults);
+  EXPECT_TRUE(faults.empty());
+  EXPECT_EQ(server.rooms->games(), 1u);
+  creator.wire.closed = joiner.wire.closed = true;
+  server.deliver();
+  for (Player* p : {&creator, &joiner}) {
+    p->session.disconnected();
+    server.connect(*p);
+    ASSERT_TRUE(p->session.welcomed());
+    EXPECT_EQ(p->mirror.stateHash(), stood);
+  }
+  server.playUntilRecords(2, creator, joiner);
+  ASSERT_EQ(creator.wire.records.size(), 2u);
+  ASSERT_EQ(joiner.wire.records.size(), 2u);
+  EXPECT_EQ(creator.wire.records[1].lines, joiner.wire.records[1].lines);
+}
+
+// A failed write is reported at once and tried again at the next change; the game goes on.
+TEST(NetRooms, AStoreThatFailsIsReportedAndCaughtUp) {
+  Served server;
+  MemoryStore store;
+  std::vector<std::string> faults;
+  server.rooms->keepIn(store, faults);
+  Player& creator = server.add(-2);
+  Player& joiner = server.add(-3, creator.wire.code);
+  store.failing = 3;
+  for (int round = 0; round < 6; ++round) server.play();
+  EXPECT_EQ(server.wire.storeFaults,
+            std::vector<std::string>(3, "cannot write " + creator.wire.code + ": No space left on device"));
+  EXPECT_EQ(keptHash(store.games[creator.wire.code]), creator.mirror.stateHash());
+  EXPECT_TRUE(joiner.session.welcomed());
+}
+
+// What cannot be a game is refused line by line with the reason and set
+// aside; every other game comes back.
+TEST(NetRooms, ImpossibleGamesAreSetAsideWithTheirReasons) {
+  Served server;
+  MemoryStore store;
+  std::vector<std::string> faults;
+  server.rooms->keepIn(store, faults);
+  Player& creator = server.add(-2);
+  server.add(-3, creator.wire.code);
+  for (int round = 0; round < 4; ++round) server.play();
+  const std::string good = store.games[creator.wire.code];
+  nlohmann::json game = nlohmann::json::parse(good.substr(good.find(' ') + 1));
+  const auto variant = [&](const std::function<void(nlohmann::json&)>& change) {
+    nlohmann::json g = game;
+    g["code"] = "zzzzzzzzzz";
+    change(g);
+    return "0 " + g.dump();
+  };
+  const std::pair<std::string, const char*> bad[] = {
+      {variant([](nlohmann::json& g) { g["move"] = std::int64_t{1} << 50; }), "\"move\" is out of range"},
+      {variant([](nlohmann::json& g) {
+         const int turn = g["state"]["turn"];
+         for (int k = 0; k < 8; ++k) g["state"]["disks"][turn * 8 + k][4] = false;
+       }),
+       "the side to move has no disk on the board while the match goes on"},
+      {variant([](nlohmann::json& g) { g["state"]["row"][0] = 0; }), "a line off the board while the match goes on"},
+      {variant([](nlohmann::json& g) { g["owners"][0] = "not a digest"; }), "\"owners\" is not 64 hexadecimal digits"},
+      {"12 {\"code\":\"abcdefghjk\"}", "\"names\" is missing"},
+      {"not a game", "no idle time before the game"},
+  };
+  MemoryStore damaged = store;
+  for (std::size_t k = 0; k < std::size(bad); ++k)
+    damaged.extra.push_back({"line " + std::to_string(k + 1), bad[k].first, 0});
+  server.start({});
+  faults.clear();
+  server.rooms->keepIn(damaged, faults);
+  EXPECT_EQ(server.rooms->games(), 1u);
+  ASSERT_EQ(faults.size(), std::size(bad));
+  ASSERT_EQ(damaged.asideReasons, faults);
+  for (std::size_t k = 0; k < std::size(bad); ++k) {
+    EXPECT_EQ(faults[k], "line " + std::to_string(k + 1) + ": " + bad[k].second);
   }
 }
 

@@ -8,8 +8,8 @@ they play, hostile clients from other loopback addresses send garbage, wrong
 codes, a join for a seat already held, floods and oversized frames, and open
 more connections than an address may hold, and a stranger tries to take a
 dropped player's seat with the game's code and with another seat's secret;
-then the server is stopped with
-SIGTERM mid-game and started again on the same state folder, the bots rejoin
+then the server is killed with SIGKILL mid-game and started again on the
+same state folder, the bots rejoin
 with their codes, and every game ends with the same single record on both
 sides.
 """
@@ -164,6 +164,13 @@ class Server:
         for line in self.process.stdout:
             self.lines.append(line.rstrip("\n"))
 
+    def kill(self):
+        """SIGKILL, as a crash or the kernel's out-of-memory killer ends it: nothing is written at the end."""
+        self.process.kill()
+        self.process.communicate(timeout=10)
+        self.reader.join(5)
+        return self.lines
+
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
         _, err = self.process.communicate(timeout=10)
@@ -255,12 +262,13 @@ creator.sock.close()
 back.sock.close()
 print("a dropped seat: held for its player, strangers with the code turned away, taken back with its secret")
 
-# ---- a restart mid-game ----------------------------------------------------------
+# ---- a crash mid-game ------------------------------------------------------------
 time.sleep(1)
 assert bots.poll() is None, bots.communicate()
-before = server.stop()
-saved = open(os.path.join(state, "games")).read().splitlines()
-assert len(saved) == 4, saved  # the bots' three games and the one whose seat was kept
+before = server.kill()
+kept = sorted(name for name in os.listdir(state) if name.endswith(".game"))
+# The bots' three games and the one whose seat was kept, each as its last change left it.
+assert len(kept) == 4 and all(f"{code}.game" in kept for code in codes), kept
 server = Server(port, state)
 out, err = bots.communicate(timeout=170)
 after = server.stop()
@@ -273,6 +281,6 @@ for _, first, second in records:
 assert not [line for line in before + after if line.startswith("ended") and "match 2" in line]
 assert sum(line.startswith("joined ") and " again: " in line for line in after) == 6, after
 assert sum(line.startswith("ended ") and " match 1: " in line for line in before + after) == 3, before + after
-assert not os.path.exists(os.path.join(state, "games.tmp"))
-print(f"a restart mid-game: 3 games finished with one record on both sides ({out.splitlines()[-1]})")
+assert not [name for name in os.listdir(state) if name.endswith(".tmp")], os.listdir(state)
+print(f"SIGKILL mid-game: 3 games finished with one record on both sides ({out.splitlines()[-1]})")
 print("server's lines:", *before, "-- restart --", *after, sep="\n  ")
