@@ -93,7 +93,7 @@ class TForm1 : private MatchObserver {
   TMenuItem Showoptions1{texts::kShowOptions};
   TMenuItem Savesceen1{"&Save sceen"};
   TMenuItem N2{"&?"};
-  TMenuItem Help1{"&Help"};
+  TMenuItem Help1{texts::kHelpItem};
   TMenuItem About1{texts::kAboutItem};
   TMenuItem Lastmessage1{texts::kLastMessage};
   // The match's standing beside the board, or how the last match ended until the next shot.
@@ -186,7 +186,6 @@ class TForm1 : private MatchObserver {
   // Applies the text of a settings file to the controls and the window position;
   // returns how many of its lines were read (kSettingsLines or more: all).
   int applySettings(std::string_view text);
-  static constexpr int kSettingsLines = 16;
   // What a failed read or write of the files has to tell, shown with the next message.
   std::string fileTrouble;
   void noteFileTrouble(const std::string& message);

@@ -27,7 +27,7 @@ void TForm1::About1Click() {
 }
 
 void TForm1::Help1Click() {
-  if (desktop.showPage) desktop.showPage(texts::kHelpTitle, texts::kHelp);
+  if (desktop.showPage) desktop.showPage(texts::kHelpTitle, texts::help(true));
 }
 
 void TForm1::Lastmessage1Click() {

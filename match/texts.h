@@ -126,35 +126,47 @@ inline std::string matchWon(const MatchResult& r, const std::array<std::string, 
 
 // ---- help -----------------------------------------------------------------
 inline constexpr const char* kHelpTitle = "How to play";
-inline constexpr const char* kHelp =
+// The help's rules and options, for both front ends.
+inline constexpr const char* kHelpRules =
     "Two sides each own eight disks on an 8 x 8 board, one on the top row and one on the bottom row; "
-    "the turn panel at the top left shows the colour of the side to move.\n\n"
+    "the turn panel shows the colour of the side to move.\n\n"
     "Shooting: press on one of your disks, drag away from it and release. The disk is shot from the release "
-    "point through its centre, faster the longer the drag; the bar on the left shows the strength while you "
-    "drag. Disks slide, strike each other and leave play when their centre passes the board's edge. The turn "
-    "passes once everything rests.\n\n"
+    "point through its centre, faster the longer the drag; the bar beside the turn panel shows the strength "
+    "while you drag. Disks slide, strike each other and leave play when their centre passes the board's "
+    "edge. The turn passes once everything rests.\n\n"
     "Battles and matches: a side that loses all eight disks loses the battle, and the winner's line starts the "
     "next battle a row further forward, pushing the loser's line back when the two would meet. A line pushed "
     "off the board ends the match, which is added to history.txt, and a new match begins. Both sides losing "
-    "their last disks in one shot is a drawn battle, played again. The line under the board tells the "
-    "battle, the battles won and the rows of the lines.\n\n"
-    "Options > Show options: the random factor, which bends shots, and its two switches; for each side whether "
-    "the computer plays it and at which level, from -4 to 5 (5, the master, is the strongest); the names; the "
+    "their last disks in one shot is a drawn battle, played again. The standing beside the board tells the "
+    "battle, the battles won and the rows of the lines, and who won the last match until the next shot.\n\n"
+    "Show options: the random factor, which bends shots, and its two switches; for each side whether the "
+    "computer plays it and at which level, from -4 to 5 (5, the master, is the strongest); the names; the "
     "colours (double-click one to pick another); the sound. Names show at once, disk colours at the next "
-    "battle, everything else at the next match. Escape or Enter closes the panel.\n\n"
+    "battle, everything else at the next match.\n\n"
+    "Take back puts the board back to before your last shot, Watch again plays the last shot once more, "
+    "Hint draws an arrow from a good release point through the disk to shoot. The last message is the "
+    "game's last word: choose it to read it whole. A double click on the board saves its picture.\n\n";
+inline constexpr const char* kHelpWindowKeys =
     "Keys:\n"
     "Ctrl+N  Game > New: a new match with the options of the panel\n"
     "Ctrl+P  Game > Pause: hold the game still; again to go on\n"
-    "Ctrl+Z  Game > Take back: the board as it was before your last shot\n"
-    "Ctrl+R  Game > Watch again: the last shot once more\n"
-    "Ctrl+H  Game > Hint: an arrow from a good release point through the disk to shoot\n"
+    "Ctrl+Z  Game > Take back\n"
+    "Ctrl+R  Game > Watch again\n"
+    "Ctrl+H  Game > Hint\n"
     "Ctrl+Q  Game > Exit: save the options and close\n"
     "F11  Options > Full screen\n"
     "F1  ? > Help: this page\n"
-    "Alt+G, Alt+O, Alt+? open the menus; the underlined letter chooses an item.\n\n"
-    "Game > Host a network game and Join a network game play against a person on another machine. "
-    "The last item of the menu bar is the game's last message: choose it to read it whole. "
-    "A double click on the board saves its picture.";
+    "Escape or Enter  close the options panel\n"
+    "Alt+G, Alt+O, Alt+? open the menus; the underlined letter chooses an item.";
+inline constexpr const char* kHelpPageKeys =
+    "Keys:\n"
+    "Ctrl+P  Pause: hold the game still; again to go on\n"
+    "Ctrl+Z  Take back\n"
+    "F11  Full screen\n"
+    "F1  Help: this page\n"
+    "Escape  close the options or a dialog";
+// The help in the window and on the page, whose keys differ.
+inline std::string help(bool window) { return std::string(kHelpRules) + (window ? kHelpWindowKeys : kHelpPageKeys); }
 
 // ---- captions ---------------------------------------------------------
 inline constexpr const char* kLastMessage = "Last message";  // until the first message
@@ -180,6 +192,7 @@ inline constexpr const char* kHint = "&Hint";
 inline constexpr const char* kShowOptions = "Show &options";
 inline constexpr const char* kFullScreen = "&Full screen";
 inline constexpr const char* kAboutItem = "&About";
+inline constexpr const char* kHelpItem = "&Help";
 inline constexpr const char* kSound = "Sound";
 inline constexpr const char* kHostNetworkItem = "H&ost a network game\u2026";
 inline constexpr const char* kJoinNetworkItem = "&Join a network game\u2026";

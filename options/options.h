@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+// The lines of a settings file read whole: the options and the window's place.
+inline constexpr int kSettingsLines = 16;
+
 // The random factor's range is 0..kHighestRandomFactor.
 inline constexpr std::int32_t kHighestRandomFactor = 8;
 

@@ -18,10 +18,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "match/board_picture.h"
 #include "match/match.h"
+#include "match/sounds.h"
 #include "match/texts.h"
 #include "net/links.h"
 #include "net/net.h"
@@ -120,6 +122,8 @@ constexpr Real kBarDivisor = 9.0;  // drag pixels per bar step
 // storage, read again at every match end) and appendHistory(record); and,
 // for a network game, connect() (a new connection to the game's server, in
 // place of any other), send(frame) and disconnect().
+constexpr const char* kSettingsFile = "tarvik.cfg";
+
 class WebGame final : private MatchObserver, private net::GuestEvents {
  public:
   explicit WebGame(val platform) : platform_(std::move(platform)) { match_.setObserver(this); }
@@ -136,9 +140,16 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     match_.generator().randomize();
     selected_ = 0;
     diskColors_.fill(0);
-    readSettings(platform_.call<std::string>("storedSettings"), settings_);
+    const std::string stored = platform_.call<std::string>("storedSettings");
+    const int lines = readSettings(stored, settings_);
+    // A stored text cut short or spoilt is kept aside before the next save writes over it.
+    std::string trouble;
+    if (lines < kSettingsLines && stored.find_first_not_of(" \t\r\n") != std::string::npos) {
+      const auto copy = platform_.call<std::string>("keepSettingsAside", stored);
+      trouble = texts::settingsReadInPart(kSettingsFile, lines + 1, copy);
+    }
     newgame();
-    setMessage(texts::loaded(platform_.call<std::string>("timeOfDay")));
+    setMessage(texts::sentences(texts::loaded(platform_.call<std::string>("timeOfDay")), trouble));
   }
 
   // ---- the options panel's values --------------------------------------
@@ -158,6 +169,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     o.set("skill", skill);
     o.set("name", name);
     o.set("colors", colors);
+    o.set("sound", settings_.sound);
     return o;
   }
 
@@ -172,6 +184,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
       settings_.name[side] = o["name"][side].as<std::string>();
     }
     for (int k = 0; k < 5; ++k) settings_.colors[k] = colorFromCss(o["colors"][k].as<std::string>());
+    if (!o["sound"].isUndefined()) settings_.sound = o["sound"].as<bool>();
   }
 
   std::string settingsText() const { return ::settingsText(settings_); }
@@ -494,6 +507,8 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
         {"Showoptions1", texts::kShowOptions},
         {"FullScreen1", texts::kFullScreen},
         {"About1", texts::kAboutItem},
+        {"Help1", texts::kHelpItem},
+        {"CheckBox5", texts::kSound},
         {"JoinNetwork1", texts::kJoinNetworkItem},
         {"LeaveNetwork1", texts::kLeaveNetworkItem},
         {"SaveSettings1", "Save tarvik.cfg"},
@@ -506,7 +521,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     o.set("TBRnd1", range(0, kHighestRandomFactor));
     o.set("TrackBar1", range(kLowestLevel, kHighestLevel));
     o.set("TrackBar2", range(kLowestLevel, kHighestLevel));
-    o.set("settingsFile", std::string("tarvik.cfg"));
+    o.set("settingsFile", std::string(kSettingsFile));
     o.set("historyFile", std::string("history.txt"));
     o.set("pictureFile", std::string("board.png"));
     o.set("lastMessagePrefix", std::string(texts::kLastMessagePrefix));
@@ -529,7 +544,15 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   }
 
   std::string lastMessage() const { return lastMessage_; }
-  std::string aboutText() const { return texts::kAbout; }
+  std::string aboutText() const { return texts::about(); }
+  std::string helpTitle() const { return texts::kHelpTitle; }
+  std::string helpText() const { return texts::help(false); }
+  // The match's standing, or how the match before it ended until the next shot.
+  std::string standingText() const {
+    if (const std::optional<MatchResult>& ended = match_.lastResult()) return texts::matchWon(*ended, endNames_);
+    const MatchState& s = match_.state();
+    return texts::standing(match_.standing(), {nameofplayer(0), nameofplayer(1)}, {s.row[0], s.row[1]});
+  }
   int bar() const { return bar_; }
   std::string turnColor() const { return cssColor(match_.state().turn == 0 ? diskColors_[1] : diskColors_[16]); }
   std::string displayName(int side) const { return nameofplayer(static_cast<std::uint8_t>(side & 1)); }
@@ -840,7 +863,17 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   // ---- what the match reports -------------------------------------------
   void diskStands(int) override {}
   void diskMoved(int, Real, Real) override { boardChanged_ = true; }
-  void diskLeft(int) override { boardChanged_ = true; }
+  void diskLeft(int disk) override {
+    boardChanged_ = true;
+    playSound(leavingSound(match_.state().disks[disk].speed));
+  }
+  void disksStruck(int, int, Real impact) override { playSound(contactSound(impact)); }
+  // The page plays the game's sounds, unless they are off or the game is paused.
+  void playSound(const std::optional<SoundCue>& cue) {
+    if (!cue || !settings_.sound || paused_) return;
+    platform_.call<void>("playSound", std::string(cue->kind == SoundKind::kContact ? "contact" : "leaving"),
+                         cue->volume);
+  }
   void battleSetUp() override {
     for (int k = 1; k <= kDisks; ++k) diskColors_[k] = settings_.colors[sideOfDisk(k) == 0 ? 3 : 4];
     bar_ = 0;
@@ -851,6 +884,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   }
   void matchEnded(std::uint8_t winner) override {
     const std::array<std::string, 2> names{nameofplayer(0), nameofplayer(1)};
+    endNames_ = names;
     pendingRecord_ = historyRecord(platform_.call<std::string>("date"), platform_.call<std::string>("timeOfDay"), names,
                                    match_.state().beginner, winner);
   }
@@ -878,6 +912,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   bool boardChanged_ = true;
   std::string lastMessage_ = texts::kLastMessage;
   std::string pendingRecord_;
+  std::array<std::string, 2> endNames_;  // the sides' names as the last match ended
 
   bool thinking_ = false;
   std::uint64_t thinkingTurn_ = 0;  // counts the searches begun and dropped, so late answers are ignored
@@ -903,6 +938,12 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   std::optional<std::string> networkEnd_;  // the message of a network game that ended
   Generator ownRandom_;                    // this player's computer's, in a network game
 };
+
+// The samples of one of the game's sounds ("contact" or "leaving") at `rate` a second, for Web Audio.
+val soundSamplesFor(const std::string& kind, int rate) {
+  const std::vector<float> samples = soundSamples(kind == "contact" ? SoundKind::kContact : SoundKind::kLeaving, rate);
+  return val::global("Float32Array").new_(val(emscripten::typed_memory_view(samples.size(), samples.data())));
+}
 
 // For measurements: the shared positions by name, as the command-line tool writes them.
 val sharedPositions() {
@@ -945,6 +986,7 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
   function("chooseShotFor", &chooseShotFor);
   function("sharedPositions", &sharedPositions);
   function("searchRequestFor", &searchRequestFor);
+  function("soundSamples", &soundSamplesFor);
   function("gameAddress", &gameAddress);
   function(
       "cleanName", +[](std::string text) { return cleanName(std::move(text)); });
@@ -991,6 +1033,9 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .class_function("layout", &WebGame::layout)
       .function("lastMessage", &WebGame::lastMessage)
       .function("aboutText", &WebGame::aboutText)
+      .function("helpTitle", &WebGame::helpTitle)
+      .function("helpText", &WebGame::helpText)
+      .function("standingText", &WebGame::standingText)
       .function("bar", &WebGame::bar)
       .function("turnColor", &WebGame::turnColor)
       .function("displayName", &WebGame::displayName)

@@ -3,6 +3,10 @@
 // the WebAssembly module.
 import { findOwnServer } from './links.js';
 import { compileGame, instantiateGame } from './wasm.js';
+import { addHelpButton, installHelp } from './help.js';
+import { keepAside } from './keep_aside.js';
+import { addSoundBox, soundPlayer } from './sound.js';
+import { addStandingLine, showStanding } from './standing.js';
 
 const TICK_MS = 5; // one tick of the game's timer per 5 ms of real time
 const MOST_TICKS_A_FRAME = 40; // a page that was hidden catches up no further
@@ -66,11 +70,16 @@ const captions = Module.WebGame.captions();
 const SETTINGS = captions.settingsFile;
 const HISTORY = captions.historyFile;
 const SERVER = 'server'; // the address of the last network game's server
+addHelpButton();
+addSoundBox();
+const standingLine = addStandingLine();
+const sounds = soundPlayer(Module);
 
 const platform = {
   timeOfDay: () => new Date().toLocaleTimeString(),
   date: () => new Date().toLocaleDateString(),
   storedSettings: () => stored(SETTINGS),
+  keepSettingsAside: (text) => keepAside(SETTINGS, text, stored, store),
   appendHistory: (record) => {
     if (!store(HISTORY, stored(HISTORY) + record)) showStorageNotice();
   },
@@ -78,8 +87,10 @@ const platform = {
   connect: () => connection.open(),
   send: (frame) => connection.send(frame),
   disconnect: () => connection.close(),
+  playSound: (kind, volume) => sounds.play(kind, volume),
 };
 const game = new Module.WebGame(platform);
+const showHelp = installHelp(game, captions);
 const seed = new URLSearchParams(location.search).get('seed');
 if (seed !== null && /^\d+$/.test(seed)) game.replayFrom(Number(seed));
 game.startUp();
@@ -195,7 +206,7 @@ const share = (pixels) => pixels / layout.picture;
 // width, with the commands below them. The choice depends on the window
 // alone: the bars' heights are measured in both arrangements, and neither
 // depends on the board's size, so that a fit gives the same board again.
-const fitBars = ['MainMenu1', 'StorageNotice', 'NetworkCode'];
+const fitBars = ['MainMenu1', 'StorageNotice', 'NetworkCode', 'Standing1'];
 function fitWindow() {
   const side = share(layout.turnPanel + layout.gap);
   const padding = 8;
@@ -380,6 +391,7 @@ const plain = (caption) => caption.replace(/&(.)/g, '$1');
 
 function show() {
   if (game.takeBoardChanged()) drawBoard();
+  showStanding(standingLine, game);
   $('Panel1').style.backgroundColor = game.turnColor();
   const bar = game.bar();
   $('ProgressBar1').setAttribute('aria-valuenow', bar);
@@ -416,6 +428,7 @@ function fillOptions() {
   $('TBRnd1').value = o.rndfactor;
   $('CheckBox3').checked = o.rndcomponly;
   $('CheckBox4').checked = o.randomFirstTurn;
+  $('CheckBox5').checked = o.sound;
   for (const side of [0, 1]) {
     $(`CheckBox${side + 1}`).checked = o.comp[side];
     $(`TrackBar${side + 1}`).value = o.skill[side];
@@ -437,6 +450,7 @@ function takeOptions() {
     rndfactor: Number($('TBRnd1').value),
     rndcomponly: $('CheckBox3').checked,
     randomFirstTurn: $('CheckBox4').checked,
+    sound: $('CheckBox5').checked,
     comp: [$('CheckBox1').checked, $('CheckBox2').checked],
     skill: [Number($('TrackBar1').value), Number($('TrackBar2').value)],
     name: [$('Edit1').value, $('Edit2').value],
@@ -444,7 +458,9 @@ function takeOptions() {
   });
 }
 
-for (const id of ['CheckBox1', 'CheckBox2', 'CheckBox3', 'CheckBox4']) $(id).addEventListener('change', takeOptions);
+for (const id of ['CheckBox1', 'CheckBox2', 'CheckBox3', 'CheckBox4', 'CheckBox5']) {
+  $(id).addEventListener('change', takeOptions);
+}
 $('TBRnd1').addEventListener('input', () => {
   takeOptions();
   game.previewRandomFactor(Number($('TBRnd1').value));
@@ -604,6 +620,7 @@ const commands = {
   },
   JoinNetwork1: openJoinDialog,
   LeaveNetwork1: () => game.leaveNetworkGame(),
+  Help1: showHelp,
   About1: () => showMessage(game.aboutText()),
   Lastmessage1: () => showMessage(captions.lastMessagePrefix + game.lastMessage()),
 };
@@ -682,6 +699,8 @@ window.diskbattle = {
     show();
   },
   stateHash: () => game.stateHash(),
+  standing: () => game.standingText(),
+  sounds: () => sounds.heard(),
   lastMessage: () => game.lastMessage(),
   inNetworkGame: () => game.inNetworkGame(),
   networkCode: () => game.networkCode(),
