@@ -61,6 +61,10 @@ TEST_F(FileFaults, AFolderThatTakesNoFiles) {
   loseTheLastBattle(form, 1);
   EXPECT_TRUE(form.endtest());
   std::filesystem::current_path(here);
+  // Both losses are told, each file by its name.
+  const std::string message = form.Lastmessage1.caption;
+  EXPECT_NE(message.find("The record of the match could not be added to history.txt: "), std::string::npos) << message;
+  EXPECT_NE(message.find("The options could not be saved in tarvik.cfg: "), std::string::npos) << message;
   EXPECT_FALSE(std::filesystem::exists(readOnly / "tarvik.cfg"));
   EXPECT_FALSE(std::filesystem::exists(readOnly / "history.txt"));
   EXPECT_EQ(stateOf(form).row[0], 1);

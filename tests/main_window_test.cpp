@@ -464,6 +464,14 @@ TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndTheGameGoesOn) {
   EXPECT_TRUE(form.Timer1.enabled());
 }
 
+TEST_F(MainWindowTest, OptionsLostAtTheExitAreShownBeforeTheWindowCloses) {
+  std::filesystem::remove("tarvik.cfg");
+  std::filesystem::create_directory("tarvik.cfg");
+  const QString text = messageBoxText([&] { find<QAction>("Exit1")->trigger(); });
+  EXPECT_TRUE(text.startsWith("The options could not be saved in tarvik.cfg: ")) << text.toStdString();
+  EXPECT_TRUE(window().form().settingsLostOnClose);
+}
+
 // At its natural size the window shows the client area exactly as the client
 // draws itself, and the board exactly as its picture.
 TEST_F(MainWindowTest, AtScaleOneTheClientAreaIsDrawnPixelForPixel) {
