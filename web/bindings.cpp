@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,58 @@ std::optional<T> fromHex(const std::string& text) {
   return value;
 }
 
+// A local match as the page keeps it in storage at every rest, to go on
+// exactly where it stood after a reload: the match state bit for bit, its
+// generator, and the colours it is painted in. Flags are bytes, so that any
+// text read back gives defined values to check.
+struct KeptDisk {
+  Real x = 0.0;
+  Real y = 0.0;
+  Real speed = 0.0;
+  Real angle = 0.0;
+  std::uint8_t alive = 0;
+};
+struct KeptMatch {
+  std::array<KeptDisk, kDisks + 1> disks{};
+  std::uint8_t turn = 0;
+  std::int32_t shotlost[2] = {0, 0};
+  std::int32_t battlelost[2] = {0, 0};
+  std::int32_t row[2] = {1, 8};
+  std::uint8_t comp[2] = {0, 0};
+  std::int8_t skill[2] = {0, 0};
+  std::int32_t rndfactor = 0;
+  std::uint8_t rndcomponly = 0;
+  std::uint8_t beginner = 0;
+  std::uint64_t generatorState = 1;
+  std::uint64_t generatorDraws = 0;
+  std::uint8_t replaying = 0;  // the generator seeds its next matches from a replay sequence
+  std::uint64_t replayIndex = 0;
+  std::array<std::uint32_t, kDisks + 1> diskColors{};
+  std::array<std::uint32_t, 3> boardColors{};
+};
+static_assert(std::is_trivially_copyable_v<KeptMatch>);
+
+// The kept text's first word names its layout: a text of another build's layout is not read.
+constexpr char kKeptMatchTag[] = "match1:";
+
+// Whether a kept match is one the rules can reach at a rest.
+bool keptMatchHolds(const KeptMatch& k) {
+  const auto flag = [](std::uint8_t v) { return v <= 1; };
+  if (k.turn > 1 || k.beginner > 1 || !flag(k.rndcomponly) || !flag(k.replaying)) return false;
+  if (k.rndfactor < 0 || k.rndfactor > kHighestRandomFactor) return false;
+  for (int side = 0; side < 2; ++side) {
+    if (!flag(k.comp[side]) || k.skill[side] < kLowestLevel || k.skill[side] > kHighestLevel) return false;
+    if (k.row[side] < 1 || k.row[side] > 8 || k.battlelost[side] < 0 || k.battlelost[side] > 8) return false;
+    if (k.shotlost[side] < 0 || k.shotlost[side] > 8) return false;
+  }
+  for (int i = 1; i <= kDisks; ++i) {
+    const KeptDisk& d = k.disks[i];
+    if (!flag(d.alive) || !std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.angle)) return false;
+    if (d.alive && d.speed != 0.0) return false;  // kept at rest only: a disk off the board keeps its last speed
+  }
+  return true;
+}
+
 // The worker's half: the shot of `level` for the side to move, chosen with a
 // copy of the match's generator; the generator's state afterwards goes back
 // with the shot, so that the match draws on from where the search left it.
@@ -117,13 +170,15 @@ constexpr Real kBarDivisor = 9.0;  // drag pixels per bar step
 
 }  // namespace
 
-// The game the page shows. `platform` answers what only the browser knows:
-// timeOfDay() and date() as text, storedSettings() (the settings text kept in
-// storage, read again at every match end) and appendHistory(record); and,
-// for a network game, connect() (a new connection to the game's server, in
-// place of any other), send(frame) and disconnect().
 constexpr const char* kSettingsFile = "tarvik.cfg";
 
+// The game the page shows. `platform` answers what only the browser knows:
+// timeOfDay() and date() as text, storedSettings() (the settings text kept in
+// storage, read again at every match end), appendHistory(record) and
+// keepMatch(text) (the local match at each rest, see restoreMatch); and,
+// for a network game, connect() (a new connection to the game's server, in
+// place of any other), send(frame), disconnect() and seatChanged() (a seat
+// was given or given up: networkSeat() tells which).
 class WebGame final : private MatchObserver, private net::GuestEvents {
  public:
   explicit WebGame(val platform) : platform_(std::move(platform)) { match_.setObserver(this); }
@@ -188,8 +243,38 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   }
 
   std::string settingsText() const { return ::settingsText(settings_); }
-  // Applies a settings text over the options, as a settings file is read.
-  void loadSettingsText(const std::string& text) { readSettings(text, settings_); }
+  // Applies a settings text over the options, as a settings file is read: an
+  // empty text, or what of it could not be read.
+  std::string loadSettingsText(const std::string& text) {
+    const int lines = readSettings(text, settings_);
+    if (lines == 0) return "This file is not a tarvik.cfg: the options stay as they were.";
+    if (lines < kSettingsLines) {
+      return "Only the first " + std::to_string(lines) +
+             " of the 16 lines of this tarvik.cfg could be read: " + "the options of the others stay as they were.";
+    }
+    return "";
+  }
+  // What the page says of its storage: `refused`, it keeps nothing; `full`,
+  // something could not be written; `otherTab`, another tab keeps its match.
+  // Empty when all is kept.
+  static std::string storageNotice(bool refused, bool full, bool otherTab) {
+    if (refused) {
+      return "This browser keeps nothing for this page: the options, the match and the history will be lost when it "
+             "closes.";
+    }
+    std::string notice;
+    if (full) {
+      notice =
+          "This browser's storage for this page is full: what could not be kept since (the match at its rest, "
+          "the options, the history's last records) is lost when the page closes; Save history.txt in the "
+          "options saves the whole history.";
+    }
+    if (otherTab) {
+      if (!notice.empty()) notice += ' ';
+      notice += "Another tab of this page keeps its match: this tab's match is not kept, its options and history are.";
+    }
+    return notice;
+  }
   // The height of the game as it was last shown, in CSS pixels; 0 for none.
   void setShownHeight(int height) { settings_.clientHeight = std::max(0, height); }
   int shownHeight() const { return settings_.clientHeight; }
@@ -240,8 +325,84 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
       return match_.state().moving;
     }
     if (match_.state().outcome.kind != MatchOutcome::kGoesOn) return match_.state().moving;
+    keepMatch();
     if (match_.state().comp[match_.state().turn]) compturn();
     return match_.state().moving;
+  }
+
+  // ---- the match kept over a reload ------------------------------------------
+  // The local match at its last rest as a text, which restoreMatch() puts back
+  // bit for bit: the match state, its generator and its colours.
+  std::string keptMatch() const {
+    const MatchState& m = match_.state();
+    KeptMatch k{};
+    for (int i = 1; i <= kDisks; ++i) {
+      const TShar& d = m.disks[i];
+      k.disks[i] = {d.x, d.y, d.speed, d.angle, static_cast<std::uint8_t>(d.alive)};
+    }
+    k.turn = m.turn;
+    for (int side = 0; side < 2; ++side) {
+      k.shotlost[side] = m.shotlost[side];
+      k.battlelost[side] = m.battlelost[side];
+      k.row[side] = m.row[side];
+      k.comp[side] = m.comp[side];
+      k.skill[side] = m.skill[side];
+    }
+    k.rndfactor = m.rndfactor;
+    k.rndcomponly = m.rndcomponly;
+    k.beginner = m.beginner;
+    const Generator::State g = m.generator.saved();
+    k.generatorState = g.state;
+    k.generatorDraws = g.draws;
+    k.replaying = g.replay.has_value();
+    k.replayIndex = g.replay.value_or(0);
+    k.diskColors = diskColors_;
+    k.boardColors = boardColors_;
+    return kKeptMatchTag + toHex(k);
+  }
+  // Puts back a match that keptMatch() gave, the computer thinking again if
+  // it is to move: an empty text, or why the text is not a kept match.
+  std::string restoreMatch(const std::string& text) {
+    if (session_) return "a network game is on";
+    const std::string_view tag = kKeptMatchTag;
+    const std::optional<KeptMatch> kept =
+        text.starts_with(tag) ? fromHex<KeptMatch>(text.substr(tag.size())) : std::nullopt;
+    if (!kept || !keptMatchHolds(*kept)) return "not a match this page kept";
+    MatchState m = match_.state();
+    for (int i = 1; i <= kDisks; ++i) {
+      const KeptDisk& d = kept->disks[i];
+      TShar& disk = m.disks[i];
+      disk.x = d.x;
+      disk.y = d.y;
+      disk.speed = d.speed;
+      disk.angle = d.angle;
+      disk.alive = d.alive != 0;
+    }
+    m.turn = kept->turn;
+    for (int side = 0; side < 2; ++side) {
+      m.shotlost[side] = kept->shotlost[side];
+      m.battlelost[side] = kept->battlelost[side];
+      m.row[side] = kept->row[side];
+      m.comp[side] = kept->comp[side] != 0;
+      m.skill[side] = kept->skill[side];
+    }
+    m.rndfactor = kept->rndfactor;
+    m.rndcomponly = kept->rndcomponly != 0;
+    m.beginner = kept->beginner;
+    m.shotSteps = 0;
+    m.moving = false;
+    m.outcome = {};
+    m.generator.restore({kept->generatorState, kept->generatorDraws,
+                         kept->replaying ? std::optional<std::uint64_t>(kept->replayIndex) : std::nullopt});
+    stopThinking();
+    selected_ = 0;
+    bar_ = 0;
+    match_.setState(m);
+    diskColors_ = kept->diskColors;
+    boardColors_ = kept->boardColors;
+    boardChanged_ = true;
+    if (m.comp[m.turn]) compturn();
+    return "";
   }
   bool moving() const { return match_.state().moving; }
 
@@ -322,6 +483,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     const int computerShots = match_.takeBack();
     setMessage(texts::takenBack(nameofplayer(match_.state().turn), computerShots));
     hintWanted_.reset();
+    keepMatch();
   }
   void watchAgain() {
     if (!canWatchAgain()) return;
@@ -404,6 +566,10 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     o.set("code", held ? session_->code() : std::string());
     o.set("side", held ? session_->side() : -1);
     o.set("secret", held ? session_->secret() : std::string());
+    // The player in the seat, to take it back as it was.
+    o.set("name", ownName_);
+    o.set("comp", held && match_.state().comp[session_->side()]);
+    o.set("level", held ? static_cast<int>(match_.state().skill[session_->side()]) : 0);
     return o;
   }
   // Creates a game on a server; this player's options rule it, as a host's do.
@@ -621,6 +787,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
       stopThinking();
       match_.setPosition(p);
       boardChanged_ = true;
+      keepMatch();
       return "";
     } catch (const std::exception& e) {
       return e.what();
@@ -721,6 +888,13 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
 
   void setMessage(const std::string& text) { lastMessage_ = text; }
 
+  // Hands the page the local match to keep, whenever it rests between shots.
+  void keepMatch() {
+    if (session_ || match_.state().moving || match_.replaying()) return;
+    if (match_.state().outcome.kind != MatchOutcome::kGoesOn) return;
+    platform_.call<void>("keepMatch", keptMatch());
+  }
+
   // ---- a network game ---------------------------------------------------
   void startNetworkGame(net::GuestOptions options, const MatchOptions& shown, const char* message) {
     if (session_) leaveNetworkGame();
@@ -754,6 +928,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
       const std::string message = *networkEnd_;
       session_.reset();
       networkEnd_.reset();
+      platform_.call<void>("seatChanged");
       rejoinSince_ = -1;
       platform_.call<void>("disconnect");
       match_.generator().randomize();
@@ -819,6 +994,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   void created(const std::string& /*code*/) override { setMessage(texts::createdNetworkGame(networkCode())); }
   void welcomed(const std::string& otherName) override {
     everWelcomed_ = true;
+    platform_.call<void>("seatChanged");
     stopThinking();
     boardChanged_ = true;
     if (rejoining()) {
@@ -1008,6 +1184,8 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("previewLevel", &WebGame::previewLevel)
       .function("endPreview", &WebGame::endPreview)
       .function("tick", &WebGame::tick)
+      .function("keptMatch", &WebGame::keptMatch)
+      .function("restoreMatch", &WebGame::restoreMatch)
       .function("moving", &WebGame::moving)
       .function("press", &WebGame::press)
       .function("drag", &WebGame::drag)
@@ -1031,6 +1209,7 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("hintFound", &WebGame::hintFound)
       .class_function("captions", &WebGame::captions)
       .class_function("layout", &WebGame::layout)
+      .class_function("storageNotice", &WebGame::storageNotice)
       .function("lastMessage", &WebGame::lastMessage)
       .function("aboutText", &WebGame::aboutText)
       .function("helpTitle", &WebGame::helpTitle)

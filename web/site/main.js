@@ -2,6 +2,7 @@
 // files and the worker. Every rule, text and measure of the game comes from
 // the WebAssembly module.
 import { findOwnServer } from './links.js';
+import { fileText, forget, holdMatch, storage, store, stored } from './storage.js';
 import { compileGame, instantiateGame } from './wasm.js';
 import { addHelpButton, installHelp } from './help.js';
 import { keepAside } from './keep_aside.js';
@@ -12,42 +13,6 @@ const TICK_MS = 5; // one tick of the game's timer per 5 ms of real time
 const MOST_TICKS_A_FRAME = 40; // a page that was hidden catches up no further
 
 const $ = (id) => document.getElementById(id);
-
-// ---- storage: the same texts as the desktop's two files ----------------
-const storage = (() => {
-  try {
-    const probe = '__diskbattle_probe__';
-    localStorage.setItem(probe, probe);
-    localStorage.removeItem(probe);
-    return localStorage;
-  } catch {
-    return null;
-  }
-})();
-
-function stored(key) {
-  try {
-    return (storage && storage.getItem(key)) || '';
-  } catch {
-    return '';
-  }
-}
-
-function store(key, text) {
-  if (!storage) return false;
-  try {
-    storage.setItem(key, text);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-function showStorageNotice() {
-  const notice = $('StorageNotice');
-  notice.textContent = 'This browser keeps nothing for this page: the options and the history will be lost when it closes.';
-  notice.hidden = false;
-}
 
 function download(name, text) {
   downloadBlob(name, new Blob([text], { type: 'text/plain' }));
@@ -74,33 +39,84 @@ addHelpButton();
 addSoundBox();
 const standingLine = addStandingLine();
 const sounds = soundPlayer(Module);
+const MATCH = 'match'; // the local match at its last rest
+const SEAT = 'seat'; // the seat of a network game: its server, code, side, secret and player
+
+// ---- what the storage keeps and what it does not -------------------------
+const storageProblems = { full: false, otherTab: false };
+let pendingHistory = ''; // the records the storage had no room for
+
+function showStorageNotice() {
+  const notice = Module.WebGame.storageNotice(!storage, storageProblems.full, storageProblems.otherTab);
+  if ($('StorageNotice').textContent !== notice) $('StorageNotice').textContent = notice;
+  $('StorageNotice').hidden = !notice;
+}
+
+function keep(key, text) {
+  const result = store(key, text);
+  if (result === 'full') storageProblems.full = true;
+  showStorageNotice();
+  return result === 'kept';
+}
+
+const history = () => stored(HISTORY) + pendingHistory;
+
+// A page opened with ?seed=N replays its games: it neither takes the kept match nor keeps its own.
+const seed = new URLSearchParams(location.search).get('seed');
+const seeded = seed !== null && /^\d+$/.test(seed);
+let keepsMatch = !seeded && (await holdMatch(() => {
+  keepsMatch = true;
+  storageProblems.otherTab = false;
+  showStorageNotice();
+}));
+storageProblems.otherTab = !seeded && !keepsMatch;
 
 const platform = {
   timeOfDay: () => new Date().toLocaleTimeString(),
   date: () => new Date().toLocaleDateString(),
   storedSettings: () => stored(SETTINGS),
-  keepSettingsAside: (text) => keepAside(SETTINGS, text, stored, store),
+  keepSettingsAside: (text) => keepAside(SETTINGS, text, stored, keep),
   appendHistory: (record) => {
-    if (!store(HISTORY, stored(HISTORY) + record)) showStorageNotice();
+    pendingHistory += record;
+    if (keep(HISTORY, history())) pendingHistory = '';
+  },
+  keepMatch: (text) => {
+    if (keepsMatch) keep(MATCH, text);
   },
   // A network game's connection: the game asks, the socket's events go back to it.
   connect: () => connection.open(),
   send: (frame) => connection.send(frame),
   disconnect: () => connection.close(),
   playSound: (kind, volume) => sounds.play(kind, volume),
+  // The seat is kept with its server's address, to take it back after a reload.
+  seatChanged: () => {
+    if (!keepsMatch) return;
+    const seat = game.networkSeat();
+    if (seat.secret) keep(SEAT, JSON.stringify({ address: connection.address, ...seat }));
+    else forget(SEAT);
+  },
 };
 const game = new Module.WebGame(platform);
 const showHelp = installHelp(game, captions);
-const seed = new URLSearchParams(location.search).get('seed');
-if (seed !== null && /^\d+$/.test(seed)) game.replayFrom(Number(seed));
+if (seeded) game.replayFrom(Number(seed));
 game.startUp();
-if (!storage) showStorageNotice();
+if (keepsMatch && stored(MATCH) && game.restoreMatch(stored(MATCH))) forget(MATCH);
+showStorageNotice();
 
 function saveSettings() {
   const client = $('Client').getBoundingClientRect();
   game.setShownHeight(Math.round(client.height));
-  if (!store(SETTINGS, game.settingsText())) showStorageNotice();
+  keep(SETTINGS, game.settingsText());
 }
+
+// The options another tab keeps are the newest: this tab takes them, so that it never writes its older copy over them.
+addEventListener('storage', (event) => {
+  if (event.key !== SETTINGS || event.newValue === null) return;
+  game.loadSettingsText(event.newValue);
+  if ($('GroupBox1').hidden) fillOptions();
+  drawBoard();
+  show();
+});
 
 // ---- the worker: the computer's search and the hint -------------------
 // It starts once the first board is on screen: its own copy of the module
@@ -517,12 +533,14 @@ $('LoadSettings1').addEventListener('click', () => $('OpenDialog1').click());
 $('OpenDialog1').addEventListener('change', async () => {
   const file = $('OpenDialog1').files[0];
   if (!file) return;
-  game.loadSettingsText(await file.text());
+  const problem = game.loadSettingsText(await fileText(file));
   $('OpenDialog1').value = '';
+  $('LoadProblem').textContent = problem;
+  $('LoadProblem').hidden = !problem;
   fillOptions();
   saveSettings();
 });
-$('SaveHistory1').addEventListener('click', () => download(HISTORY, stored(HISTORY)));
+$('SaveHistory1').addEventListener('click', () => download(HISTORY, history()));
 $('SavePicture1').addEventListener('click', savePicture);
 
 // ---- joining or creating a network game --------------------------------------
@@ -593,7 +611,7 @@ $('JoinForm').addEventListener('submit', (event) => {
       return;
     }
   }
-  store(SERVER, $('JoinAddress').value.trim());
+  keep(SERVER, $('JoinAddress').value.trim());
   $('JoinDialog').close();
   startTicks();
   show();
@@ -719,6 +737,21 @@ window.diskbattle = {
   holdSearch,
   frames: () => frames,
 };
+// A network game's seat kept by this tab before a reload, a closed tab or a browser's restart: taken back.
+function takeBackKeptSeat() {
+  if (!keepsMatch) return;
+  try {
+    const seat = JSON.parse(stored(SEAT) || 'null');
+    if (!seat) return;
+    connection.address = seat.address;
+    if (game.rejoinNetworkGame(seat.code, seat.side, seat.secret, seat.name, seat.comp, seat.level)) forget(SEAT);
+  } catch {
+    forget(SEAT);
+  }
+  startTicks();
+  show();
+}
+takeBackKeptSeat();
 document.body.dataset.ready = 'true';
 
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {

@@ -80,13 +80,15 @@ function bot(code, level) {
   return child;
 }
 
-// A page with empty storage whose last messages are kept in order in `window.messages`.
+// A page with empty storage (for its first load) whose last messages are kept in order in `window.messages`.
 async function freshPage(size = {}) {
   const page = await openGame(browser, site.url, {
     ...size,
     prepare: (page) =>
       page.addInitScript(() => {
-        localStorage.clear();
+        // Once for the tab: a reload keeps what the page itself stored.
+        if (!sessionStorage.getItem('prepared')) localStorage.clear();
+        sessionStorage.setItem('prepared', 'yes');
         addEventListener('DOMContentLoaded', () => {
           window.messages = [];
           const last = document.getElementById('Lastmessage1');
@@ -350,4 +352,34 @@ test('a server gone for good: the page tries to rejoin for a minute, says it cou
     await startRoom();
   }
   await page.close();
+});
+
+test('a reload puts the page back in its seat of the network game', async () => {
+  const page = await freshPage();
+  await joinThroughDialog(page);
+  const code = await shownCode(page);
+  const opponent = bot(code, 1);
+  try {
+    await waitForMessage(page, /^Comp has joined the game\./);
+    const seat = await page.evaluate(() => window.diskbattle.networkSeat());
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    await waitForMessage(page, /^Rejoined\. (Your turn|Turn of Comp 2 l:1)$/, 20000);
+    assert.equal(await page.evaluate(() => window.diskbattle.inNetworkGame()), true);
+    assert.equal(await shownCode(page), code);
+    assert.deepEqual(await page.evaluate(() => window.diskbattle.networkSeat()), seat);
+    // Leaving gives the seat up: the next reload plays on its own.
+    await page.click('#LeaveNetwork1');
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.equal(await page.evaluate(() => window.diskbattle.inNetworkGame()), false);
+    // A static host answers the page's look for its own room server (./ws) with 404, which the browser reports.
+    assert.deepEqual(
+      page.errors.filter((error) => !/status of 404/.test(error)),
+      [],
+    );
+  } finally {
+    opponent.kill();
+    await page.close();
+  }
 });
