@@ -9,6 +9,7 @@ started again on its state folder: both bots, creator and joiner, rejoin by
 themselves and the match ends with the same record and state hash on both.
 """
 import atexit
+import os
 import re
 import signal
 import socket
@@ -69,7 +70,7 @@ with tempfile.TemporaryDirectory() as state:
     port = free_port()
     url = f"ws://127.0.0.1:{port}"
     server = serve(port, state)
-    creator = bot(url, "--new", "--level", "5", "--rnd", "2", "--seed", "3", "--name", "Ann")
+    creator = bot(url, "--new", "--level", "5", "--rnd", "2", "--rnd-comp-only", "--seed", "3", "--name", "Ann")
     code = creator.stdout.readline().strip()
     assert re.fullmatch(r"[a-z]{5}-[a-z]{5}", code), f"no join code but {code!r}"
     joiner = bot(url, "--code", code, "--level", "0", "--seed", "5", "--name", "Bob")
@@ -79,6 +80,10 @@ with tempfile.TemporaryDirectory() as state:
     server.send_signal(signal.SIGTERM)
     first_events, _ = server.communicate(timeout=10)
     assert server.returncode == 0, server.returncode
+    # The game was created with the creator's random factor and its switch.
+    with open(os.path.join(state, "games")) as f:
+        kept = f.read()
+    assert '"rnd":2' in kept and '"rndcomponly":true' in kept, kept
     server = serve(port, state)
 
     creator_out, creator_err = finish(creator)

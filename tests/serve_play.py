@@ -145,10 +145,10 @@ def expect_closed(client, reason):
 
 
 class Server:
-    def __init__(self, port, state):
+    def __init__(self, port, state, *flags, per_address=PER_ADDRESS):
         self.process = start([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state,
-                                         "--max-per-address", str(PER_ADDRESS)],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                              "--max-per-address", str(per_address), *flags],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = []
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -270,6 +270,7 @@ kept = sorted(name for name in os.listdir(state) if name.endswith(".game"))
 # The bots' three games and the one whose seat was kept, each as its last change left it.
 assert len(kept) == 4 and all(f"{code}.game" in kept for code in codes), kept
 server = Server(port, state)
+assert not os.path.exists(os.path.join(state, "games")), "the state file read back is still there"
 out, err = bots.communicate(timeout=170)
 after = server.stop()
 assert bots.returncode == 0, (out, err)
@@ -284,3 +285,32 @@ assert sum(line.startswith("ended ") and " match 1: " in line for line in before
 assert not [name for name in os.listdir(state) if name.endswith(".tmp")], os.listdir(state)
 print(f"SIGKILL mid-game: 3 games finished with one record on both sides ({out.splitlines()[-1]})")
 print("server's lines:", *before, "-- restart --", *after, sep="\n  ")
+
+# ---- the limits the options set ------------------------------------------------------
+# Games untouched for most of --idle-minutes are kept, and those untouched longer removed.
+kept, stale = (json.loads(line.split(" ", 1)[1]) for line in saved[:2])
+state = tempfile.mkdtemp(prefix="serve_play.")
+with open(os.path.join(state, "games"), "w") as f:
+    f.write(f"45000 {json.dumps(kept)}\n61000 {json.dumps(stale)}\n")
+server = Server(port, state, "--idle-minutes", "1", per_address=1)
+time.sleep(0.5)  # the server's next tick removes what is idle
+c = Client(port, "127.0.0.8")
+c.send(join(kept["code"]))
+expect_closed(c, "that side is taken")
+c = Client(port, "127.0.0.10")
+c.send(join(stale["code"]))
+assert c.until("refused")[-1]["reason"] == "wrong code"
+c.sock.close()
+# One connection at a time from an address, each closed in its turn: four games, and no fifth.
+for k in range(5):
+    while sum(line.startswith("left ") for line in server.lines) < k:
+        time.sleep(0.05)
+    c = Client(port, "127.0.0.9")
+    c.send(json.dumps({"t": "create", "v": 1, "name": f"Maker{k}", "comp": True, "level": 0, "rnd": 0,
+                       "rndcomponly": False, "randomfirst": False}))
+    if k < 4:
+        c.until("welcome")
+        c.sock.close()
+expect_closed(c, "too many games created from your address")
+server.stop()
+print("the options' limits: idle games kept and removed by --idle-minutes, four games an address for one connection")
