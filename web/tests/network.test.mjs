@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createConnection, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -319,6 +319,40 @@ test('what keeps a page out of a game is said in its texts, and it goes on playi
   assert.equal(await page.evaluate(() => window.diskbattle.moving()), true);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// The games as the server keeps them, read from its state folder while it stands stopped.
+async function keptGames() {
+  await stopRoom();
+  const text = readFileSync(join(room.stateDir, 'games'), 'utf8');
+  await startRoom();
+  return text
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line.slice(line.indexOf(' ') + 1)));
+}
+
+test("a game the page creates has the panel's random factor and switch, and a page that joins brings its computer", async () => {
+  const creator = await freshPage();
+  await creator.click('#Showoptions1');
+  await creator.$eval('#TBRnd1', (input) => {
+    input.value = '3';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  await creator.setChecked('#CheckBox3', true);
+  await creator.click('#BtnClose1');
+  await joinThroughDialog(creator);
+  const code = (await shownCode(creator)).replace('-', '');
+  const joiner = await freshPage();
+  await joinThroughDialog(joiner, { code, comp: true, level: 3 });
+  await waitFor(() => new RegExp(`^joined ${code}: `, 'm').test(room.events), room.events);
+  const game = (await keptGames()).find((kept) => kept.code === code);
+  assert.deepEqual(
+    { rnd: game.rnd, rndcomponly: game.rndcomponly, comp: game.comp, level: game.level },
+    { rnd: 3, rndcomponly: true, comp: [false, true], level: [0, 3] },
+  );
+  await creator.close();
+  await joiner.close();
 });
 
 test('a server gone for good: the page tries to rejoin for a minute, says it could not, and plays on its own', async () => {
