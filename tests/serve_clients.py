@@ -94,6 +94,9 @@ with tempfile.TemporaryDirectory() as state:
 for name, err in (("creator", creator_err), ("joiner", joiner_err)):
     assert "Connection lost; trying to rejoin\u2026" in err and "Rejoined." in err, (name, err)
 assert "Bob joined" in creator_err, creator_err
+# Whichever bot leaves first after the match, the other hears who left and how to come back.
+waits = f"left; the game waits for them to join again with the code {code}"
+assert f"Bob {waits}" in creator_err or f"Ann {waits}" in joiner_err, (creator_err, joiner_err)
 assert record(joiner_out) == record(creator_out), (creator_out, joiner_out)
 assert re.search(rf"^created {code.replace('-', '')}", first_events, re.M), first_events
 assert "ended" in events, events
