@@ -81,7 +81,7 @@ with tempfile.TemporaryDirectory() as state:
     first_events, _ = server.communicate(timeout=10)
     assert server.returncode == 0, server.returncode
     # The game was created with the creator's random factor and its switch.
-    with open(os.path.join(state, "games")) as f:
+    with open(os.path.join(state, code.replace("-", "") + ".game")) as f:
         kept = f.read()
     assert '"rnd":2' in kept and '"rndcomponly":true' in kept, kept
     server = serve(port, state)

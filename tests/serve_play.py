@@ -269,8 +269,8 @@ before = server.kill()
 kept = sorted(name for name in os.listdir(state) if name.endswith(".game"))
 # The bots' three games and the one whose seat was kept, each as its last change left it.
 assert len(kept) == 4 and all(f"{code}.game" in kept for code in codes), kept
+saved = [open(os.path.join(state, name)).read().strip() for name in kept]
 server = Server(port, state)
-assert not os.path.exists(os.path.join(state, "games")), "the state file read back is still there"
 out, err = bots.communicate(timeout=170)
 after = server.stop()
 assert bots.returncode == 0, (out, err)
@@ -294,6 +294,8 @@ with open(os.path.join(state, "games"), "w") as f:
     f.write(f"45000 {json.dumps(kept)}\n61000 {json.dumps(stale)}\n")
 server = Server(port, state, "--idle-minutes", "1", per_address=1)
 time.sleep(0.5)  # the server's next tick removes what is idle
+# The one file of every game, as servers before kept them, is read once and kept aside.
+assert not os.path.exists(os.path.join(state, "games")) and os.path.exists(os.path.join(state, "games.read"))
 c = Client(port, "127.0.0.8")
 c.send(join(kept["code"]))
 expect_closed(c, "that side is taken")

@@ -321,15 +321,10 @@ test('what keeps a page out of a game is said in its texts, and it goes on playi
   await page.close();
 });
 
-// The games as the server keeps them, read from its state folder while it stands stopped.
-async function keptGames() {
-  await stopRoom();
-  const text = readFileSync(join(room.stateDir, 'games'), 'utf8');
-  await startRoom();
-  return text
-    .split('\n')
-    .filter(Boolean)
-    .map((line) => JSON.parse(line.slice(line.indexOf(' ') + 1)));
+// The game of `code` as the server keeps it in its state folder: its idle time, a blank, the game.
+function keptGame(code) {
+  const line = readFileSync(join(room.stateDir, `${code}.game`), 'utf8');
+  return JSON.parse(line.slice(line.indexOf(' ') + 1));
 }
 
 test("a game the page creates has the panel's random factor and switch, and a page that joins brings its computer", async () => {
@@ -346,7 +341,7 @@ test("a game the page creates has the panel's random factor and switch, and a pa
   const joiner = await freshPage();
   await joinThroughDialog(joiner, { code, comp: true, level: 3 });
   await waitFor(() => new RegExp(`^joined ${code}: `, 'm').test(room.events), room.events);
-  const game = (await keptGames()).find((kept) => kept.code === code);
+  const game = keptGame(code);
   assert.deepEqual(
     { rnd: game.rnd, rndcomponly: game.rndcomponly, comp: game.comp, level: game.level },
     { rnd: 3, rndcomponly: true, comp: [false, true], level: [0, 3] },
