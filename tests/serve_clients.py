@@ -94,10 +94,37 @@ with tempfile.TemporaryDirectory() as state:
 for name, err in (("creator", creator_err), ("joiner", joiner_err)):
     assert "Connection lost; trying to rejoin\u2026" in err and "Rejoined." in err, (name, err)
 assert "Bob joined" in creator_err, creator_err
-# Whichever bot leaves first after the match, the other hears who left and how to come back.
-waits = f"left; the game waits for them to join again with the code {code}"
-assert f"Bob {waits}" in creator_err or f"Ann {waits}" in joiner_err, (creator_err, joiner_err)
 assert record(joiner_out) == record(creator_out), (creator_out, joiner_out)
 assert re.search(rf"^created {code.replace('-', '')}", first_events, re.M), first_events
 assert "ended" in events, events
 print("a created game, the server restarted mid-match: both bots rejoined, the same record and hash on both")
+
+
+def said_in_time(process, text, seconds=20):
+    """Reads `process`'s standard error until a line holds `text`; the lines read."""
+    lines, give_up = [], time.monotonic() + seconds
+    while time.monotonic() < give_up:
+        line = process.stderr.readline()
+        assert line, ("the tool ended", lines)
+        lines.append(line.rstrip("\n"))
+        if text in line:
+            return lines
+    raise AssertionError((f"not said: {text}", lines))
+
+
+# A served player that drops out is named to the other, with the code to come back by.
+with tempfile.TemporaryDirectory() as state:
+    port = free_port()
+    url = f"ws://127.0.0.1:{port}"
+    server = serve(port, state)
+    creator = bot(url, "--new", "--level", "0", "--seed", "3", "--name", "Ann")
+    code = creator.stdout.readline().strip()
+    joiner = bot(url, "--code", code, "--level", "0", "--seed", "5", "--name", "Bob")
+    said_in_time(creator, "Bob joined")
+    joiner.kill()
+    said_in_time(creator, f"Bob left; the game waits for them to join again with the code {code}")
+    creator.kill()
+    server.kill()
+    for process in (joiner, creator, server):
+        process.wait()
+print("a served player that drops out is named to the other")

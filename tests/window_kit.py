@@ -1,8 +1,8 @@
 """The kit of the tests that drive the real game window in a virtual X display.
 
 A test script hands its body to `run_test`, which runs the script again under
-xvfb-run and gives the body a fresh folder. `Game` writes the settings file
-there, starts the game in that folder, waits for its window and finds each
+a virtual X server of its own and gives the body a fresh folder. `Game` writes
+the settings file there, starts the game in that folder, waits for its window and finds each
 widget by its object name: the game keeps the screen rectangles of its named
 widgets in the file that DISKBATTLE_WIDGET_MAP names. `Game.exit` leaves through
 the menu, Game > Exit. `Screenshot` reads the screen's pixels.
@@ -280,8 +280,26 @@ def run_in_virtual_display(screen=SCREEN):
     reaches a real desktop, and exits with its status; returns inside the display."""
     if os.environ.get(INSIDE_DISPLAY):
         return
-    command = ["xvfb-run", "-a", "-s", f"-screen 0 {screen[0]}x{screen[1]}x24", sys.executable, *sys.argv]
-    sys.exit(subprocess.run(command, env=dict(os.environ, **{INSIDE_DISPLAY: "1"})).returncode)
+    # The server picks a free display number itself and writes it to the pipe: two
+    # tests started at once never race for one number, as xvfb-run -a does.
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
+                               "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    try:
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                sys.exit(f"Xvfb did not start: status {server.wait()}")
+            number += chunk
+        os.close(read)
+        display = dict(os.environ, DISPLAY=":" + number.decode().strip(), **{INSIDE_DISPLAY: "1"})
+        status = subprocess.run([sys.executable, *sys.argv], env=display).returncode
+    finally:
+        server.terminate()
+        server.wait()
+    sys.exit(status)
 
 
 def run_test(body, screen=SCREEN):
