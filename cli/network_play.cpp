@@ -22,6 +22,7 @@
 
 #include "cli/arena.h"
 #include "match/texts.h"
+#include "net/links.h"
 #include "net/net.h"
 #include "positions/position_json.h"
 
@@ -339,6 +340,10 @@ class End final : private net::HostEvents, private net::GuestEvents {
   void left(const std::string& reason) override { progress_ << reason << "\n"; }
   void refused(const std::string& reason) override { ended("the host refused the join: " + reason); }
   void created(const std::string& code) override {
+    if (guest_->servesPage()) {
+      out_ << net::joinLink(page_, code) << "\n";
+      out_ << net::watchLink(page_, guest_->watchCode()) << "\n";
+    }
     out_ << net::shownJoinCode(code) << "\n";
     out_.flush();
   }
@@ -347,6 +352,11 @@ class End final : private net::HostEvents, private net::GuestEvents {
     if (rejoining()) {
       progress_ << texts::kRejoined << "\n";
       rejoinSince_ = 0;
+    } else if (guest_->watching()) {
+      // Each join and leave welcomes a watcher again, with the names as they now stand.
+      const std::string names = guest_->name(0) + " and " + (guest_->name(1).empty() ? "nobody yet" : guest_->name(1));
+      if (names != watchedNames_) progress_ << "watching the game of " << names << "\n";
+      watchedNames_ = names;
     } else if (guest_->alone()) {
       // Alone with nobody named: a created game waiting for its second player.
       whoLeft_ = otherName;
@@ -444,7 +454,20 @@ class End final : private net::HostEvents, private net::GuestEvents {
   // ---- the guest's connection ----
   void startGuest() {
     net::GuestOptions options{"", play_.name, true, play_.level};
-    if (play_.create) {
+    const std::string flag = play_.watch ? "--watch " : "--join ";
+    const std::optional<net::GameAddress> address = net::readGameAddress(play_.url);
+    if (!address) {
+      throw InputError(flag + play_.url +
+                       ": not an address to join (ws://HOST:PORT, the page's http://HOST:PORT/ "
+                       "or a game's link)");
+    }
+    page_ = address->page.empty() ? net::pageOfServer(address->server) : address->page;
+    if (play_.watch) {
+      if (address->watch.empty()) throw InputError("--watch " + play_.url + ": not a watch link (...#watch=CODE)");
+      options.code = address->watch;
+      options.watch = true;
+      options.comp = false;
+    } else if (play_.create) {
       // A game of its own on a server: the computer on side 0, with the host's options.
       MatchOptions match;
       match.comp[0] = true;
@@ -452,27 +475,32 @@ class End final : private net::HostEvents, private net::GuestEvents {
       match.rndfactor = play_.rndfactor;
       match.rndcomponly = play_.rndcomponly;
       options.create = match;
-    } else {
+    } else if (!play_.code.empty()) {
       const std::optional<std::string> code = net::normalJoinCode(play_.code);
       if (!code) throw InputError("--code " + play_.code + ": not a join code (ten letters)");
       options.code = *code;
+    } else if (!address->join.empty()) {
+      options.code = address->join;
+    } else {
+      throw InputError("--join " + play_.url + " names no game: give --code, a link with #join=CODE, or --new");
     }
     guest_ = std::make_unique<net::GuestSession>(match_, options, static_cast<net::GuestEvents&>(*this));
-    // ws://HOST:PORT with an optional path.
+    // ws://HOST[:PORT][/PATH]; this end speaks no TLS.
     const std::string prefix = "ws://";
-    if (play_.url.compare(0, prefix.size(), prefix) != 0)
-      throw InputError("--join " + play_.url + ": not ws://HOST:PORT");
-    const std::string rest = play_.url.substr(prefix.size());
+    if (address->server.compare(0, prefix.size(), prefix) != 0) {
+      throw InputError(flag + play_.url + ": this tool connects to ws:// (or http://) servers only, not wss://");
+    }
+    const std::string rest = address->server.substr(prefix.size());
     const std::size_t slash = rest.find('/');
     hostPort_ = rest.substr(0, slash);
     path_ = slash == std::string::npos ? "/" : rest.substr(slash);
     const std::size_t colon = hostPort_.rfind(':');
-    if (colon == std::string::npos || colon == 0) throw InputError("--join " + play_.url + ": not ws://HOST:PORT");
-    std::string host = hostPort_.substr(0, colon);
+    const bool port = colon != std::string::npos && hostPort_.find(']', colon) == std::string::npos;
+    std::string host = port ? hostPort_.substr(0, colon) : hostPort_;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     beast::error_code ec;
     tcp::resolver resolver(io_);
-    endpoints_ = resolver.resolve(host, hostPort_.substr(colon + 1), ec);
+    endpoints_ = resolver.resolve(host, port ? hostPort_.substr(colon + 1) : "80", ec);
     if (ec) throw InputError("cannot connect to " + play_.url + ": " + ec.message());
     connect();
   }
@@ -570,6 +598,8 @@ class End final : private net::HostEvents, private net::GuestEvents {
   std::unique_ptr<net::GuestSession> guest_;
   tcp::resolver::results_type endpoints_;
   std::string hostPort_, path_;
+  std::string page_;            // the page of the server, for a created game's links
+  std::string watchedNames_;    // a watcher's players, as last printed
   std::shared_ptr<Peer> peer_;  // the connection open or being made, if any
   bool everWelcomed_ = false;
   std::string whoLeft_;           // the player whose seat of a served game emptied after it was taken

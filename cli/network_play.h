@@ -20,13 +20,15 @@ struct NetworkPlay {
   int rndfactor = 0;
   bool rndcomponly = false;
   // The guest's end.
-  std::string url;      // ws://HOST:PORT
-  std::string code;     // of the game to join
+  std::string url;      // ws://HOST:PORT, the page's http(s)://HOST:PORT/, or a game's link
+  std::string code;     // of the game to join, unless the link names it
   bool create = false;  // a new game on the server at `url` instead, on side 0 with the host's options above
+  bool watch = false;   // follows the game of the watch link `url`, seated nowhere
 };
 
 // Each prints, at every match end, the record's two lines and "state hash H";
-// the host and a guest that creates a game first print the join code alone on a line. Throws InputError when
+// the host and a guest that creates a game first print the join code alone on a line (a guest, when
+// the server serves the page, after the game's join link and watch link, a line each). Throws InputError when
 // the game cannot be played (no connection, refused, dropped).
 void hostNetworkGame(const NetworkPlay& play, std::ostream& out, std::ostream& progress);
 void joinNetworkGame(const NetworkPlay& play, std::ostream& out, std::ostream& progress);

@@ -71,6 +71,7 @@ class Server final : public net::RoomEvents {
         signals_(io_, SIGINT, SIGTERM) {
     rooms_.timePassed(nowMs());
     if (!options.site.empty()) openSite();
+    rooms_.servesPage = site_.has_value();
     if (!options.tlsCert.empty() || !options.tlsKey.empty()) openTls();
     if (!options.stateDir.empty()) restore();
     // A write beyond the file size limit fails with an error the store reports, rather than killing the server.
@@ -127,8 +128,11 @@ class Server final : public net::RoomEvents {
   }
 
  private:
-  // Connections at most: two a game, and room for those still in the lobby.
-  std::size_t mostConnections() const { return 2 * options_.mostGames + 256; }
+  // Connections at most: two a game, its watchers, and room for those still in the lobby.
+  std::size_t mostConnections() const { return 2 * options_.mostGames + net::RoomLimits{}.mostWatchers + 256; }
+  // A browser loads the page over up to six connections of its own.
+  static constexpr int kPagesPerGameConnection = 4;
+  std::size_t mostPageConnections() const { return 4096; }
 
   void accept() {
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
@@ -138,8 +142,9 @@ class Server final : public net::RoomEvents {
     });
   }
 
-  // Every connection is counted against its address from its first byte, a
-  // page's as a game's; one over a limit is told why and closed, never counted.
+  // A connection is a page's until it asks for the game's WebSocket: a browser
+  // holds several for the page's files, so an address may hold more of them
+  // than of games. One over a limit is told why and closed, never counted.
   void admit(tcp::socket socket) {
     beast::error_code ec;
     const tcp::endpoint remote = socket.remote_endpoint(ec);
@@ -147,23 +152,27 @@ class Server final : public net::RoomEvents {
     const std::string address = remote.address().to_string();
     PageHandlers handlers;
     handlers.site = site_ ? &*site_ : nullptr;
-    if (perAddress_[address] >= options_.mostPerAddress) {
+    if (pagesPerAddress_[address] >= kPagesPerGameConnection * options_.mostPerAddress) {
       handlers.over = "too many connections from your address";
-    } else if (connections_ >= mostConnections()) {
+    } else if (pageConnections_ >= mostPageConnections()) {
       handlers.over = "the server holds too many connections";
     }
-    if (perAddress_[address] == 0) perAddress_.erase(address);
+    if (pagesPerAddress_[address] == 0) pagesPerAddress_.erase(address);
     const bool counted = handlers.over.empty();
     if (counted) {
-      ++perAddress_[address];
-      ++connections_;
+      ++pagesPerAddress_[address];
+      ++pageConnections_;
     }
-    handlers.upgraded = [this, over = handlers.over](std::shared_ptr<GameLink> link, const Request& upgrade) {
+    const auto release = [this, address, counted] {
+      if (!counted) return;
+      --pageConnections_;
+      if (--pagesPerAddress_[address] <= 0) pagesPerAddress_.erase(address);
+    };
+    handlers.upgraded = [this, over = handlers.over, release](std::shared_ptr<GameLink> link, const Request& upgrade) {
+      release();
       play(std::move(link), upgrade, over);
     };
-    handlers.ended = [this, address, counted] {
-      if (counted) release(address);
-    };
+    handlers.ended = release;
     PlainStream plain(std::move(socket));
     if (tls_) {
       std::make_shared<PageConnection<TlsStream>>(TlsStream(std::move(plain), *tls_), address, std::move(handlers))
@@ -174,8 +183,15 @@ class Server final : public net::RoomEvents {
   }
 
   // A connection that asked for the game's WebSocket: a player of the rooms from now on.
-  void play(std::shared_ptr<GameLink> link, const Request& upgrade, const std::string& over) {
+  void play(std::shared_ptr<GameLink> link, const Request& upgrade, std::string over) {
     if (stopping_) return;
+    const std::string address = link->address();
+    if (over.empty() && perAddress_[address] >= options_.mostPerAddress) {
+      over = "too many connections from your address";
+    } else if (over.empty() && links_.size() >= mostConnections()) {
+      over = "the server holds too many connections";
+    }
+    if (perAddress_[address] == 0) perAddress_.erase(address);
     if (!over.empty()) {
       // Told why once the handshake is done, then closed.
       std::weak_ptr<GameLink> weak = link;
@@ -191,16 +207,11 @@ class Server final : public net::RoomEvents {
       return;
     }
     const net::ConnectionId id = nextId_++;
-    const std::string address = link->address();
+    ++perAddress_[address];
     links_[id] = link;
     link->accept(
         upgrade, [this, id, address] { rooms_.connected(id, address); },
         [this, id](const std::string& frame) { rooms_.received(id, frame); }, [this, id] { lost(id); });
-  }
-
-  void release(const std::string& address) {
-    --connections_;
-    if (--perAddress_[address] <= 0) perAddress_.erase(address);
   }
 
   void lost(net::ConnectionId id) {
@@ -208,7 +219,7 @@ class Server final : public net::RoomEvents {
     if (it == links_.end()) return;
     const std::string address = it->second->address();
     links_.erase(it);
-    release(address);
+    if (--perAddress_[address] <= 0) perAddress_.erase(address);
     if (!stopping_) rooms_.disconnected(id);
   }
 
@@ -277,8 +288,9 @@ class Server final : public net::RoomEvents {
   std::optional<SiteFiles> site_;
   std::optional<asio::ssl::context> tls_;
   std::map<net::ConnectionId, std::shared_ptr<GameLink>> links_;
-  std::map<std::string, int> perAddress_;  // connections open, pages' and games' alike
-  std::size_t connections_ = 0;
+  std::map<std::string, int> perAddress_;       // games' connections open
+  std::map<std::string, int> pagesPerAddress_;  // and those not (yet) a game's
+  std::size_t pageConnections_ = 0;
   net::ConnectionId nextId_ = 1;
   bool stopping_ = false;
 };

@@ -238,6 +238,8 @@ class PageConnection final : public std::enable_shared_from_this<PageConnection<
       answer = handlers_.site->answer({view(request.method_string()), view(request.target()),
                                        view(request[http::field::accept_encoding]),
                                        view(request[http::field::if_none_match])});
+      // The page learns from this that its server holds games, at its socket beside it.
+      answer.headers.emplace_back("Game-Socket", "ws");
     }
     write(std::move(answer), request.version(),
           request.keep_alive() && handlers_.over.empty() && requests_ < kMostRequestsPerConnection);

@@ -27,8 +27,10 @@ void GuestSession::connected() {
   welcomed_ = false;
   lastHeard_ = now_;
   lastBeat_ = now_;
-  // A seat held before is taken back with its secret (a host of before seats had none: the side alone).
-  if (everWelcomed_ || !options_.secret.empty()) {
+  if (options_.watch) {
+    events_.send(watchFrame(options_.code));
+  } else if (everWelcomed_ || !options_.secret.empty()) {
+    // A seat held before is taken back with its secret (a host of before seats had none: the side alone).
     events_.send(joinFrame(options_.code, options_.name, options_.comp, options_.level, side_, options_.secret));
   } else if (options_.create) {
     events_.send(createFrame(options_.name, *options_.create));
@@ -72,6 +74,7 @@ void GuestSession::received(std::string_view frame) {
   }
   switch (m->type) {
     case Message::kBeat:
+      if (m->watchers >= 0) watchers_ = m->watchers;
       return;
     case Message::kBye:
     case Message::kError:
@@ -91,11 +94,17 @@ void GuestSession::received(std::string_view frame) {
         return;
       }
       options_.code = *normalJoinCode(m->code);
+      watchCode_ = normalJoinCode(m->watchCode).value_or("");
+      servesPage_ = m->site;
       events_.created(options_.code);
       return;
     case Message::kWelcome:
       if (m->version != kProtocolVersion) {
         end("the host speaks protocol version " + std::to_string(m->version), true);
+        return;
+      }
+      if (m->watch != options_.watch) {
+        end(m->watch ? "the host offered no seat" : "the host offered a seat to a watcher", true);
         return;
       }
       welcome(*m);
@@ -126,7 +135,10 @@ void GuestSession::welcome(const Message& m) {
   side_ = m.side;
   if (!m.secret.empty()) options_.secret = m.secret;
   alone_ = m.alone;
-  hostName_ = m.names[1 - side_];
+  names_[0] = m.names[0];
+  names_[1] = m.names[1];
+  // A watcher has no other side: its welcome names both players.
+  hostName_ = side_ >= 0 ? m.names[1 - side_] : "";
   events_.welcomed(hostName_);
   if (m.record) takeRecord(*m.record);
 }
@@ -137,7 +149,8 @@ void GuestSession::takeRecord(const Record& record) {
     lastRecord_ = record.match;
     events_.matchEnded(record.match, record.lines, record.hash);
   }
-  events_.send(gotFrame(record.match));
+  // A watcher keeps no record for the server.
+  if (!options_.watch) events_.send(gotFrame(record.match));
 }
 
 void GuestSession::drain() {
@@ -197,8 +210,8 @@ bool GuestSession::tick() {
 
 bool GuestSession::canShoot() const {
   const MatchState& s = mirror_.state();
-  return welcomed_ && !alone_ && waiting_.empty() && !ownRest_ && !shotSent_ && !s.moving && s.turn == side_ &&
-         s.outcome.kind != MatchOutcome::kMatchWon;
+  return welcomed_ && side_ >= 0 && !alone_ && waiting_.empty() && !ownRest_ && !shotSent_ && !s.moving &&
+         s.turn == side_ && s.outcome.kind != MatchOutcome::kMatchWon;
 }
 
 bool GuestSession::shoot(int disk, int X, int Y) {

@@ -204,7 +204,7 @@ void HostSession::takeCreator(ConnectionId id) {
   const std::string secret = newSeatSecret();
   owners_[0] = secretDigest(secret);
   events_.changed();
-  events_.send(id, createdFrame(options_.code));
+  events_.send(id, createdFrame(options_.code, options_.watchCode, options_.site));
   welcome(0, secret);
 }
 
@@ -300,6 +300,7 @@ void HostSession::sendToPlayers(const std::string& frame) {
   for (const ConnectionId id : seats_) {
     if (id != 0) events_.send(id, frame);
   }
+  events_.toPlayers(frame);
 }
 
 void HostSession::timePassed(std::int64_t nowMs) {

@@ -79,7 +79,7 @@ std::optional<GameAddress> readGameAddress(std::string_view typed) {
     address.page = scheme + "://" + origin + folder;
     address.server = std::string(secure ? "wss" : "ws") + "://" + origin + folder + "ws";
   } else {
-    address.server = scheme + "://" + origin + (path == "/" ? "" : path);
+    address.server = scheme + "://" + origin + path;
   }
 
   if (!fragment.empty()) {

@@ -241,7 +241,7 @@ constexpr TypeName kTypes[] = {
     {"bye", Message::kBye, true, true},          {"error", Message::kError, true, true},
     {"welcome", Message::kWelcome, false, true}, {"refused", Message::kRefused, false, true},
     {"fired", Message::kFired, false, true},     {"rest", Message::kRest, false, true},
-    {"record", Message::kRecord, false, true},
+    {"record", Message::kRecord, false, true},   {"watch", Message::kWatch, true, false},
 };
 
 constexpr std::int64_t kMostMoves = std::int64_t{1} << 50;
@@ -279,6 +279,12 @@ Message read(const json& o, Sender sender) {
       break;
     case Message::kCreated:
       m.code = stringField(o, "code", 64);
+      if (o.contains("watch")) m.watchCode = stringField(o, "watch", 64);
+      if (o.contains("site")) m.site = boolField(o, "site");
+      break;
+    case Message::kWatch:
+      m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
+      m.code = stringField(o, "code", 64);
       break;
     case Message::kShot:
       m.move = integerField(o, "move", 0, kMostMoves);
@@ -290,6 +296,7 @@ Message read(const json& o, Sender sender) {
       m.match = static_cast<int>(integerField(o, "match", 1, 1 << 30));
       break;
     case Message::kBeat:
+      if (o.contains("watchers")) m.watchers = static_cast<int>(integerField(o, "watchers", 0, 1 << 30));
       break;
     case Message::kBye:
     case Message::kError:
@@ -298,7 +305,8 @@ Message read(const json& o, Sender sender) {
       break;
     case Message::kWelcome: {
       m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
-      m.side = static_cast<int>(integerField(o, "side", 0, 1));
+      if (o.contains("watch")) m.watch = boolField(o, "watch");
+      m.side = m.watch ? -1 : static_cast<int>(integerField(o, "side", 0, 1));
       if (o.contains("alone")) m.alone = boolField(o, "alone");
       if (o.contains("secret")) m.secret = secretIn(field(o, "secret"), "secret");
       const json& names = arrayField(o, "names", 2);
@@ -373,14 +381,27 @@ std::string createFrame(const std::string& name, const MatchOptions& options) {
                 {"randomfirst", options.randomFirstTurn}});
 }
 
-std::string createdFrame(const std::string& code) { return frame({{"t", "created"}, {"code", code}}); }
+std::string createdFrame(const std::string& code, const std::string& watchCode, bool site) {
+  json o{{"t", "created"}, {"code", code}};
+  if (!watchCode.empty()) o["watch"] = watchCode;
+  if (site) o["site"] = true;
+  return frame(o);
+}
+
+std::string watchFrame(const std::string& watchCode) {
+  return frame({{"t", "watch"}, {"v", kProtocolVersion}, {"code", watchCode}});
+}
 
 std::string shotFrame(std::int64_t move, int disk, int x, int y) {
   return frame({{"t", "shot"}, {"move", move}, {"disk", disk}, {"x", x}, {"y", y}});
 }
 
 std::string gotFrame(int match) { return frame({{"t", "got"}, {"match", match}}); }
-std::string beatFrame() { return frame({{"t", "beat"}}); }
+std::string beatFrame(int watchers) {
+  json o{{"t", "beat"}};
+  if (watchers >= 0) o["watchers"] = watchers;
+  return frame(o);
+}
 std::string byeFrame(const std::string& reason) { return frame({{"t", "bye"}, {"reason", reason}}); }
 std::string errorFrame(const std::string& reason) { return frame({{"t", "error"}, {"reason", reason}}); }
 std::string refusedFrame(const std::string& reason) { return frame({{"t", "refused"}, {"reason", reason}}); }
@@ -397,6 +418,16 @@ std::string welcomeFrame(int side, const std::string names[2], std::int64_t move
   if (alone) o["alone"] = true;
   if (!secret.empty()) o["secret"] = secret;
   return frame(o);
+}
+
+std::string watchWelcomeFrame(const std::string names[2], std::int64_t move, const MatchState& state) {
+  return frame({{"t", "welcome"},
+                {"v", kProtocolVersion},
+                {"watch", true},
+                {"names", {names[0], names[1]}},
+                {"move", move},
+                {"state", stateJson(state)},
+                {"record", nullptr}});
 }
 
 std::string firedFrame(std::int64_t move, int disk, Real speed, Real angle, const Generator::State& generator) {
@@ -416,6 +447,19 @@ std::string recordFrame(const Record& record) {
   json o = recordJson(record);
   o["t"] = "record";
   return frame(o);
+}
+
+std::string withWatchCode(const std::string& savedGame, const std::string& watchCode) {
+  json o = json::parse(savedGame, nullptr, false);
+  if (!o.is_object()) return savedGame;
+  o["watch"] = watchCode;
+  return o.dump();
+}
+
+std::optional<std::string> watchCodeIn(std::string_view savedGame) {
+  const json o = json::parse(savedGame, nullptr, false);
+  if (!o.is_object() || !o.contains("watch") || !o["watch"].is_string()) return std::nullopt;
+  return normalJoinCode(o["watch"].get<std::string>());
 }
 
 std::optional<std::string> playerName(std::string_view text) {

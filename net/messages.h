@@ -28,7 +28,8 @@ struct Message {
     kCreated,
     kFired,
     kRest,
-    kRecord
+    kRecord,
+    kWatch
   } type = kBeat;
   int version = 0;               // join, create, welcome
   std::string code, name;        // join, create; code: created
@@ -49,6 +50,10 @@ struct Message {
   Generator::State generator;    // fired
   std::uint64_t hash = 0;        // rest
   int match = 0;                 // got
+  bool watch = false;            // welcome: to a watcher, who holds no seat (side -1)
+  std::string watchCode;         // created: the game's watch code, if the server gave one
+  bool site = false;             // created: the server serves the page, so the game has links
+  int watchers = -1;             // beat: how many watch the game (-1: not said)
 };
 
 // The message in `frame` as `sender` may send it, or nothing with `fault` saying why not.
@@ -59,18 +64,26 @@ std::optional<Message> parseMessage(std::string_view frame, Sender sender, std::
 std::string joinFrame(const std::string& code, const std::string& name, bool comp, int level, int side = -1,
                       const std::string& secret = "");
 std::string createFrame(const std::string& name, const MatchOptions& options);
-std::string createdFrame(const std::string& code);
+std::string createdFrame(const std::string& code, const std::string& watchCode = "", bool site = false);
+std::string watchFrame(const std::string& watchCode);
 std::string shotFrame(std::int64_t move, int disk, int x, int y);
 std::string gotFrame(int match);
-std::string beatFrame();
+// `watchers` -1 leaves the count out.
+std::string beatFrame(int watchers = -1);
 std::string byeFrame(const std::string& reason);
 std::string errorFrame(const std::string& reason);
 std::string refusedFrame(const std::string& reason);
 std::string welcomeFrame(int side, const std::string names[2], std::int64_t move, const MatchState& state,
                          const std::optional<Record>& record, bool alone = false, const std::string& secret = "");
+// The game as a watcher sees it: both names, the rests so far and the match, no seat.
+std::string watchWelcomeFrame(const std::string names[2], std::int64_t move, const MatchState& state);
 std::string firedFrame(std::int64_t move, int disk, Real speed, Real angle, const Generator::State& generator);
 std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash);
 std::string recordFrame(const Record& record);
+
+// A saved game's JSON object with its watch code added, and the watch code read back from one.
+std::string withWatchCode(const std::string& savedGame, const std::string& watchCode);
+std::optional<std::string> watchCodeIn(std::string_view savedGame);
 
 // A name as the history lines can hold it: printable, without outer blanks, "/", ":" or "|".
 std::optional<std::string> playerName(std::string_view text);

@@ -16,19 +16,24 @@
 //          to a server: a new game with these options, the creator on side 0
 //   shot   {"t":"shot","move":M,"disk":D,"x":X,"y":Y}  the guest's choice for the rest M it holds
 //   got    {"t":"got","match":K}                 match K's record is written
+//   watch  {"t":"watch","v":1,"code":W}          to a server: follow the game of watch code W, seated nowhere
 //   either way
-//   beat   {"t":"beat"}                          the heartbeat, every kBeatMs
+//   beat   {"t":"beat"}                          the heartbeat, every kBeatMs; a server's to the
+//          players of a game says "watchers":N, how many watch it, when that changes
 //   bye    {"t":"bye","reason":R}                leaving; the connection closes after it
 //   error  {"t":"error","reason":R}              why the sender closes the connection now
 //   host -> guest
 //   refused {"t":"refused","reason":R}          a join refused (a wrong code); the connection stays
-//   created {"t":"created","code":C}            the new game's code, before its welcome
+//   created {"t":"created","code":C,"watch":W,"site":B}  the new game's code, before its welcome;
+//           its watch code, and whether the server serves the page (so the game has links)
 //   welcome {"t":"welcome","v":1,"side":S,"names":[N0,N1],"move":M,"state":S,"record":Rec|null}
 //           the whole match after a join or rejoin, the side the player holds, and the
 //           last record it has not acknowledged; in a served game "alone":true while the
 //           other seat is empty, and again without it when the other player (re)joins;
 //           "secret":K in the welcome that gives a player a seat it did not own before, to that
 //           player alone: the seat's secret, 32 hex digits, which it takes the seat back with
+//           to a watcher {"t":"welcome","v":1,"watch":true,...} without "side", again at each
+//           join and leave, followed by every fired, rest and record the players get
 //   fired  {"t":"fired","move":M,"disk":D,"speed":R,"angle":R,"draws":G}
 //           a shot as fired at rest M (deviation included), the numbers the host has drawn after it
 //   rest   {"t":"rest","move":M,"state":S,"hash":H}  the whole match where the disks came to rest
@@ -170,6 +175,9 @@ struct HostOptions {
   // A served game: side 0 is a connection too, the creator's (takeCreator), and
   // the match holds while either seat is empty.
   bool served = false;
+  // A served game's watch code and whether its server serves the page, for "created".
+  std::string watchCode;
+  bool site = false;
   // Called for the record's date and time when a match ends.
   std::function<std::array<std::string, 2>()> dateAndTime = dateAndTimeNow;
 };
@@ -192,6 +200,8 @@ class HostEvents {
   virtual void matchEnded(int /*number*/, const std::string& /*record*/, std::uint64_t /*hash*/) {}
   // What a restart must keep changed: a seat taken or given up, a rest, a record kept or acknowledged.
   virtual void changed() {}
+  // A frame that went to every seated player: a shot fired, a rest, a record.
+  virtual void toPlayers(const std::string& /*frame*/) {}
 
  protected:
   ~HostEvents() = default;
@@ -295,6 +305,9 @@ struct GuestOptions {
   // side `side` of game `code` with its secret.
   int side = -1;
   std::string secret = "";
+  // When set, connected() follows the game whose watch code is `code`, seated
+  // nowhere: it mirrors every shot and rest and never shoots.
+  bool watch = false;
 };
 
 class GuestEvents {
@@ -341,10 +354,19 @@ class GuestSession {
   // Whether the last welcome said the other seat was empty: a served game
   // waiting for its second player, or for one who dropped to come back.
   bool alone() const { return alone_; }
-  // The game's code in normal form (a created game's, once the server told it).
+  // The game's code in normal form (a created game's, once the server told it;
+  // a watcher's, the watch code).
   const std::string& code() const { return options_.code; }
   // The secret of the seat this session holds, once a welcome gave it; never to be shown or logged.
   const std::string& secret() const { return options_.secret; }
+  // A created game's watch code, once the server told it, and whether that server serves the page.
+  const std::string& watchCode() const { return watchCode_; }
+  bool servesPage() const { return servesPage_; }
+  bool watching() const { return options_.watch; }
+  // The players' names, as the last welcome gave them.
+  const std::string& name(int side) const { return names_[side]; }
+  // How many watch the game, as the server last said (0 until it says).
+  int watchers() const { return watchers_; }
   // Whether its side may shoot now: not alone, the mirror at rest where the host rests, its side to move, no shot sent.
   bool canShoot() const;
   // Sends its side's choice; the shot moves when the host fires it. False when it may not.
@@ -383,6 +405,10 @@ class GuestSession {
   bool alone_ = false;
   bool shotSent_ = false;
   std::string hostName_;
+  std::string names_[2];
+  std::string watchCode_;
+  bool servesPage_ = false;
+  int watchers_ = 0;
   std::int64_t move_ = -1;        // the host's rest the mirror stands on
   bool ownRest_ = false;          // the mirror came to rest by itself and waits for the host's
   std::vector<Message> waiting_;  // shots, rests and records that came while the mirror moved, oldest first
@@ -399,6 +425,8 @@ struct RoomLimits {
   std::size_t mostGames = 5000;
   int mostGamesPerAddress = 64;          // games held that connections from one address created
   std::int64_t idleMs = 60 * 60 * 1000;  // a game untouched so long is removed
+  int mostWatchersPerGame = 100;         // watchers of one game at once
+  std::size_t mostWatchers = 5000;       // watchers of all games at once
 };
 
 // Where a server keeps its games, so that a process killed at any moment
@@ -474,14 +502,23 @@ class Rooms {
   void keepIn(GameStore& store, std::vector<std::string>& faults);
   // For tests and the date of the records: when set, the clock text of each record.
   std::function<std::array<std::string, 2>()> dateAndTime = dateAndTimeNow;
+  // Whether the server serves the page, which a created game's creator is told (its links).
+  bool servesPage = false;
+  std::size_t watchers() const { return watching_; }
 
  private:
   struct Game;
   struct Peer {
-    Connection check;      // while in the lobby
-    Game* game = nullptr;  // the game it joined or created
+    Connection check;      // while in the lobby, and while it watches
+    Game* game = nullptr;  // the game it joined, created or watches
+    bool watching = false;
     std::string address;
   };
+  void watch(ConnectionId id, Peer& peer, const Message& m);
+  void fromWatcher(ConnectionId id, Peer& peer, std::string_view frame);
+  void dropWatcher(ConnectionId id, const std::string& reason);
+  void tellWatchers(Game& game);
+  std::string newWatchCode();
   void inLobby(ConnectionId id, Peer& peer, std::string_view frame);
   void create(ConnectionId id, Peer& peer, const Message& m);
   void closeLobby(ConnectionId id, const std::string& reason);
@@ -508,7 +545,9 @@ class Rooms {
   RoomEvents& events_;
   std::map<std::string, std::unique_ptr<Game>> games_;
   std::map<ConnectionId, Peer> peers_;
-  std::map<std::string, int> gamesByAddress_;  // games held, by their creator's address
+  std::map<std::string, int> gamesByAddress_;       // games held, by their creator's address
+  std::map<std::string, std::string> byWatchCode_;  // the join code of each game's watch code
+  std::size_t watching_ = 0;
   std::random_device random_;
   std::int64_t now_ = 0;
   std::int64_t lastBeat_ = 0;

@@ -1,6 +1,7 @@
 // The server's games: a lobby that creates games and hands joins to them, and
 // a HostSession for each game, which does every check of a match.
 #include <charconv>
+#include <set>
 #include <vector>
 
 #include "net/messages.h"
@@ -14,6 +15,8 @@ struct Rooms::Game final : HostEvents {
   HostSession session;
   std::int64_t touched = 0;
   std::string creatorAddress;  // none for a game read back from a saved state
+  std::string watchCode;       // the code of its watch link, which seats nobody
+  std::set<ConnectionId> watchers;
 
   Game(Rooms& r, HostOptions options) : rooms(r), session(match, std::move(options), *this) {}
 
@@ -28,8 +31,26 @@ struct Rooms::Game final : HostEvents {
   void joined(const std::string& name, bool again) override {
     touched = rooms.now_;
     rooms.eventLater("joined " + code() + (again ? " again: " : ": ") + name);
+    welcomeWatchers();
+    rooms.tellWatchers(*this);
   }
-  void left(const std::string& reason) override { rooms.eventLater("left " + code() + ": " + reason); }
+  void left(const std::string& reason) override {
+    rooms.eventLater("left " + code() + ": " + reason);
+    welcomeWatchers();
+  }
+  // Watchers get what the players get, and the names and the match again at each join and leave.
+  void toPlayers(const std::string& frame) override {
+    for (const ConnectionId id : watchers) rooms.sendLater(id, frame);
+  }
+  std::string watchWelcome() const {
+    const std::string names[2] = {session.name(0), session.name(1)};
+    return watchWelcomeFrame(names, session.move(), match.state());
+  }
+  void welcomeWatchers() {
+    if (watchers.empty()) return;
+    const std::string frame = watchWelcome();
+    for (const ConnectionId id : watchers) rooms.sendLater(id, frame);
+  }
   void fired(int /*disk*/) override { touched = rooms.now_; }
   void matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) override {
     const std::string winner = record.substr(record.find("\r\n") + 2);
@@ -114,6 +135,10 @@ void Rooms::disconnected(ConnectionId id) {
   const Call call(*this);
   const auto it = peers_.find(id);
   if (it == peers_.end()) return;
+  if (it->second.watching) {
+    dropWatcher(id, "");
+    return;
+  }
   Game* game = it->second.game;
   peers_.erase(it);
   if (game != nullptr) game->session.disconnected(id);
@@ -123,6 +148,10 @@ void Rooms::received(ConnectionId id, std::string_view frame) {
   const Call call(*this);
   if (peers_.find(id) == peers_.end()) connected(id);
   Peer& peer = peers_[id];
+  if (peer.watching) {
+    fromWatcher(id, peer, frame);
+    return;
+  }
   if (peer.game == nullptr) {
     inLobby(id, peer, frame);
     return;
@@ -154,7 +183,7 @@ void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
     closeLobby(id, "the player left: " + m->reason);
     return;
   }
-  if (m->type != Message::kJoin && m->type != Message::kCreate) {
+  if (m->type != Message::kJoin && m->type != Message::kCreate && m->type != Message::kWatch) {
     closeLobby(id, "a message before the join");
     return;
   }
@@ -168,6 +197,10 @@ void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
   }
   if (m->type == Message::kCreate) {
     create(id, peer, *m);
+    return;
+  }
+  if (m->type == Message::kWatch) {
+    watch(id, peer, *m);
     return;
   }
   const std::optional<std::string> code = normalJoinCode(m->code);
@@ -206,10 +239,15 @@ void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
   do {
     options.code = newJoinCode(random_);
   } while (games_.count(options.code) != 0);
+  const std::string watchCode = newWatchCode();
+  options.watchCode = watchCode;
+  options.site = servesPage;
   options.name = *name;
   options.match = m.options;
   Game& game = addGame(std::make_unique<Game>(*this, std::move(options)));
   game.creatorAddress = peer.address;
+  game.watchCode = watchCode;
+  byWatchCode_[game.watchCode] = game.code();
   if (!peer.address.empty()) ++gamesByAddress_[peer.address];
   game.match.generator().seed(std::uint64_t{random_()} << 32 | random_());
   eventLater("created " + game.code() + ": " + *name);
@@ -236,6 +274,12 @@ void Rooms::removeGame(const std::string& code, const std::string& why) {
   const auto it = games_.find(code);
   if (it == games_.end()) return;
   it->second->session.leave(why);
+  const std::set<ConnectionId> watchers = it->second->watchers;
+  for (const ConnectionId id : watchers) {
+    sendLater(id, byeFrame(why));
+    dropWatcher(id, why);
+  }
+  byWatchCode_.erase(it->second->watchCode);
   const std::string& address = it->second->creatorAddress;
   if (!address.empty() && --gamesByAddress_[address] <= 0) gamesByAddress_.erase(address);
   eventLater("ended " + code + ": " + why);
@@ -257,22 +301,29 @@ void Rooms::timePassed(std::int64_t nowMs) {
   }
   std::vector<ConnectionId> silent;
   for (const auto& [id, peer] : peers_) {
-    if (peer.game == nullptr && now_ - peer.check.lastHeard > kDropAfterMs) silent.push_back(id);
+    if ((peer.game == nullptr || peer.watching) && now_ - peer.check.lastHeard > kDropAfterMs) silent.push_back(id);
   }
-  for (const ConnectionId id : silent)
-    closeLobby(id, "nothing heard for " + std::to_string(kDropAfterMs / 1000) + " s");
+  for (const ConnectionId id : silent) {
+    const std::string reason = "nothing heard for " + std::to_string(kDropAfterMs / 1000) + " s";
+    if (peers_[id].watching) {
+      sendLater(id, errorFrame(reason));
+      dropWatcher(id, reason);
+    } else {
+      closeLobby(id, reason);
+    }
+  }
   if (now_ - lastBeat_ >= kBeatMs) {
     lastBeat_ = now_;
     std::vector<ConnectionId> lobby;
     for (const auto& [id, peer] : peers_) {
-      if (peer.game == nullptr) lobby.push_back(id);
+      if (peer.game == nullptr || peer.watching) lobby.push_back(id);
     }
     for (const ConnectionId id : lobby) sendLater(id, beatFrame());
   }
 }
 
 std::string Rooms::lineOf(const Game& game) const {
-  return std::to_string(now_ - game.touched) + " " + game.session.saved();
+  return std::to_string(now_ - game.touched) + " " + withWatchCode(game.session.saved(), game.watchCode);
 }
 
 std::string Rooms::saved() const {
@@ -295,6 +346,10 @@ bool Rooms::restoreLine(std::string_view line, std::int64_t ageMs, std::string& 
     fault = "a second game with code " + game->code();
     return false;
   }
+  // A game kept before watch links gets one now.
+  game->watchCode = watchCodeIn(line.substr(blank + 1)).value_or("");
+  if (game->watchCode.empty() || byWatchCode_.count(game->watchCode) != 0) game->watchCode = newWatchCode();
+  byWatchCode_[game->watchCode] = game->code();
   addGame(std::move(game)).touched = now_ - idle - std::max<std::int64_t>(ageMs, 0);
   return true;
 }
@@ -323,6 +378,87 @@ void Rooms::keepIn(GameStore& store, std::vector<std::string>& faults) {
   store_ = &store;
   // Each game is kept under its own code now, whatever it was read from.
   for (const auto& [code, game] : games_) changed_.insert(code);
+}
+
+// ---- watchers ----------------------------------------------------------------
+
+std::string Rooms::newWatchCode() {
+  std::string code;
+  do {
+    code = newJoinCode(random_);
+  } while (byWatchCode_.count(code) != 0 || games_.count(code) != 0);
+  return code;
+}
+
+void Rooms::watch(ConnectionId id, Peer& peer, const Message& m) {
+  const std::optional<std::string> code = normalJoinCode(m.code);
+  const auto found = code ? byWatchCode_.find(*code) : byWatchCode_.end();
+  if (found == byWatchCode_.end()) {
+    // A watch code is tried as a join code is: a pause and a count.
+    if (const std::optional<std::string> closing = peer.check.wrongCode(now_)) {
+      closeLobby(id, *closing);
+    } else {
+      sendLater(id, refusedFrame("wrong code"));
+    }
+    return;
+  }
+  Game& game = *games_.at(found->second);
+  if (static_cast<int>(game.watchers.size()) >= limits_.mostWatchersPerGame) {
+    closeLobby(id, "the game has " + std::to_string(limits_.mostWatchersPerGame) + " watchers, as many as it takes");
+    return;
+  }
+  if (watching_ >= limits_.mostWatchers) {
+    closeLobby(id, "the server holds too many watchers");
+    return;
+  }
+  peer.game = &game;
+  peer.watching = true;
+  game.watchers.insert(id);
+  ++watching_;
+  sendLater(id, game.watchWelcome());
+  tellWatchers(game);
+}
+
+void Rooms::fromWatcher(ConnectionId id, Peer& peer, std::string_view frame) {
+  if (const std::optional<std::string> flood = peer.check.heard(now_, 0)) {
+    sendLater(id, errorFrame(*flood));
+    dropWatcher(id, *flood);
+    return;
+  }
+  std::string fault;
+  const std::optional<Message> m = parseMessage(frame, Sender::kGuest, fault);
+  std::string reason;
+  if (!m) {
+    reason = fault;
+  } else if (m->type == Message::kBye || m->type == Message::kError) {
+    dropWatcher(id, "the watcher left: " + m->reason);
+    return;
+  } else if (m->type != Message::kBeat && m->type != Message::kGot) {
+    reason = "a watcher takes no seat and fires no shot";
+  }
+  if (reason.empty()) return;
+  sendLater(id, errorFrame(reason));
+  dropWatcher(id, reason);
+}
+
+// The watcher's connection is no one's now; with a reason it is closed too.
+void Rooms::dropWatcher(ConnectionId id, const std::string& reason) {
+  const auto it = peers_.find(id);
+  if (it == peers_.end() || !it->second.watching) return;
+  Game& game = *it->second.game;
+  peers_.erase(it);
+  game.watchers.erase(id);
+  --watching_;
+  if (!reason.empty()) closeLater(id, reason);
+  tellWatchers(game);
+}
+
+// The players hear how many watch, in the heartbeat's frame, which a client before watchers reads past.
+void Rooms::tellWatchers(Game& game) {
+  const std::string frame = beatFrame(static_cast<int>(game.watchers.size()));
+  for (const auto& [id, peer] : peers_) {
+    if (peer.game == &game && !peer.watching && game.session.sideOf(id) >= 0) sendLater(id, frame);
+  }
 }
 
 }  // namespace net

@@ -14,7 +14,7 @@ TEST(GameAddress, ReadsServersPagesAndLinks) {
     const char* watch;
   };
   const Case cases[] = {
-      {"ws://127.0.0.1:47474", "ws://127.0.0.1:47474", "", "", ""},
+      {"ws://127.0.0.1:47474", "ws://127.0.0.1:47474/", "", "", ""},
       {" ws://host:47474/ws ", "ws://host:47474/ws", "", "", ""},
       {"wss://games.example.org/ws", "wss://games.example.org/ws", "", "", ""},
       {"http://127.0.0.1:47474/", "ws://127.0.0.1:47474/ws", "http://127.0.0.1:47474/", "", ""},

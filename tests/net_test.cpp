@@ -741,6 +741,15 @@ class Served {
     return *players.back();
   }
 
+  // A watcher of the game whose watch code is `watchCode`.
+  Player& watch(const std::string& watchCode) {
+    net::GuestOptions options{watchCode, "", false, 0, std::nullopt};
+    options.watch = true;
+    players.push_back(std::make_unique<Player>(options));
+    connect(*players.back());
+    return *players.back();
+  }
+
   // The player's session on a new connection, as after a drop.
   void connect(Player& p) {
     p.id = nextId_++;
@@ -1316,6 +1325,87 @@ TEST(NetGuest, AHostSilentForTenSecondsIsLeft) {
   EXPECT_EQ(g.wire.endReason, "");
   g.session.timePassed(net::kDropAfterMs + 1);
   EXPECT_EQ(g.wire.endReason, "nothing heard from the host for 10 s");
+}
+
+// ---- watchers: the game live, seated nowhere -------------------------------------
+
+TEST(NetWatch, AWatcherSeesEveryRestAndRecordThePlayersSeeAndTakesNoSeat) {
+  Served server;
+  server.rooms->servesPage = true;
+  Player& creator = server.add(-2);
+  const std::string watchCode = creator.session.watchCode();
+  ASSERT_EQ(watchCode.size(), 10u);
+  EXPECT_NE(watchCode, creator.wire.code);
+  EXPECT_TRUE(creator.session.servesPage());
+  Player& joiner = server.add(-3, creator.wire.code);
+  for (int round = 0; round < 10; ++round) server.play();
+
+  // One arrives mid-match: the board as it rests, both names, and how many watch told to the players.
+  Player& watcher = server.watch(net::shownJoinCode(watchCode));
+  ASSERT_TRUE(watcher.session.welcomed());
+  EXPECT_TRUE(watcher.session.watching());
+  EXPECT_EQ(watcher.session.side(), -1);
+  EXPECT_EQ(watcher.session.name(0), "Creator");
+  EXPECT_EQ(watcher.session.name(1), "Joiner");
+  EXPECT_EQ(watcher.mirror.stateHash(), creator.mirror.stateHash());
+  EXPECT_EQ(creator.session.watchers(), 1);
+  EXPECT_EQ(joiner.session.watchers(), 1);
+  EXPECT_EQ(server.rooms->watchers(), 1u);
+  server.playUntilRecords(1, creator, joiner);
+  for (int round = 0; round < 4; ++round) server.play();
+  while (watcher.session.animating()) watcher.session.tick();
+  watcher.session.tick();
+  EXPECT_FALSE(watcher.session.canShoot());
+  EXPECT_EQ(watcher.session.move(), creator.session.move());
+  EXPECT_EQ(watcher.mirror.stateHash(), creator.mirror.stateHash());
+  EXPECT_EQ(watcher.session.corrections(), 0);
+  EXPECT_GT(watcher.session.restsCompared(), 0);
+  ASSERT_EQ(watcher.wire.records.size(), 1u);
+  EXPECT_EQ(watcher.wire.records[0].lines, creator.wire.records[0].lines);
+  EXPECT_EQ(watcher.wire.records[0].hash, creator.wire.records[0].hash);
+  EXPECT_FALSE(watcher.session.shoot(1, 200, 200));
+
+  // A watch link gives no way into a seat: its code joins nothing, and a watcher that sends a shot or a join is closed.
+  server.rooms->connected(90);
+  server.rooms->received(90, net::joinFrame(watchCode, "x", false, 0, 1));
+  EXPECT_EQ(server.wire.out[90].back(), net::refusedFrame("wrong code"));
+  server.rooms->received(watcher.id, net::shotFrame(watcher.session.move(), 1, 200, 200));
+  EXPECT_NE(server.wire.closed[watcher.id].find("a watcher takes no seat"), std::string::npos);
+  server.deliver();
+  EXPECT_EQ(creator.session.watchers(), 0);
+  EXPECT_EQ(server.rooms->watchers(), 0u);
+  Player& again = server.watch(watchCode);
+  server.rooms->received(again.id, net::joinFrame(creator.wire.code, "x", false, 0, 1));
+  EXPECT_NE(server.wire.closed[again.id].find("a watcher takes no seat"), std::string::npos);
+  // A join code is no watch code.
+  Player& wrong = server.watch(creator.wire.code);
+  EXPECT_FALSE(wrong.session.welcomed());
+  EXPECT_EQ(wrong.wire.refusals, std::vector<std::string>{"wrong code"});
+}
+
+TEST(NetWatch, WatchersAreBoundedAndTheirCodeOutlastsARestart) {
+  net::RoomLimits limits;
+  limits.mostWatchersPerGame = 2;
+  limits.mostWatchers = 3;
+  Served server(limits);
+  Player& one = server.add(-2);
+  Player& two = server.add(-2);
+  for (int k = 0; k < 2; ++k) EXPECT_TRUE(server.watch(one.session.watchCode()).session.welcomed());
+  Player& third = server.watch(one.session.watchCode());
+  EXPECT_EQ(third.wire.endReason, "the host closed the game: the game has 2 watchers, as many as it takes");
+  EXPECT_TRUE(server.watch(two.session.watchCode()).session.welcomed());
+  Player& over = server.watch(two.session.watchCode());
+  EXPECT_EQ(over.wire.endReason, "the host closed the game: the server holds too many watchers");
+  EXPECT_EQ(server.rooms->watchers(), 3u);
+  EXPECT_EQ(one.session.watchers(), 2);
+
+  const std::string saved = server.rooms->saved();
+  server.start(limits);
+  std::vector<std::string> faults;
+  server.rooms->restore(saved, faults);
+  EXPECT_TRUE(faults.empty());
+  EXPECT_EQ(server.rooms->saved(), saved);
+  EXPECT_TRUE(server.watch(one.session.watchCode()).session.welcomed());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@ Starts `diskbattle-cli serve --port 0 --site DIR` on loopback (and again with
 a certificate made here for 127.0.0.1) and asks it over real sockets: the
 site's files with their types and policy, requests that must never reach a
 file (a way up, a symbolic link out, a folder, other methods), and the game's
-WebSocket at /ws and at / (where the clients before the site ask for it).
+WebSocket at /ws and at / (where the clients before the site ask for it);
+and the tool playing a game by its links, watched by a third through its
+watch link.
 """
 import base64
 import json
@@ -111,6 +113,7 @@ def check(port, tls, site):
     assert headers["content-type"] == "text/html; charset=utf-8", headers
     assert "script-src 'self' 'wasm-unsafe-eval'" in headers["content-security-policy"], headers
     assert headers["cache-control"] == "no-cache" and headers["etag"], headers
+    assert headers["game-socket"] == "ws", headers
     status, headers, _ = request(port, tls, "/", extra=f"If-None-Match: {headers['etag']}\r\n")
     assert status == 304, status
     status, headers, body = request(port, tls, "/game.wasm")
@@ -133,6 +136,41 @@ def check(port, tls, site):
         assert created["t"] == "created" and len(created["code"]) == 10, created
 
 
+def play_by_links(port):
+    """The tool creates a game and prints its links; another joins by the join link, a third watches by the other."""
+    tools = []
+    try:
+        creator = subprocess.Popen([TOOL, "play", "--join", f"http://127.0.0.1:{port}/", "--new", "--level", "-2",
+                                    "--matches", "1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        tools.append(creator)
+        join, watch, code = (creator.stdout.readline().strip() for _ in range(3))
+        assert re.fullmatch(rf"http://127\.0\.0\.1:{port}/#join=[a-z]{{5}}-[a-z]{{5}}", join), join
+        assert re.fullmatch(rf"http://127\.0\.0\.1:{port}/#watch=[a-z]{{5}}-[a-z]{{5}}", watch), watch
+        assert join.endswith(code) and not watch.endswith(code), (join, watch, code)
+        watcher = subprocess.Popen([TOOL, "play", "--watch", watch], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True)
+        tools.append(watcher)
+        # A watch link seats nobody: as a join link it names no game.
+        refused = subprocess.run([TOOL, "play", "--join", watch, "--level", "0"], capture_output=True, text=True,
+                                 timeout=30)
+        assert refused.returncode != 0 and "names no game" in refused.stderr, refused.stderr
+        joiner = subprocess.run([TOOL, "play", "--join", join, "--level", "-3"], capture_output=True, text=True,
+                                timeout=120)
+        assert joiner.returncode == 0, joiner.stderr
+        record = joiner.stdout
+        assert "state hash " in record, record
+        watched, said = watcher.communicate(timeout=60)
+        assert watched == record, (watched, record)
+        assert "watching the game of Comp and Comp" in said, said
+        created, _ = creator.communicate(timeout=60)
+        assert created == record, (created, record)
+    finally:
+        for tool in tools:
+            if tool.poll() is None:
+                tool.kill()
+                tool.wait()
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         site = os.path.join(folder, "site")
@@ -149,6 +187,7 @@ def main():
         server, port = start(["--site", site])
         try:
             check(port, None, site)
+            play_by_links(port)
         finally:
             stop(server)
         print("plain: the site and the games at one address")

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "match/match.h"
 #include "match/sounds.h"
 #include "match/texts.h"
+#include "net/link_texts.h"
 #include "net/links.h"
 #include "net/net.h"
 #include "options/options.h"
@@ -587,6 +589,41 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     // The board shows the opening until the other player joins and the match begins.
     startNetworkGame(std::move(options), match, texts::kCreatingNetworkGame);
   }
+  // Follows the game of a watch link's code, seated nowhere: an empty text, or what is wrong with the code.
+  std::string watchNetworkGame(const std::string& code) {
+    const std::optional<std::string> normal = net::normalJoinCode(code);
+    if (!normal) {
+      setMessage(texts::kNotAJoinCode);
+      return texts::kNotAJoinCode;
+    }
+    net::GuestOptions options;
+    options.code = *normal;
+    options.watch = true;
+    startNetworkGame(std::move(options), MatchOptions{}, net::kWatchingNetworkGame);
+    return "";
+  }
+  // A game's links on the server whose page is `page`, once the server gave
+  // the codes: {join, watch}, empty for a game joined or watched.
+  val networkLinks(const std::string& page) const {
+    val o = val::object();
+    const bool known = session_ && session_->servesPage() && !session_->watchCode().empty();
+    o.set("join", known ? net::joinLink(page, session_->code()) : std::string());
+    o.set("watch", known ? net::watchLink(page, session_->watchCode()) : std::string());
+    return o;
+  }
+  // The state hash of every rest of this network game so far, as hexadecimal text: for tests and tools.
+  val networkRestHashes() const {
+    val list = val::array();
+    for (const std::uint64_t hash : restHashes_) {
+      char text[17];
+      std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+      list.call<void>("push", std::string(text));
+    }
+    return list;
+  }
+  // How many watch this game, as the server last said.
+  std::string networkWatchers() const { return net::watchersText(session_ ? session_->watchers() : 0); }
+  bool watchingNetworkGame() const { return session_ && session_->watching(); }
   void leaveNetworkGame() {
     if (!session_) return;
     session_->leave("chose to leave");
@@ -605,7 +642,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   }
   // The game's code as a person reads it ("abcde-fghjk"), once it is known; else empty.
   std::string networkCode() const {
-    return session_ && !session_->code().empty() ? net::shownJoinCode(session_->code()) : "";
+    return session_ && !session_->watching() && !session_->code().empty() ? net::shownJoinCode(session_->code()) : "";
   }
 
   // The connection's side: what the page's WebSocket reports, and the time.
@@ -677,6 +714,12 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
         {"CheckBox5", texts::kSound},
         {"JoinNetwork1", texts::kJoinNetworkItem},
         {"LeaveNetwork1", texts::kLeaveNetworkItem},
+        {"PlayFriend1", net::kPlayFriendItem},
+        {"FriendLinkLabel", net::kFriendLinkLabel},
+        {"WatchLinkLabel", net::kWatchLinkLabel},
+        {"CopyJoinLink", net::kCopyLink},
+        {"ShareJoinLink", net::kShareLink},
+        {"CopyWatchLink", net::kCopyLink},
         {"SaveSettings1", "Save tarvik.cfg"},
         {"LoadSettings1", "Load tarvik.cfg"},
         {"SaveHistory1", "Save history.txt"},
@@ -692,6 +735,9 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     o.set("pictureFile", std::string("board.png"));
     o.set("lastMessagePrefix", std::string(texts::kLastMessagePrefix));
     o.set("notAnAddress", std::string(texts::kNotAnAddress));
+    o.set("linkCopied", std::string(net::kLinkCopied));
+    o.set("shareTitle", std::string(net::kShareTitle));
+    o.set("shareText", std::string(net::kShareText));
     return o;
   }
 
@@ -812,6 +858,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
 
   std::string nameofplayer(std::uint8_t side) const {
     const MatchState& m = match_.state();
+    if (session_ && session_->watching()) return net::displayName(m, side, session_->name(side));
     if (session_) return net::displayName(m, side, side == session_->side() ? ownName_ : session_->hostName());
     return ::displayName(side, m.comp[side], m.skill[side], settings_.name[side]);
   }
@@ -907,6 +954,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     networkEnd_.reset();
     paused_ = false;
     ownRandom_.randomize();
+    restHashes_.clear();
     session_ = std::make_unique<net::GuestSession>(match_, std::move(options), static_cast<net::GuestEvents&>(*this));
     startMatch(shown);
     setMessage(message);
@@ -938,7 +986,10 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     }
     // Called once a session's call has returned, never from inside its report:
     // the shot goes back into the session.
-    if (session_ && match_.state().comp[session_->side()] && session_->canShoot() && !thinking_) compturn();
+    if (session_ && session_->side() >= 0 && match_.state().comp[session_->side()] && session_->canShoot() &&
+        !thinking_) {
+      compturn();
+    }
   }
 
   void connectionLost(const std::string& reason) {
@@ -1000,6 +1051,8 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     if (rejoining()) {
       rejoinSince_ = -1;
       news_ = texts::kRejoined;
+    } else if (session_->watching()) {
+      news_ = net::watchingGameOf(nameofplayer(0), session_->name(1).empty() ? "" : nameofplayer(1));
     } else if (session_->alone()) {
       // Alone with nobody named: a created game waiting for its second player.
       whoLeft_ = otherName;
@@ -1023,6 +1076,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   }
   void rested() override {
     boardChanged_ = true;
+    if (restHashes_.size() < kMostRestHashes) restHashes_.push_back(match_.stateHash());
     // A battle that ended leaves its news, which the turn of the next battle's first rest shows with it.
     if (match_.state().outcome.kind != MatchOutcome::kGoesOn) {
       if (news_.empty()) news_ = lastMessage_;
@@ -1031,7 +1085,8 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     showTurn();
   }
   void matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) override {
-    platform_.call<void>("appendHistory", record);
+    // A watcher's history is of its own matches: another's game is only shown.
+    if (!session_->watching()) platform_.call<void>("appendHistory", record);
     news_ = texts::matchOver(number, record);
     setMessage(news_);
   }
@@ -1099,6 +1154,8 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
 
   // A network game: the session on this match, and its rejoining after a drop, as the desktop's.
   std::unique_ptr<net::GuestSession> session_;
+  static constexpr std::size_t kMostRestHashes = 100000;
+  std::vector<std::uint64_t> restHashes_;  // every rest of the network game, for tests
   std::string ownName_;
   bool creating_ = false;
   bool opened_ = false;  // the first connection was made
@@ -1152,8 +1209,9 @@ val gameAddress(const std::string& typed) {
   val o = val::object();
   o.set("server", address->server);
   o.set("page", address->page);
-  o.set("join", address->join);
-  o.set("watch", address->watch);
+  // The codes as a person reads them, for the dialog's field.
+  o.set("join", address->join.empty() ? "" : net::shownJoinCode(address->join));
+  o.set("watch", address->watch.empty() ? "" : net::shownJoinCode(address->watch));
   return o;
 }
 
@@ -1228,6 +1286,11 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("rejoinNetworkGame", &WebGame::rejoinNetworkGame)
       .function("networkSeat", &WebGame::networkSeat)
       .function("leaveNetworkGame", &WebGame::leaveNetworkGame)
+      .function("watchNetworkGame", &WebGame::watchNetworkGame)
+      .function("networkLinks", &WebGame::networkLinks)
+      .function("networkRestHashes", &WebGame::networkRestHashes)
+      .function("networkWatchers", &WebGame::networkWatchers)
+      .function("watchingNetworkGame", &WebGame::watchingNetworkGame)
       .function("inNetworkGame", &WebGame::inNetworkGame)
       .function("networkCode", &WebGame::networkCode)
       .function("networkRests", &WebGame::networkRests)

@@ -1,7 +1,7 @@
 // The page: events, drawing what the game says is on the board, storage,
 // files and the worker. Every rule, text and measure of the game comes from
 // the WebAssembly module.
-import { findOwnServer } from './links.js';
+import { findOwnServer, gameOfLink, setUpLinks, showLinks } from './links.js';
 import { fileText, forget, holdMatch, storage, store, stored } from './storage.js';
 import { compileGame, instantiateGame } from './wasm.js';
 import { addHelpButton, installHelp } from './help.js';
@@ -35,6 +35,7 @@ const captions = Module.WebGame.captions();
 const SETTINGS = captions.settingsFile;
 const HISTORY = captions.historyFile;
 const SERVER = 'server'; // the address of the last network game's server
+const PLAYER_NAME = 'player name'; // the name last given for a network game
 addHelpButton();
 addSoundBox();
 const standingLine = addStandingLine();
@@ -222,7 +223,7 @@ const share = (pixels) => pixels / layout.picture;
 // width, with the commands below them. The choice depends on the window
 // alone: the bars' heights are measured in both arrangements, and neither
 // depends on the board's size, so that a fit gives the same board again.
-const fitBars = ['MainMenu1', 'StorageNotice', 'NetworkCode', 'Standing1'];
+const fitBars = ['MainMenu1', 'StorageNotice', 'NetworkCode', 'NetworkLinks', 'Standing1'];
 function fitWindow() {
   const side = share(layout.turnPanel + layout.gap);
   const padding = 8;
@@ -420,7 +421,11 @@ function show() {
   $('New1').disabled = network;
   $('JoinNetwork1').disabled = network;
   $('LeaveNetwork1').disabled = !network;
-  const code = game.networkCode();
+  $('PlayFriend1').hidden = !ownServer;
+  $('PlayFriend1').disabled = network;
+  if (showLinks(game, ownServer?.page)) fitWindow();
+  // A game with links shows them instead of its bare code.
+  const code = $('JoinLinkText').textContent ? '' : game.networkCode();
   if ($('NetworkCodeText').textContent !== code) {
     $('NetworkCodeText').textContent = code;
     $('NetworkCode').hidden = !code;
@@ -549,7 +554,7 @@ function proposeSeat() {
   const creating = $('JoinCreate').checked;
   const o = game.options();
   const side = creating ? 0 : 1;
-  $('JoinName').value = o.name[side];
+  $('JoinName').value = stored(PLAYER_NAME) || o.name[side];
   $('JoinComp').checked = o.comp[side];
   $('JoinLevel').value = o.skill[side];
   $('JoinCode').disabled = creating;
@@ -563,24 +568,26 @@ function proposeSeat() {
 let ownServer = null;
 findOwnServer(Module).then((found) => {
   ownServer = found;
+  show();
 });
 
-function openJoinDialog() {
-  $('JoinAddress').value = ownServer ? ownServer.server : stored(SERVER);
+// The dialog for a game to join or create; opened by a join link, with its server and code filled in.
+function openJoinDialog(link = null) {
+  $('JoinAddress').value = link ? link.server : ownServer ? ownServer.server : stored(SERVER);
   $('JoinProblem').hidden = true;
+  if (link) $('JoinByCode').checked = true;
   proposeSeat();
+  if (link) $('JoinCode').value = link.join;
   $('JoinDialog').showModal();
-  $('JoinAddress').select();
+  (link ? $('JoinName') : $('JoinAddress')).select();
 }
 
-// The address as typed, if it is one to join: ws://HOST:PORT (or wss://).
-function joinAddress(text) {
-  try {
-    const url = new URL(text.trim());
-    return (url.protocol === 'ws:' || url.protocol === 'wss:') && url.hostname ? url.href : null;
-  } catch {
-    return null;
-  }
+// Creates a game on the page's own server, this player's seat as the options
+// panel has side 0 (a person unless the computer is ticked), and shows its links.
+function playFriend() {
+  connection.address = ownServer.server;
+  const o = game.options();
+  game.createNetworkGame(Module.cleanName(stored(PLAYER_NAME) || o.name[0]), o.comp[0], o.skill[0]);
 }
 
 function joinProblem(text) {
@@ -593,15 +600,18 @@ $('JoinCancel').addEventListener('click', () => $('JoinDialog').close());
 $('JoinForm').addEventListener('submit', (event) => {
   if (event.submitter?.id === 'JoinCancel') return;
   event.preventDefault();
-  const address = joinAddress($('JoinAddress').value);
+  // A server's address, the page's own, or a link, whose code goes where none was typed.
+  const address = Module.gameAddress($('JoinAddress').value);
   if (!address) {
     joinProblem(captions.notAnAddress);
     return;
   }
+  if (address.join && !$('JoinCode').value.trim()) $('JoinCode').value = address.join;
   const name = Module.cleanName($('JoinName').value);
   const comp = $('JoinComp').checked;
   const level = Number($('JoinLevel').value) || 0;
-  connection.address = address;
+  connection.address = address.server;
+  store(PLAYER_NAME, name);
   if ($('JoinCreate').checked) {
     game.createNetworkGame(name, comp, level);
   } else {
@@ -636,7 +646,8 @@ const commands = {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen?.();
   },
-  JoinNetwork1: openJoinDialog,
+  JoinNetwork1: () => openJoinDialog(),
+  PlayFriend1: playFriend,
   LeaveNetwork1: () => game.leaveNetworkGame(),
   Help1: showHelp,
   About1: () => showMessage(game.aboutText()),
@@ -732,6 +743,7 @@ window.diskbattle = {
     startTicks();
     show();
   },
+  networkRestHashes: () => game.networkRestHashes(),
   moving: () => game.moving(),
   thinking: () => game.thinking(),
   holdSearch,
@@ -752,6 +764,17 @@ function takeBackKeptSeat() {
   show();
 }
 takeBackKeptSeat();
+setUpLinks(captions);
+// Opened from a game's link, unless its seat was just taken back: a join link
+// asks the name and seats the player, a watch link shows the game at once.
+const linked = gameOfLink(Module);
+if (linked?.join && !game.inNetworkGame()) {
+  openJoinDialog(linked);
+} else if (linked?.watch && !game.inNetworkGame()) {
+  connection.address = linked.server;
+  game.watchNetworkGame(linked.watch);
+  show();
+}
 document.body.dataset.ready = 'true';
 
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {

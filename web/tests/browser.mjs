@@ -76,13 +76,15 @@ export async function serve(dir = siteDir, { caching = true, precompressed = fal
   };
 }
 
-// Debian's Chromium, headless, with a fresh profile that is removed on close.
-export async function launch() {
+// Debian's Chromium, headless, with a fresh profile that is removed on close;
+// `options` are the context's besides (a touch screen, certificates to ignore).
+export async function launch(options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'diskbattle-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     acceptDownloads: true,
+    ...options,
     args: [
       '--headless',
       '--no-sandbox',
