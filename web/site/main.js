@@ -554,7 +554,7 @@ function proposeSeat() {
   const creating = $('JoinCreate').checked;
   const o = game.options();
   const side = creating ? 0 : 1;
-  $('JoinName').value = stored(PLAYER_NAME) || o.name[side];
+  $('JoinName').value = o.name[side];
   $('JoinComp').checked = o.comp[side];
   $('JoinLevel').value = o.skill[side];
   $('JoinCode').disabled = creating;
@@ -577,7 +577,11 @@ function openJoinDialog(link = null) {
   $('JoinProblem').hidden = true;
   if (link) $('JoinByCode').checked = true;
   proposeSeat();
-  if (link) $('JoinCode').value = link.join;
+  if (link) {
+    // A friend from a link: the name given last time, else the panel's.
+    $('JoinCode').value = link.join;
+    $('JoinName').value = stored(PLAYER_NAME) || $('JoinName').value;
+  }
   $('JoinDialog').showModal();
   (link ? $('JoinName') : $('JoinAddress')).select();
 }
