@@ -73,7 +73,7 @@ function boxesOverFrames(page, frames) {
 function outOfReach(page) {
   return page.evaluate(() => {
     const ids = ['Image1', 'Panel1', 'ProgressBar1'].concat(
-      [...document.querySelectorAll('#MainMenu1 button')].map((b) => b.id),
+      [...document.querySelectorAll('#MainMenu1 button:not([hidden])')].map((b) => b.id),
     );
     return ids.filter((id) => {
       const box = document.getElementById(id).getBoundingClientRect();

@@ -64,7 +64,9 @@ const collectMessages = (page) =>
     window.messages = [];
     addEventListener('DOMContentLoaded', () => {
       const last = document.getElementById('Lastmessage1');
-      new MutationObserver(() => window.messages.push(last.textContent)).observe(last, { childList: true });
+      new MutationObserver(() => {
+        if (window.messages.at(-1) !== last.textContent) window.messages.push(last.textContent);
+      }).observe(last, { childList: true, subtree: true, characterData: true });
     });
   });
 const said = (page, pattern) =>
