@@ -140,9 +140,9 @@ inline constexpr const char* kHelpRules =
     "their last disks in one shot is a drawn battle, played again. The standing beside the board tells the "
     "battle, the battles won and the rows of the lines, and who won the last match until the next shot.\n\n"
     "Show options: the random factor, which bends shots, and its two switches; for each side whether the "
-    "computer plays it and at which level, from -4 to 5 (5, the master, is the strongest); the names; the "
-    "colours (double-click one to pick another); the sound. Names show at once, disk colours at the next "
-    "battle, everything else at the next match.\n\n"
+    "computer plays it and at which level, from @LEVELS@; the names; the colours (double-click one to pick "
+    "another); the sound. Names show at once, disk colours at the next battle, everything else at the next "
+    "match.\n\n"
     "Take back puts the board back to before your last shot, Watch again plays the last shot once more, "
     "Hint draws an arrow from a good release point through the disk to shoot. The last message is the "
     "game's last word: choose it to read it whole. A double click on the board saves its picture.\n\n";
@@ -166,7 +166,13 @@ inline constexpr const char* kHelpPageKeys =
     "F1  Help: this page\n"
     "Escape  close the options or a dialog";
 // The help in the window and on the page, whose keys differ.
-inline std::string help(bool window) { return std::string(kHelpRules) + (window ? kHelpWindowKeys : kHelpPageKeys); }
+// The levels' range is the engine's.
+inline std::string help(bool window) {
+  std::string text = std::string(kHelpRules) + (window ? kHelpWindowKeys : kHelpPageKeys);
+  const std::string levels = std::to_string(kLowestLevel) + " to " + std::to_string(kHighestLevel) +
+                             " (5, the master, plays the random deviation and the reply)";
+  return text.replace(text.find("@LEVELS@"), 8, levels);
+}
 
 // ---- captions ---------------------------------------------------------
 inline constexpr const char* kLastMessage = "Last message";  // until the first message
