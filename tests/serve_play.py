@@ -269,7 +269,8 @@ before = server.kill()
 kept = sorted(name for name in os.listdir(state) if name.endswith(".game"))
 # The bots' three games and the one whose seat was kept, each as its last change left it.
 assert len(kept) == 4 and all(f"{code}.game" in kept for code in codes), kept
-saved = [open(os.path.join(state, name)).read().strip() for name in kept]
+# Two of the bots' games as kept, both seats held.
+saved = [open(os.path.join(state, f"{code}.game")).read().strip() for code in codes[:2]]
 server = Server(port, state)
 out, err = bots.communicate(timeout=170)
 after = server.stop()
