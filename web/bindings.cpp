@@ -724,6 +724,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
         {"LoadSettings1", "Load tarvik.cfg"},
         {"SaveHistory1", "Save history.txt"},
         {"SavePicture1", "Save board.png"},
+        {"ShowHistory1", "Show history.txt"},
     };
     val o = val::object();
     for (const auto& [name, caption] : kCaptions) o.set(name, std::string(caption));
@@ -766,6 +767,26 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     return texts::standing(match_.standing(), {nameofplayer(0), nameofplayer(1)}, {s.row[0], s.row[1]});
   }
   int bar() const { return bar_; }
+  // Whose turn it is, in words: the turn panel says it besides its colour.
+  std::string turnName() const { return nameofplayer(match_.state().turn); }
+  // The names that tell assistive technology what each control without a
+  // caption of its own is for, by the controls' names.
+  static val accessibleNames() {
+    static constexpr std::pair<const char*, const char*> kNames[] = {
+        {"Image1", "The board: press on one of your disks, drag away from it and release to shoot"},
+        {"ProgressBar1", "Strength of the shot"},
+        {"TBRnd1", "Random factor"},
+        {"TrackBar1", "Level of the computer on side 1"},
+        {"TrackBar2", "Level of the computer on side 2"},
+        {"CheckBox1", "The computer plays side 1"},
+        {"CheckBox2", "The computer plays side 2"},
+        {"Edit1", "Name of side 1"},
+        {"Edit2", "Name of side 2"},
+    };
+    val o = val::object();
+    for (const auto& [name, text] : kNames) o.set(name, std::string(text));
+    return o;
+  }
   std::string turnColor() const { return cssColor(match_.state().turn == 0 ? diskColors_[1] : diskColors_[16]); }
   std::string displayName(int side) const { return nameofplayer(static_cast<std::uint8_t>(side & 1)); }
 
@@ -1275,6 +1296,8 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("standingText", &WebGame::standingText)
       .function("bar", &WebGame::bar)
       .function("turnColor", &WebGame::turnColor)
+      .function("turnName", &WebGame::turnName)
+      .class_function("accessibleNames", &WebGame::accessibleNames)
       .function("displayName", &WebGame::displayName)
       .function("takeBoardChanged", &WebGame::takeBoardChanged)
       .function("board", &WebGame::board)

@@ -244,6 +244,8 @@ function fitWindow() {
   style.setProperty('--panel-font', `${board * share(layout.turnPanelFont)}px`);
   style.setProperty('--gap', `${board * share(layout.gap)}px`);
   style.setProperty('--bar', `${board * share(layout.bar)}px`);
+  const above = stacked ? $('Image1').getBoundingClientRect().bottom : $('MainMenu1').getBoundingClientRect().bottom;
+  style.setProperty('--options-top', `${Math.max(0, Math.round(above))}px`);
 }
 
 // Sized to the screen's own pixels, so that the board is crisp at any scale.
@@ -409,7 +411,14 @@ const plain = (caption) => caption.replace(/&(.)/g, '$1');
 function show() {
   if (game.takeBoardChanged()) drawBoard();
   showStanding(standingLine, game);
-  $('Panel1').style.backgroundColor = game.turnColor();
+  const turnColor = game.turnColor();
+  if ($('Panel1').style.getPropertyValue('--turn') !== turnColor) {
+    $('Panel1').style.setProperty('--turn', turnColor);
+    $('Panel1').style.backgroundColor = turnColor;
+    $('Panel1').style.color = readableOn(turnColor);
+  }
+  const turnName = game.turnName();
+  if ($('TurnName').textContent !== turnName) $('TurnName').textContent = turnName;
   const bar = game.bar();
   $('ProgressBar1').setAttribute('aria-valuenow', bar);
   const strength = Math.min(Math.max(bar, 0), layout.barSteps) / layout.barSteps;
@@ -464,6 +473,24 @@ function fillOptions() {
   $('Panel6').textContent = looks.panel6;
   $('CheckBox1').parentElement.style.backgroundColor = looks.checkBox1;
   $('CheckBox2').parentElement.style.backgroundColor = looks.checkBox2;
+  $('CheckBox1').parentElement.style.color = readableOn(looks.checkBox1);
+  $('CheckBox2').parentElement.style.color = readableOn(looks.checkBox2);
+  showSliderValues();
+}
+
+// Each slider's value beside it: the levels 4 and 5 apart, and 0 found.
+function showSliderValues() {
+  for (const id of ['TBRnd1', 'TrackBar1', 'TrackBar2']) $(`${id}Value`).textContent = $(id).value;
+}
+
+// Black or white, whichever reads better on the colour "#rrggbb".
+function readableOn(css) {
+  const channel = (k) => {
+    const c = parseInt(css.slice(1 + 2 * k, 3 + 2 * k), 16) / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
+  return (luminance + 0.05) / 0.05 > 1.05 / (luminance + 0.05) ? '#000' : '#fff';
 }
 
 function takeOptions() {
@@ -484,12 +511,14 @@ for (const id of ['CheckBox1', 'CheckBox2', 'CheckBox3', 'CheckBox4', 'CheckBox5
 }
 $('TBRnd1').addEventListener('input', () => {
   takeOptions();
+  showSliderValues();
   game.previewRandomFactor(Number($('TBRnd1').value));
   show();
 });
 for (const id of ['TrackBar1', 'TrackBar2']) {
   $(id).addEventListener('input', () => {
     takeOptions();
+    showSliderValues();
     game.previewLevel(Number($(id).value));
     show();
   });
@@ -500,8 +529,19 @@ for (const id of ['TBRnd1', 'TrackBar1', 'TrackBar2']) {
     show();
   });
 }
+// A name as long as its band on the board shows whole, in the board's type.
+function fitName(input) {
+  context.save();
+  context.font = `bold ${board.namePoints}pt sans-serif`;
+  const room = board.size - 2 * board.names[0].x;
+  while (input.value && context.measureText(input.value).width > room) input.value = input.value.slice(0, -1);
+  context.restore();
+}
 for (const id of ['Edit1', 'Edit2']) {
-  $(id).addEventListener('input', takeOptions);
+  $(id).addEventListener('input', () => {
+    fitName($(id));
+    takeOptions();
+  });
   $(id).addEventListener('change', () => {
     $(id).value = Module.cleanName($(id).value);
     takeOptions();
@@ -512,6 +552,9 @@ for (const id of panels) {
   $(id).addEventListener('click', () => {
     pickingFor = id;
     $('ColorDialog1').value = $(id).dataset.color;
+    const box = $(id).getBoundingClientRect();
+    $('ColorDialog1').style.left = `${box.left}px`;
+    $('ColorDialog1').style.top = `${box.bottom}px`;
     $('ColorDialog1').click();
   });
 }
@@ -547,6 +590,7 @@ $('OpenDialog1').addEventListener('change', async () => {
 });
 $('SaveHistory1').addEventListener('click', () => download(HISTORY, history()));
 $('SavePicture1').addEventListener('click', savePicture);
+$('ShowHistory1').addEventListener('click', () => showMessage(history()));
 
 // ---- joining or creating a network game --------------------------------------
 // The seat proposed as the options panel has it: side 1's for a joiner, side 0's for a creator.
@@ -689,7 +733,7 @@ document.addEventListener('keydown', (event) => {
 
 // ---- captions, size, and the first frame ---------------------------------------
 for (const [id, caption] of Object.entries(captions)) {
-  const element = $(id);
+  const element = id === 'Panel1' ? $('Panel1Caption') : $(id);
   if (!element) continue;
   if (Array.isArray(caption)) {
     [element.min, element.max] = caption;
@@ -702,6 +746,7 @@ for (const [id, caption] of Object.entries(captions)) {
   }
 }
 [$('JoinLevel').min, $('JoinLevel').max] = captions.TrackBar1;
+for (const [id, name] of Object.entries(Module.WebGame.accessibleNames())) $(id).setAttribute('aria-label', name);
 fillOptions();
 $('ProgressBar1').setAttribute('aria-valuemax', layout.barSteps);
 addEventListener('resize', fitWindow);
