@@ -106,14 +106,14 @@ async function takeSeat(page, name, { comp = false, level = 0 } = {}) {
   });
 }
 
-test('a friend from a link: the host copies it, a phone opens it and plays the match out, a watcher sees every rest', async () => {
+test('a friend from a link: the host copies it, a phone opens it and plays the match out across a reload of each, a watcher sees every rest', async () => {
   const port = await startServer();
   const address = `http://127.0.0.1:${port}/`;
   const desktop = await browser({ permissions: ['clipboard-read', 'clipboard-write'] });
   const phone = await browser({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } });
 
   // The host's side is its computer at level 5, which ends a match soonest; the friend's at level 1.
-  const host = await openGame(desktop, address, { width: 1280, height: 900 });
+  const host = await openGame(desktop, address, { width: 1280, height: 900, prepare: collectMessages });
   watchErrors(host);
   await host.click('#Showoptions1');
   await host.check('#CheckBox1');
@@ -144,6 +144,19 @@ test('a friend from a link: the host copies it, a phone opens it and plays the m
   await watcher.mouse.move(box.x + box.width / 2, box.y + 60, { steps: 4 });
   await watcher.mouse.up();
 
+  // A reload of each player's page mid-match puts it back in its own seat, with no code typed.
+  for (const [page, side] of [
+    [friend, 1],
+    [host, 0],
+  ]) {
+    await page.waitForFunction(() => window.diskbattle.networkRestHashes().length >= 3, null, { polling: 50 });
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    await said(page, /^Rejoined\./);
+    assert.equal(await page.evaluate(() => window.diskbattle.networkSeat().side), side);
+    assert.equal(await page.locator('#JoinDialog[open]').count(), 0);
+  }
+
   // The match ends: both players' histories hold the one record, the watcher's holds none.
   for (const page of [host, friend]) {
     await page.waitForFunction(() => localStorage.getItem('history.txt'), null, { polling: 100, timeout: 240000 });
@@ -155,14 +168,17 @@ test('a friend from a link: the host copies it, a phone opens it and plays the m
   assert.match(record, /\| Comp 1 l:5 \/ Comp 2 l:1 \|/);
   assert.equal(await watcher.evaluate(() => localStorage.getItem('history.txt')), null);
 
-  // Every rest the players saw, the watcher saw, by state hash.
-  const seen = await restHashes(host);
-  assert.ok(seen.length > 10, `${seen.length} rests`);
-  for (const page of [friend, watcher]) {
-    await page.waitForFunction((n) => window.diskbattle.networkRestHashes().length >= n, seen.length, {
+  // Every rest the players saw since their reloads, the watcher saw, in order, by state hash.
+  for (const page of [host, friend]) {
+    const seen = await restHashes(page);
+    assert.ok(seen.length > 5, `${seen.length} rests`);
+    await watcher.waitForFunction((last) => window.diskbattle.networkRestHashes().includes(last), seen.at(-1), {
       polling: 100,
     });
-    assert.deepEqual((await restHashes(page)).slice(0, seen.length), seen);
+    const watched = await restHashes(watcher);
+    const from = watched.indexOf(seen[0]);
+    assert.ok(from >= 0, 'the watcher saw the rest after the reload');
+    assert.deepEqual(watched.slice(from, from + seen.length), seen);
   }
   for (const page of [host, friend, watcher]) assert.deepEqual(page.errors, []);
   await host.screenshot({ path: join(folder, 'host.png') });
