@@ -42,6 +42,7 @@ struct ServeOptions {
   int mostPerAddress = 16;
   std::string site;             // the folder of the page served at /, or none
   std::string tlsCert, tlsKey;  // PEM files: https:// and wss:// instead of http:// and ws://
+  std::string proxy;            // a reverse proxy's address, whose X-Forwarded-For names its clients
 };
 
 constexpr auto kTickTime = std::chrono::milliseconds(100);
@@ -152,7 +153,8 @@ class Server final : public net::RoomEvents {
     const std::string address = remote.address().to_string();
     PageHandlers handlers;
     handlers.site = site_ ? &*site_ : nullptr;
-    if (pagesPerAddress_[address] >= kPagesPerGameConnection * options_.mostPerAddress) {
+    // The proxy's own connections carry every client's page: only the total bounds them.
+    if (address != options_.proxy && pagesPerAddress_[address] >= kPagesPerGameConnection * options_.mostPerAddress) {
       handlers.over = "too many connections from your address";
     } else if (pageConnections_ >= mostPageConnections()) {
       handlers.over = "the server holds too many connections";
@@ -185,7 +187,7 @@ class Server final : public net::RoomEvents {
   // A connection that asked for the game's WebSocket: a player of the rooms from now on.
   void play(std::shared_ptr<GameLink> link, const Request& upgrade, std::string over) {
     if (stopping_) return;
-    const std::string address = link->address();
+    const std::string address = clientOf(link->address(), upgrade);
     if (over.empty() && perAddress_[address] >= options_.mostPerAddress) {
       over = "too many connections from your address";
     } else if (over.empty() && links_.size() >= mostConnections()) {
@@ -209,6 +211,7 @@ class Server final : public net::RoomEvents {
     const net::ConnectionId id = nextId_++;
     ++perAddress_[address];
     links_[id] = link;
+    addressOf_[id] = address;
     link->accept(
         upgrade, [this, id, address] { rooms_.connected(id, address); },
         [this, id](const std::string& frame) { rooms_.received(id, frame); }, [this, id] { lost(id); });
@@ -217,10 +220,24 @@ class Server final : public net::RoomEvents {
   void lost(net::ConnectionId id) {
     const auto it = links_.find(id);
     if (it == links_.end()) return;
-    const std::string address = it->second->address();
+    const std::string address = addressOf_[id];
     links_.erase(it);
+    addressOf_.erase(id);
     if (--perAddress_[address] <= 0) perAddress_.erase(address);
     if (!stopping_) rooms_.disconnected(id);
+  }
+
+  // The address a connection counts against: behind the reverse proxy, the
+  // client the proxy last added to X-Forwarded-For (earlier entries are the client's own word).
+  std::string clientOf(const std::string& address, const Request& request) const {
+    if (options_.proxy.empty() || address != options_.proxy) return address;
+    const std::string_view forwarded = view(request["X-Forwarded-For"]);
+    std::string_view last = forwarded.substr(forwarded.rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    beast::error_code ec;
+    const auto client = asio::ip::make_address(std::string(last), ec);
+    return ec ? address : client.to_string();
   }
 
   void tick() {
@@ -288,8 +305,9 @@ class Server final : public net::RoomEvents {
   std::optional<SiteFiles> site_;
   std::optional<asio::ssl::context> tls_;
   std::map<net::ConnectionId, std::shared_ptr<GameLink>> links_;
-  std::map<std::string, int> perAddress_;       // games' connections open
-  std::map<std::string, int> pagesPerAddress_;  // and those not (yet) a game's
+  std::map<net::ConnectionId, std::string> addressOf_;  // the address each counts against
+  std::map<std::string, int> perAddress_;               // games' connections open
+  std::map<std::string, int> pagesPerAddress_;          // and those not (yet) a game's
   std::size_t pageConnections_ = 0;
   net::ConnectionId nextId_ = 1;
   bool stopping_ = false;
@@ -319,6 +337,17 @@ Command addServeCommand(CLI::App& app) {
   auto* cert = command->add_option("--tls-cert", options->tlsCert,
                                    "certificate chain (PEM): serves https:// and wss:// with --tls-key");
   auto* key = command->add_option("--tls-key", options->tlsKey, "the certificate's private key (PEM)");
+  command
+      ->add_option("--proxy", options->proxy,
+                   "the address of a reverse proxy in front (e.g. 127.0.0.1): its connections count against "
+                   "the client its X-Forwarded-For names last")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            beast::error_code ec;
+            asio::ip::make_address(text, ec);
+            return ec ? std::string("not an address") : std::string();
+          },
+          "ADDRESS"));
   cert->needs(key);
   key->needs(cert);
   return {command,

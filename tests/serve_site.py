@@ -45,8 +45,8 @@ def stop(server):
             server.wait()
 
 
-def connect(port, tls):
-    sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+def connect(port, tls, source="127.0.0.1"):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(source, 0))
     return tls.wrap_socket(sock, server_hostname="127.0.0.1") if tls else sock
 
 
@@ -84,14 +84,20 @@ def frame(text):
     return bytes([0x81, 0x80 | len(payload)]) + mask + bytes(b ^ mask[k % 4] for k, b in enumerate(payload))
 
 
-def create_game(port, tls, path):
-    """A create over the game's WebSocket at `path`: the server's answer, the game's code."""
-    with connect(port, tls) as sock:
-        key = base64.b64encode(os.urandom(16)).decode()
-        sock.sendall((f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n").encode())
-        status, _, data = read_head(sock)
-        assert status == 101, f"WebSocket at {path}: {status}"
+def upgrade(sock, path):
+    """The WebSocket handshake on `sock`: what came after the answer's head."""
+    key = base64.b64encode(os.urandom(16)).decode()
+    sock.sendall((f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n").encode())
+    status, _, data = read_head(sock)
+    assert status == 101, f"WebSocket at {path}: {status}"
+    return data
+
+
+def create_game(port, tls, path, source="127.0.0.1"):
+    """A create over the game's WebSocket at `path`: the server's first answer but beats."""
+    with connect(port, tls, source) as sock:
+        data = upgrade(sock, path)
         sock.sendall(frame(json.dumps({"t": "create", "v": 1, "name": "Site", "comp": False, "level": 0, "rnd": 0,
                                        "rndcomponly": False, "randomfirst": False})))
         while True:
@@ -218,4 +224,5 @@ def main():
     print("serve_site: passed")
 
 
-main()
+if __name__ == "__main__":
+    main()
