@@ -631,6 +631,9 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     afterNetworkCall();
   }
   bool inNetworkGame() const { return session_ != nullptr; }
+  // Whether this player holds a seat of the network game: welcomed into it, or its creator once the server gave its
+  // code.
+  bool networkSeated() const { return session_ && (everWelcomed_ || (creating_ && !session_->code().empty())); }
   // The rests this page reached by itself and compared with the host's, and
   // those it took over where its own differed: with the desktop as the host,
   // its double and the host's long double part in the last bits.
@@ -1315,6 +1318,7 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("networkWatchers", &WebGame::networkWatchers)
       .function("watchingNetworkGame", &WebGame::watchingNetworkGame)
       .function("inNetworkGame", &WebGame::inNetworkGame)
+      .function("networkSeated", &WebGame::networkSeated)
       .function("networkCode", &WebGame::networkCode)
       .function("networkRests", &WebGame::networkRests)
       .function("networkOpened", &WebGame::networkOpened)

@@ -199,6 +199,7 @@ const connection = {
 
 function networkEvent(event) {
   event();
+  settleJoin();
   startTicks();
   show();
 }
@@ -670,8 +671,31 @@ $('JoinForm').addEventListener('submit', (event) => {
     }
   }
   keep(SERVER, $('JoinAddress').value.trim());
-  $('JoinDialog').close();
+  // The dialog stays until the game answers: a seat closes it, a refusal or silence is said in it.
+  joinWaiting = true;
+  $('JoinOk').disabled = true;
+  $('JoinProblem').hidden = true;
   startTicks();
+  show();
+});
+let joinWaiting = false;
+function settleJoin() {
+  if (!joinWaiting) return;
+  if (game.networkSeated()) {
+    joinWaiting = false;
+    $('JoinDialog').close();
+  } else if (!game.inNetworkGame()) {
+    joinWaiting = false;
+    joinProblem(game.lastMessage());
+  }
+  $('JoinOk').disabled = joinWaiting;
+}
+// Closed while it waits (Cancel, Escape): the game is not joined after all.
+$('JoinDialog').addEventListener('close', () => {
+  if (!joinWaiting) return;
+  joinWaiting = false;
+  $('JoinOk').disabled = false;
+  game.leaveNetworkGame();
   show();
 });
 

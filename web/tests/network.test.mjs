@@ -116,7 +116,10 @@ async function joinThroughDialog(page, { code = null, comp = false, level = 0 } 
   await page.setChecked('#JoinComp', comp);
   await page.fill('#JoinLevel', String(level));
   await page.click('#JoinOk');
-  assert.equal(await page.locator('#JoinDialog').getAttribute('open'), null, 'the dialog closes');
+  // It closes once the server has seated the page, or says in it why not.
+  await page.waitForFunction(
+    () => !document.getElementById('JoinDialog').open || !document.getElementById('JoinProblem').hidden,
+  );
 }
 
 async function shownCode(page) {
@@ -265,6 +268,7 @@ test("a seat is its player's: a stranger with the code is kept out, and the seat
   await joinThroughDialog(stranger, { code });
   await stranger.waitForFunction(() => !window.diskbattle.inNetworkGame(), null, { polling: 50, timeout: 10000 });
   assert.match(await stranger.evaluate(() => window.diskbattle.lastMessage()), /that side is taken/);
+  assert.match(await stranger.locator('#JoinProblem').textContent(), /that side is taken/, 'said in the dialog');
   await stranger.close();
 
   const back = await freshPage();
@@ -308,10 +312,15 @@ test('what keeps a page out of a game is said in its texts, and it goes on playi
       assert.notEqual(await page.locator('#JoinDialog').getAttribute('open'), null);
       assert.equal(await page.evaluate(() => window.diskbattle.inNetworkGame()), false);
     } else {
-      await page.waitForFunction(() => !window.diskbattle.inNetworkGame(), null, { polling: 50 });
+      // What the server or the network answered is said in the dialog, which stays open, and in the last message.
+      await page.waitForFunction(() => !document.getElementById('JoinProblem').hidden, null, { polling: 50 });
+      assert.match(await page.locator('#JoinProblem').textContent(), c.message);
+      assert.notEqual(await page.locator('#JoinDialog').getAttribute('open'), null);
+      assert.equal(await page.evaluate(() => window.diskbattle.inNetworkGame()), false);
       assert.match(await page.evaluate(() => window.diskbattle.lastMessage()), c.message);
     }
   }
+  await page.keyboard.press('Escape');
   // Back in a game of its own: a person's shot moves the disks at once.
   await waitForRest(page);
   const { turn } = await position(page);
