@@ -38,6 +38,8 @@ using tcp = asio::ip::tcp;
 constexpr std::size_t kMostFrameBytes = 64 * 1024;
 constexpr int kIdleMs = 50;                 // how often time reaches the session when nothing else happens
 constexpr std::int64_t kFarewellMs = 2000;  // to say goodbye before leaving
+// After an accept fails (out of descriptors): so long before the next, so the host does not spin.
+constexpr auto kAcceptPause = std::chrono::milliseconds(200);
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -425,7 +427,16 @@ class End final : private net::HostEvents, private net::GuestEvents {
   }
   void accept() {
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
-      if (ec) return;
+      if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+      if (ec) {
+        // Out of descriptors, or a connection reset before it was taken: the
+        // game goes on and the next guest is taken once a moment has passed.
+        acceptPause_.expires_after(kAcceptPause);
+        acceptPause_.async_wait([this](beast::error_code waited) {
+          if (!waited) accept();
+        });
+        return;
+      }
       if (!finishing()) {
         const auto peer = std::make_shared<Peer>(std::move(socket));
         const net::ConnectionId id = nextId_++;
@@ -592,6 +603,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
   // The host's end.
   std::unique_ptr<net::HostSession> host_;
   tcp::acceptor acceptor_;
+  asio::steady_timer acceptPause_{io_};
   std::map<net::ConnectionId, std::shared_ptr<Peer>> peers_;
   net::ConnectionId nextId_ = 1;
   // The guest's end.

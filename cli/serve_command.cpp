@@ -14,6 +14,7 @@
 #include <boost/asio/steady_timer.hpp>
 // clang-format on
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -46,6 +47,12 @@ struct ServeOptions {
 };
 
 constexpr auto kTickTime = std::chrono::milliseconds(100);
+// A network (a /24 or a /64) holds so many times what one address may.
+constexpr int kPrefixShare = 4;
+// Connections over a limit that are told why at once, at most; more are closed unanswered.
+constexpr int kMostTelling = 64;
+// After the accept runs out of descriptors: so long before the next.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -57,6 +64,7 @@ net::RoomLimits limits(const ServeOptions& options) {
   limits.mostGames = options.mostGames;
   // An address may create games for four times the connections it may hold.
   limits.mostGamesPerAddress = 4 * options.mostPerAddress;
+  limits.mostGamesPerPrefix = kPrefixShare * limits.mostGamesPerAddress;
   limits.idleMs = std::int64_t{options.idleMinutes} * 60 * 1000;
   return limits;
 }
@@ -137,10 +145,35 @@ class Server final : public net::RoomEvents {
 
   void accept() {
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
-      if (stopping_) return;
-      if (!ec) admit(std::move(socket));
+      if (stopping_ || ec == asio::error::operation_aborted) return;
+      if (ec == asio::error::no_descriptors || ec.value() == ENFILE || ec == asio::error::no_buffer_space ||
+          ec == asio::error::no_memory) {
+        // Out of descriptors: the games go on, and new connections wait a moment
+        // in the listen queue instead of an accept that fails at once again.
+        if (!outOfDescriptors_) {
+          std::cerr << "serve: " << ec.message() << "; taking no connection for a moment" << std::endl;
+        }
+        outOfDescriptors_ = true;
+        acceptPause_.expires_after(kAcceptPause);
+        acceptPause_.async_wait([this](beast::error_code waited) {
+          if (!waited && !stopping_) accept();
+        });
+        return;
+      }
+      if (!ec) {
+        outOfDescriptors_ = false;
+        admit(std::move(socket));
+      }
       accept();
     });
+  }
+
+  static int count(const std::map<std::string, int>& counts, const std::string& key) {
+    const auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
+  }
+  static void drop(std::map<std::string, int>& counts, const std::string& key) {
+    if (--counts[key] <= 0) counts.erase(key);
   }
 
   // A connection is a page's until it asks for the game's WebSocket: a browser
@@ -151,24 +184,44 @@ class Server final : public net::RoomEvents {
     const tcp::endpoint remote = socket.remote_endpoint(ec);
     if (ec) return;
     const std::string address = remote.address().to_string();
+    const std::string prefix = net::networkPrefix(address);
     PageHandlers handlers;
     handlers.site = site_ ? &*site_ : nullptr;
-    // The proxy's own connections carry every client's page: only the total bounds them.
-    if (address != options_.proxy && pagesPerAddress_[address] >= kPagesPerGameConnection * options_.mostPerAddress) {
+    // Counted from the first byte, per address and per network, before any handshake; the
+    // proxy's own connections carry every client's page: only the total bounds them.
+    const int mostPages = kPagesPerGameConnection * options_.mostPerAddress;
+    const bool proxy = address == options_.proxy;
+    if (!proxy && count(pagesPerAddress_, address) >= mostPages) {
       handlers.over = "too many connections from your address";
+    } else if (!proxy && count(pagesPerPrefix_, prefix) >= kPrefixShare * mostPages) {
+      handlers.over = "too many connections from your network";
     } else if (pageConnections_ >= mostPageConnections()) {
       handlers.over = "the server holds too many connections";
     }
-    if (pagesPerAddress_[address] == 0) pagesPerAddress_.erase(address);
     const bool counted = handlers.over.empty();
+    // One over a limit is told why after its handshake, a few at a time;
+    // beyond those it is closed at once and holds no descriptor.
+    if (!counted && telling_ >= kMostTelling) {
+      socket.close(ec);
+      return;
+    }
     if (counted) {
       ++pagesPerAddress_[address];
+      ++pagesPerPrefix_[prefix];
       ++pageConnections_;
+    } else {
+      ++telling_;
     }
-    const auto release = [this, address, counted] {
-      if (!counted) return;
+    const auto release = [this, address, prefix, counted, done = std::make_shared<bool>(false)] {
+      if (*done) return;
+      *done = true;
+      if (!counted) {
+        --telling_;
+        return;
+      }
       --pageConnections_;
-      if (--pagesPerAddress_[address] <= 0) pagesPerAddress_.erase(address);
+      drop(pagesPerAddress_, address);
+      drop(pagesPerPrefix_, prefix);
     };
     handlers.upgraded = [this, over = handlers.over, release](std::shared_ptr<GameLink> link, const Request& upgrade) {
       release();
@@ -188,12 +241,14 @@ class Server final : public net::RoomEvents {
   void play(std::shared_ptr<GameLink> link, const Request& upgrade, std::string over) {
     if (stopping_) return;
     const std::string address = clientOf(link->address(), upgrade);
-    if (over.empty() && perAddress_[address] >= options_.mostPerAddress) {
+    const std::string prefix = net::networkPrefix(address);
+    if (over.empty() && count(perAddress_, address) >= options_.mostPerAddress) {
       over = "too many connections from your address";
+    } else if (over.empty() && count(perPrefix_, prefix) >= kPrefixShare * options_.mostPerAddress) {
+      over = "too many connections from your network";
     } else if (over.empty() && links_.size() >= mostConnections()) {
       over = "the server holds too many connections";
     }
-    if (perAddress_[address] == 0) perAddress_.erase(address);
     if (!over.empty()) {
       // Told why once the handshake is done, then closed.
       std::weak_ptr<GameLink> weak = link;
@@ -210,6 +265,7 @@ class Server final : public net::RoomEvents {
     }
     const net::ConnectionId id = nextId_++;
     ++perAddress_[address];
+    ++perPrefix_[prefix];
     links_[id] = link;
     addressOf_[id] = address;
     link->accept(
@@ -223,7 +279,8 @@ class Server final : public net::RoomEvents {
     const std::string address = addressOf_[id];
     links_.erase(it);
     addressOf_.erase(id);
-    if (--perAddress_[address] <= 0) perAddress_.erase(address);
+    drop(perAddress_, address);
+    drop(perPrefix_, net::networkPrefix(address));
     if (!stopping_) rooms_.disconnected(id);
   }
 
@@ -307,7 +364,12 @@ class Server final : public net::RoomEvents {
   std::map<net::ConnectionId, std::shared_ptr<GameLink>> links_;
   std::map<net::ConnectionId, std::string> addressOf_;  // the address each counts against
   std::map<std::string, int> perAddress_;               // games' connections open
+  std::map<std::string, int> perPrefix_;                // and by network (net::networkPrefix)
   std::map<std::string, int> pagesPerAddress_;          // and those not (yet) a game's
+  std::map<std::string, int> pagesPerPrefix_;
+  int telling_ = 0;  // connections over a limit, being told why
+  bool outOfDescriptors_ = false;
+  asio::steady_timer acceptPause_{io_};
   std::size_t pageConnections_ = 0;
   net::ConnectionId nextId_ = 1;
   bool stopping_ = false;

@@ -208,6 +208,13 @@ void HostSession::takeCreator(ConnectionId id) {
   welcome(0, secret);
 }
 
+bool HostSession::holdsSecret(std::string_view secret) const {
+  const std::string digest = secretDigest(secret);
+  bool held = false;
+  for (const std::string& owner : owners_) held |= !owner.empty() && sameDigest(owner, digest);
+  return held;
+}
+
 int HostSession::freeSeat(int wanted) const {
   const auto free = [&](int side) {
     return seats_[side] == 0 && owners_[side].empty() && (side == 1 || options_.served);

@@ -249,6 +249,11 @@ class HostSession {
   const std::string& name(int side) const { return names_[side]; }
   // The side whose seat the connection holds, or -1.
   int sideOf(ConnectionId connection) const;
+  // Whether side 1 has joined since the game began, and whether a side's seat has a connection now.
+  bool started() const { return started_; }
+  bool seated(int side) const { return seats_[side] != 0; }
+  // Whether `secret` is one of the seats' secrets.
+  bool holdsSecret(std::string_view secret) const;
   int matchNumber() const { return matchNumber_; }
   // The rests so far, which names the one a shot is fired at.
   std::int64_t move() const { return move_; }
@@ -427,7 +432,28 @@ struct RoomLimits {
   std::int64_t idleMs = 60 * 60 * 1000;  // a game untouched so long is removed
   int mostWatchersPerGame = 100;         // watchers of one game at once
   std::size_t mostWatchers = 5000;       // watchers of all games at once
+  int mostGamesPerPrefix = 256;          // and from one network (networkPrefix)
 };
+
+// The network an address belongs to, as limits count it: its /24 for IPv4, its
+// /64 for IPv6 (an IPv4 address mapped into IPv6 counts as IPv4); the address
+// itself when it is neither.
+std::string networkPrefix(std::string_view address);
+
+// A connection that has neither created nor joined a game within so long is closed, milliseconds.
+inline constexpr std::int64_t kLobbyMs = 5000;
+// A game nobody has joined is removed once its creator has been gone so long, milliseconds.
+inline constexpr std::int64_t kAbandonedMs = 2 * 60 * 1000;
+// Wrong codes, each a guess at a game: a network may make kWrongCodesPerPrefix
+// in a burst and one every kWrongCodeEveryMs after; the whole server
+// kWrongCodesAtOnce in a burst and kWrongCodesPerSecond after. Beyond either,
+// a join by code alone is turned away unseen; a join with a seat's secret still
+// takes its seat. With 5,000 games held among 23^10 codes a hit takes
+// 23^10 / 5,000 / 20 = 4.1e8 s, 13 years on average at the server's rate.
+inline constexpr int kWrongCodesPerPrefix = 10;
+inline constexpr std::int64_t kWrongCodeEveryMs = 6000;
+inline constexpr int kWrongCodesAtOnce = 100;
+inline constexpr int kWrongCodesPerSecond = 20;
 
 // Where a server keeps its games, so that a process killed at any moment
 // loses none: each game's line (Rooms::saved()'s) under its code, replaced
@@ -513,12 +539,21 @@ class Rooms {
     Game* game = nullptr;  // the game it joined, created or watches
     bool watching = false;
     std::string address;
+    std::int64_t since = 0;  // when it came
   };
   void watch(ConnectionId id, Peer& peer, const Message& m);
   void fromWatcher(ConnectionId id, Peer& peer, std::string_view frame);
   void dropWatcher(ConnectionId id, const std::string& reason);
   void tellWatchers(Game& game);
   std::string newWatchCode();
+  // Guesses left, refilled with time: a network's wrong codes, and the server's.
+  struct Allowance {
+    double left = -1;  // -1: full
+    std::int64_t at = 0;
+    bool spent(std::int64_t nowMs, int most, double perMs);
+    void take() { left -= 1; }
+  };
+  bool joinFromLobby(ConnectionId id, Peer& peer, const Message& m, std::string_view frame);
   void inLobby(ConnectionId id, Peer& peer, std::string_view frame);
   void create(ConnectionId id, Peer& peer, const Message& m);
   void closeLobby(ConnectionId id, const std::string& reason);
@@ -548,6 +583,9 @@ class Rooms {
   std::map<std::string, int> gamesByAddress_;       // games held, by their creator's address
   std::map<std::string, std::string> byWatchCode_;  // the join code of each game's watch code
   std::size_t watching_ = 0;
+  std::map<std::string, int> gamesByPrefix_;     // and by its network
+  std::map<std::string, Allowance> wrongCodes_;  // by network
+  Allowance serverWrongCodes_;
   std::random_device random_;
   std::int64_t now_ = 0;
   std::int64_t lastBeat_ = 0;

@@ -1,6 +1,10 @@
 // The server's games: a lobby that creates games and hands joins to them, and
 // a HostSession for each game, which does every check of a match.
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -8,6 +12,27 @@
 #include "net/net.h"
 
 namespace net {
+
+std::string networkPrefix(std::string_view address) {
+  const std::string text(address);
+  unsigned char bytes[16];
+  char shown[64];
+  if (inet_pton(AF_INET, text.c_str(), bytes) == 1) {
+    std::snprintf(shown, sizeof shown, "%u.%u.%u.0/24", bytes[0], bytes[1], bytes[2]);
+    return shown;
+  }
+  if (inet_pton(AF_INET6, text.c_str(), bytes) == 1) {
+    static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::equal(bytes, bytes + 12, kMapped)) {
+      std::snprintf(shown, sizeof shown, "%u.%u.%u.0/24", bytes[12], bytes[13], bytes[14]);
+      return shown;
+    }
+    std::snprintf(shown, sizeof shown, "%x:%x:%x:%x::/64", bytes[0] << 8 | bytes[1], bytes[2] << 8 | bytes[3],
+                  bytes[4] << 8 | bytes[5], bytes[6] << 8 | bytes[7]);
+    return shown;
+  }
+  return text;
+}
 
 struct Rooms::Game final : HostEvents {
   Rooms& rooms;
@@ -17,6 +42,7 @@ struct Rooms::Game final : HostEvents {
   std::string creatorAddress;  // none for a game read back from a saved state
   std::string watchCode;       // the code of its watch link, which seats nobody
   std::set<ConnectionId> watchers;
+  std::int64_t aloneSince = -1;  // since when nobody has joined and its creator is gone
 
   Game(Rooms& r, HostOptions options) : rooms(r), session(match, std::move(options), *this) {}
 
@@ -127,6 +153,7 @@ void Rooms::connected(ConnectionId id, const std::string& address) {
   const Call call(*this);
   Peer& peer = peers_[id];
   peer.address = address;
+  peer.since = now_;
   peer.check.lastHeard = now_;
   peer.check.secondStart = now_;
 }
@@ -203,15 +230,43 @@ void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
     watch(id, peer, *m);
     return;
   }
-  const std::optional<std::string> code = normalJoinCode(m->code);
+  joinFromLobby(id, peer, *m, frame);
+}
+
+bool Rooms::Allowance::spent(std::int64_t nowMs, int most, double perMs) {
+  if (left < 0) {
+    left = most;
+  } else {
+    left = std::min<double>(most, left + static_cast<double>(nowMs - at) * perMs);
+  }
+  at = nowMs;
+  return left < 1;
+}
+
+bool Rooms::joinFromLobby(ConnectionId id, Peer& peer, const Message& m, std::string_view frame) {
+  const std::optional<std::string> code = normalJoinCode(m.code);
   const auto it = code ? games_.find(*code) : games_.end();
+  Allowance& network = wrongCodes_[networkPrefix(peer.address)];
+  const bool networkSpent = network.spent(now_, kWrongCodesPerPrefix, 1.0 / kWrongCodeEveryMs);
+  const bool serverSpent = serverWrongCodes_.spent(now_, kWrongCodesAtOnce, kWrongCodesPerSecond / 1000.0);
+  if (networkSpent || serverSpent) {
+    // No code is looked at now, so none can be guessed; a seat's own player
+    // still comes back with its secret, which cannot be guessed.
+    if (it == games_.end() || m.secret.empty() || !it->second->session.holdsSecret(m.secret)) {
+      closeLobby(id, networkSpent ? "too many wrong codes from your network; try again in a minute"
+                                  : "too many wrong codes at this server; try again in a moment");
+      return false;
+    }
+  }
   if (it == games_.end()) {
+    network.take();
+    serverWrongCodes_.take();
     if (const std::optional<std::string> closing = peer.check.wrongCode(now_)) {
       closeLobby(id, *closing);
     } else {
       sendLater(id, refusedFrame("wrong code"));
     }
-    return;
+    return false;
   }
   // The game's session takes the join and every check from here on.
   Game& game = *it->second;
@@ -219,6 +274,7 @@ void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
   game.session.connected(id);
   game.session.received(id, frame);
   game.runToRest();
+  return true;
 }
 
 void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
@@ -228,6 +284,10 @@ void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
   }
   if (!peer.address.empty() && gamesByAddress_[peer.address] >= limits_.mostGamesPerAddress) {
     closeLobby(id, "too many games created from your address");
+    return;
+  }
+  if (!peer.address.empty() && gamesByPrefix_[networkPrefix(peer.address)] >= limits_.mostGamesPerPrefix) {
+    closeLobby(id, "too many games created from your network");
     return;
   }
   const std::optional<std::string> name = playerName(m.name);
@@ -248,7 +308,10 @@ void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
   game.creatorAddress = peer.address;
   game.watchCode = watchCode;
   byWatchCode_[game.watchCode] = game.code();
-  if (!peer.address.empty()) ++gamesByAddress_[peer.address];
+  if (!peer.address.empty()) {
+    ++gamesByAddress_[peer.address];
+    ++gamesByPrefix_[networkPrefix(peer.address)];
+  }
   game.match.generator().seed(std::uint64_t{random_()} << 32 | random_());
   eventLater("created " + game.code() + ": " + *name);
   peer.game = &game;
@@ -282,6 +345,7 @@ void Rooms::removeGame(const std::string& code, const std::string& why) {
   byWatchCode_.erase(it->second->watchCode);
   const std::string& address = it->second->creatorAddress;
   if (!address.empty() && --gamesByAddress_[address] <= 0) gamesByAddress_.erase(address);
+  if (!address.empty() && --gamesByPrefix_[networkPrefix(address)] <= 0) gamesByPrefix_.erase(networkPrefix(address));
   eventLater("ended " + code + ": " + why);
   games_.erase(it);
   changed_.erase(code);
@@ -291,13 +355,31 @@ void Rooms::removeGame(const std::string& code, const std::string& why) {
 void Rooms::timePassed(std::int64_t nowMs) {
   const Call call(*this);
   now_ = nowMs;
-  std::vector<std::string> idle;
+  std::vector<std::string> idle, abandoned;
   for (auto& [code, game] : games_) {
     game->session.timePassed(nowMs);
     if (now_ - game->touched > limits_.idleMs) idle.push_back(code);
+    // Created and left before anyone joined: nobody is coming back to it soon.
+    if (game->session.started() || game->session.seated(0)) {
+      game->aloneSince = -1;
+    } else if (game->aloneSince < 0) {
+      game->aloneSince = now_;
+    } else if (now_ - game->aloneSince > kAbandonedMs) {
+      abandoned.push_back(code);
+    }
   }
   for (const std::string& code : idle) {
     removeGame(code, "nobody played for " + std::to_string(limits_.idleMs / 60000) + " minutes");
+  }
+  for (const std::string& code : abandoned) {
+    if (games_.count(code) != 0) removeGame(code, "its creator left before anyone joined");
+  }
+  std::vector<ConnectionId> waiting;
+  for (const auto& [id, peer] : peers_) {
+    if (peer.game == nullptr && now_ - peer.since > kLobbyMs) waiting.push_back(id);
+  }
+  for (const ConnectionId id : waiting) {
+    closeLobby(id, "no create or join within " + std::to_string(kLobbyMs / 1000) + " s");
   }
   std::vector<ConnectionId> silent;
   for (const auto& [id, peer] : peers_) {
@@ -314,6 +396,12 @@ void Rooms::timePassed(std::int64_t nowMs) {
   }
   if (now_ - lastBeat_ >= kBeatMs) {
     lastBeat_ = now_;
+    // A network that has made no guess for so long that its allowance is full again is forgotten.
+    for (auto it = wrongCodes_.begin(); it != wrongCodes_.end();) {
+      const bool full =
+          it->second.left + static_cast<double>(now_ - it->second.at) / kWrongCodeEveryMs >= kWrongCodesPerPrefix;
+      it = full ? wrongCodes_.erase(it) : std::next(it);
+    }
     std::vector<ConnectionId> lobby;
     for (const auto& [id, peer] : peers_) {
       if (peer.game == nullptr || peer.watching) lobby.push_back(id);

@@ -1177,12 +1177,124 @@ TEST(NetRooms, TheLobbyKeepsItsLimits) {
   EXPECT_EQ(server.wire.closed.count(73), 0u) << server.wire.closed[73];
   EXPECT_EQ(server.rooms->games(), 1u);
 
-  // A connection that says nothing in the lobby is dropped after ten seconds of silence.
+  // A connection that neither creates nor joins is closed after five seconds, heartbeats or not.
   server.rooms->connected(74, "192.0.2.3");
-  server.passTime(net::kDropAfterMs);
+  for (std::int64_t t = 0; t < net::kLobbyMs; t += 1000) {
+    server.rooms->received(74, net::beatFrame());
+    server.passTime(1000);
+  }
   EXPECT_EQ(server.wire.closed.count(74), 0u);
   server.passTime(1);
-  EXPECT_NE(server.wire.closed[74].find("nothing heard for 10 s"), std::string::npos) << server.wire.closed[74];
+  EXPECT_EQ(server.wire.closed[74], "no create or join within 5 s");
+}
+
+TEST(NetRooms, NetworkPrefixesAreTheSlash24AndTheSlash64) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"192.0.2.77", "192.0.2.0/24"},
+      {"127.0.3.1", "127.0.3.0/24"},
+      {"::ffff:198.51.100.9", "198.51.100.0/24"},
+      {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+      {"2001:db8::1", "2001:db8:0:0::/64"},
+      {"not an address", "not an address"},
+  };
+  for (const auto& [address, prefix] : cases) EXPECT_EQ(net::networkPrefix(address), prefix) << address;
+}
+
+// Many addresses of one network fill neither the games nor the guesses of the
+// server: they count together, and another network plays on.
+TEST(NetRooms, OneNetworkCannotFillTheServer) {
+  net::RoomLimits limits;
+  limits.mostGames = 100;
+  limits.mostGamesPerAddress = 4;
+  limits.mostGamesPerPrefix = 10;
+  Served server(limits);
+  net::ConnectionId id = 100;
+  int created = 0;
+  std::string refusal;
+  for (int address = 1; address <= 10; ++address) {
+    for (int k = 0; k < 4; ++k, ++id) {
+      server.rooms->connected(id, "192.0.2." + std::to_string(address));
+      server.rooms->received(id, net::createFrame("x", {}));
+      if (server.wire.closed.count(id) == 0) {
+        ++created;
+      } else {
+        refusal = server.wire.closed[id];
+      }
+    }
+  }
+  EXPECT_EQ(created, 10);
+  EXPECT_EQ(refusal, "too many games created from your network");
+  server.rooms->connected(++id, "198.51.100.1");
+  server.rooms->received(id, net::createFrame("x", {}));
+  EXPECT_EQ(server.wire.closed.count(id), 0u);
+
+  // Guesses: a network has a few, then none until time gives it more; right codes from it wait too.
+  Player& creator = server.add(0);
+  int refused = 0;
+  for (int k = 0; k < 2 * net::kWrongCodesPerPrefix; ++k) {
+    server.rooms->connected(++id, "203.0.113." + std::to_string(k));
+    server.rooms->received(id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
+    if (!sentTo(server.wire.out[id]).empty() && sentTo(server.wire.out[id])[0].type == net::Message::kRefused)
+      ++refused;
+  }
+  EXPECT_EQ(refused, net::kWrongCodesPerPrefix);
+  EXPECT_NE(server.wire.closed[id].find("too many wrong codes from your network"), std::string::npos);
+  server.rooms->connected(++id, "203.0.113.200");
+  server.rooms->received(id, net::joinFrame(creator.wire.code, "x", false, 0));
+  EXPECT_NE(server.wire.closed[id].find("too many wrong codes from your network"), std::string::npos);
+  // The seat's own player comes back all the same, with its secret.
+  creator.wire.closed = true;
+  server.deliver();
+  creator.session.disconnected();
+  server.connect(creator);  // from no address: a network of its own
+  server.rooms->connected(++id, "203.0.113.201");
+  server.rooms->received(id, net::joinFrame(creator.wire.code, "Creator", true, 0, 0, creator.session.secret()));
+  EXPECT_EQ(server.wire.closed.count(id), 0u) << server.wire.closed[id];
+  server.passTime(net::kWrongCodeEveryMs);
+  server.rooms->connected(++id, "203.0.113.202");
+  server.rooms->received(id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
+  ASSERT_FALSE(sentTo(server.wire.out[id]).empty());
+  EXPECT_EQ(sentTo(server.wire.out[id])[0].type, net::Message::kRefused);
+}
+
+// Over the whole server, guesses from many networks run out as well.
+TEST(NetRooms, TheServersGuessesRunOutAcrossNetworks) {
+  Served server;
+  net::ConnectionId id = 100;
+  int refused = 0;
+  for (int k = 0; k < 2 * net::kWrongCodesAtOnce; ++k) {
+    server.rooms->connected(++id, "10." + std::to_string(k / 256) + "." + std::to_string(k % 256) + ".1");
+    server.rooms->received(id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
+    const auto sent = sentTo(server.wire.out[id]);
+    if (!sent.empty() && sent[0].type == net::Message::kRefused) ++refused;
+  }
+  EXPECT_EQ(refused, net::kWrongCodesAtOnce);
+  EXPECT_NE(server.wire.closed[id].find("too many wrong codes at this server"), std::string::npos);
+  server.passTime(1000);
+  refused = 0;
+  for (int k = 0; k < 2 * net::kWrongCodesPerSecond; ++k) {
+    server.rooms->connected(++id, "10.200." + std::to_string(k) + ".1");
+    server.rooms->received(id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
+    const auto sent = sentTo(server.wire.out[id]);
+    if (!sent.empty() && sent[0].type == net::Message::kRefused) ++refused;
+  }
+  EXPECT_EQ(refused, net::kWrongCodesPerSecond);
+}
+
+// A game whose creator left before anyone joined is gone within minutes, and
+// one read back after a restart with nobody in it too.
+TEST(NetRooms, AGameLeftBeforeAnyoneJoinedExpires) {
+  Served server;
+  Player& left = server.add(0);
+  Player& stays = server.add(0);
+  left.session.leave("chose to leave");
+  server.deliver();
+  for (std::int64_t t = 0; t < net::kAbandonedMs; t += net::kBeatMs) server.passTime(net::kBeatMs);
+  EXPECT_EQ(server.rooms->games(), 2u);
+  for (std::int64_t t = 0; t < 2 * net::kBeatMs; t += net::kBeatMs) server.passTime(net::kBeatMs);
+  EXPECT_EQ(server.rooms->games(), 1u);
+  EXPECT_TRUE(stays.session.welcomed());
+  EXPECT_EQ(server.wire.lines.back(), "ended " + left.wire.code + ": its creator left before anyone joined");
 }
 
 // ---- the rules of the protocol, each where a peer would break it ------------
