@@ -135,7 +135,8 @@ try:
     assert len(code) == 10
     kept = sorted(name[:-5] for name in os.listdir(state) if name.endswith(".game"))
     assert INSIDE or kept == [], kept
-    assert not INSIDE or 0 < len(kept) < len(codes), (kept, codes)
+    # A game whose creation was written may have lost a later change (its creator's leaving), not itself.
+    assert not INSIDE or (kept and set(kept) <= set(codes)), (kept, codes)
     server.send_signal(signal.SIGTERM)
     server.wait(timeout=10)
     said += error_text(server)
