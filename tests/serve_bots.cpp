@@ -6,7 +6,7 @@
 //   serve_bots --url ws://127.0.0.1:P --games N --matches M
 //     plays N games until each has finished M matches, checks that both
 //     players got the same records, prints them, and exits 0.
-//   serve_bots --url ws://127.0.0.1:P --load 250,500,1000 --seconds S --server-pid PID
+//   serve_bots --url ws://127.0.0.1:P --load 250,500,1000 --seconds S --server-pid PID [--watchers N]
 //     holds that many games at once, in turn, each shooting every --think-ms,
 //     and prints for each the 99th percentile of the time from a shot sent to
 //     its "fired" reaching both players, the server's memory and its processor
@@ -91,6 +91,7 @@ class Player : public std::enable_shared_from_this<Player> {
 struct Options {
   std::string host = "127.0.0.1", port;
   int games = 1, matches = 1;
+  int watchers = 0;  // a game's, each on a connection of its own through the watch code
   std::vector<int> load;
   double seconds = 10, thinkMs = 1000;
   int serverPid = 0;
@@ -98,8 +99,12 @@ struct Options {
 
 struct Totals {
   std::vector<double> latencies;  // ms, the later of the two players' "fired"
+  std::vector<double> watched;    // ms, from a shot sent to its "fired" reaching a watcher
+  long watching = 0;              // watchers welcomed and not gone
   long shots = 0, rejoins = 0, faults = 0;
 };
+
+class Watcher;
 
 struct Game {
   Options& options;
@@ -107,6 +112,9 @@ struct Game {
   std::mt19937 random;
   std::string code;
   std::shared_ptr<Player> players[2];
+  std::string watchCode;
+  std::vector<std::shared_ptr<Watcher>> watchers;
+  void startWatchers();
   MatchState state;
   std::int64_t move = -1;
   bool alone = true;
@@ -139,7 +147,9 @@ struct Game {
     switch (m->type) {
       case net::Message::kCreated:
         code = m->code;
+        watchCode = m->watchCode;
         players[1]->connect();
+        startWatchers();
         break;
       case net::Message::kWelcome:
         if (m->side != p.side()) ++totals.faults;
@@ -204,6 +214,75 @@ struct Game {
     p.send(net::shotFrame(move, disk, point(random), point(random)));
   }
 };
+
+// One watcher of a game: it follows the game through its watch code and counts how soon each shot reaches it.
+class Watcher : public std::enable_shared_from_this<Watcher> {
+ public:
+  Watcher(asio::io_context& io, Game& game) : io_(io), game_(game) {}
+  void connect() {
+    auto self = shared_from_this();
+    ws_ = std::make_unique<websocket::stream<beast::tcp_stream>>(io_);
+    auto resolver = std::make_shared<tcp::resolver>(io_);
+    resolver->async_resolve(game_.options.host, game_.options.port,
+                            [self, resolver](beast::error_code ec, tcp::resolver::results_type results) {
+                              if (ec) return;
+                              beast::get_lowest_layer(*self->ws_)
+                                  .async_connect(results, [self](beast::error_code ec, const tcp::endpoint&) {
+                                    if (ec) return;
+                                    self->ws_->text(true);
+                                    self->ws_->async_handshake(self->game_.options.host, "/ws",
+                                                               [self](beast::error_code ec) {
+                                                                 if (ec) return;
+                                                                 self->open_ = true;
+                                                                 self->write(net::watchFrame(self->game_.watchCode));
+                                                                 self->read();
+                                                               });
+                                  });
+                            });
+  }
+  void beat(double now) {
+    if (open_ && now - lastSent_ > net::kBeatMs) write(net::beatFrame());
+  }
+
+ private:
+  void write(const std::string& frame) {
+    if (writing_) return;  // a watcher says little: a beat that would queue waits for the next
+    writing_ = true;
+    lastSent_ = nowMs();
+    auto self = shared_from_this();
+    auto text = std::make_shared<std::string>(frame);
+    ws_->async_write(asio::buffer(*text), [self, text](beast::error_code, std::size_t) { self->writing_ = false; });
+  }
+  void read() {
+    auto self = shared_from_this();
+    auto buffer = std::make_shared<beast::flat_buffer>();
+    ws_->async_read(*buffer, [self, buffer](beast::error_code ec, std::size_t) {
+      if (ec) {
+        if (self->welcomed_) --self->game_.totals.watching;
+        self->open_ = false;
+        return;
+      }
+      std::string fault;
+      const auto m = net::parseMessage(beast::buffers_to_string(buffer->data()), net::Sender::kHost, fault);
+      if (m && m->type == net::Message::kWelcome && !self->welcomed_) {
+        self->welcomed_ = true;
+        ++self->game_.totals.watching;
+      } else if (m && m->type == net::Message::kFired && self->game_.shotSentAt > 0) {
+        self->game_.totals.watched.push_back(nowMs() - self->game_.shotSentAt);
+      }
+      self->read();
+    });
+  }
+  asio::io_context& io_;
+  Game& game_;
+  std::unique_ptr<websocket::stream<beast::tcp_stream>> ws_;
+  bool open_ = false, writing_ = false, welcomed_ = false;
+  double lastSent_ = 0;
+};
+
+void Game::startWatchers() {
+  for (auto& w : watchers) w->connect();
+}
 
 void Player::connect() {
   auto self = shared_from_this();
@@ -325,6 +404,7 @@ class Bots {
     while (static_cast<int>(games_.size()) < games) {
       auto g = std::make_unique<Game>(options_, totals_, static_cast<unsigned>(games_.size() + 1));
       for (int side = 0; side < 2; ++side) g->players[side] = std::make_shared<Player>(io_, *g, side);
+      for (int k = 0; k < options_.watchers; ++k) g->watchers.push_back(std::make_shared<Watcher>(io_, *g));
       g->players[0]->connect();
       games_.push_back(std::move(g));
       if (games_.size() % 50 == 0) runFor(50);
@@ -354,6 +434,7 @@ class Bots {
       for (auto& g : games_) {
         g->maybeShoot(now);
         for (auto& p : g->players) p->beat(now);
+        for (auto& w : g->watchers) w->beat(now);
       }
       if (now >= end || (stop && stop())) {
         finished = true;
@@ -407,13 +488,14 @@ int measureLoad(Options& options) {
   Bots bots(options);
   const long baseKiB = options.serverPid ? pageKiB(options.serverPid) : 0;
   int best = 0;
-  std::printf("%8s %8s %10s %10s %10s %12s %14s\n", "games", "shots", "p50 ms", "p99 ms", "max ms", "RSS KiB/game",
-              "CPU ms/shot");
+  std::printf("%8s %8s %10s %10s %10s %12s %14s %9s %14s\n", "games", "shots", "p50 ms", "p99 ms", "max ms",
+              "RSS KiB/game", "CPU ms/shot", "watchers", "watch p99 ms");
   for (const int games : options.load) {
     bots.open(games);
     bots.runFor(30000, [&] { return bots.playing() >= static_cast<std::size_t>(games); });
     bots.runFor(2000);  // settle
     bots.totals().latencies.clear();
+    bots.totals().watched.clear();
     const long shotsBefore = bots.totals().shots;
     const double cpuBefore = options.serverPid ? cpuSeconds(options.serverPid) : 0;
     bots.runFor(options.seconds * 1000);
@@ -422,9 +504,10 @@ int measureLoad(Options& options) {
     const std::vector<double>& l = bots.totals().latencies;
     const double p99 = percentile(l, 0.99);
     const long kib = options.serverPid ? pageKiB(options.serverPid) - baseKiB : 0;
-    std::printf("%8zu %8ld %10.2f %10.2f %10.2f %12.1f %14.3f\n", bots.playing(), shots, percentile(l, 0.5), p99,
-                l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()), static_cast<double>(kib) / games,
-                shots > 0 ? 1000 * cpu / static_cast<double>(shots) : 0.0);
+    std::printf("%8zu %8ld %10.2f %10.2f %10.2f %12.1f %14.3f %9ld %14.2f\n", bots.playing(), shots, percentile(l, 0.5),
+                p99, l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()), static_cast<double>(kib) / games,
+                shots > 0 ? 1000 * cpu / static_cast<double>(shots) : 0.0, bots.totals().watching,
+                percentile(bots.totals().watched, 0.99));
     std::fflush(stdout);
     if (bots.playing() < static_cast<std::size_t>(games) || shots == 0) break;
     if (p99 <= 100) best = games;
@@ -450,6 +533,8 @@ int main(int argc, char** argv) {
       options.seconds = std::stod(value);
     } else if (key == "--think-ms") {
       options.thinkMs = std::stod(value);
+    } else if (key == "--watchers") {
+      options.watchers = std::stoi(value);
     } else if (key == "--server-pid") {
       options.serverPid = std::stoi(value);
     } else if (key == "--load") {
