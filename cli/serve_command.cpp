@@ -5,6 +5,7 @@
 // STATE-DIR at every change, before any player hears of it, so a restart or a
 // crash loses none.
 
+#include "cli/event_log.h"
 #include "cli/game_files.h"
 #include "cli/served_connection.h"
 // clang-format off
@@ -13,6 +14,8 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 // clang-format on
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <chrono>
@@ -71,9 +74,9 @@ net::RoomLimits limits(const ServeOptions& options) {
 
 class Server final : public net::RoomEvents {
  public:
-  Server(const ServeOptions& options, std::ostream& out)
+  explicit Server(const ServeOptions& options)
       : options_(options),
-        out_(out),
+        log_(STDOUT_FILENO, std::cerr),
         rooms_(limits(options), *this),
         acceptor_(io_),
         timer_(io_),
@@ -85,6 +88,8 @@ class Server final : public net::RoomEvents {
     if (!options.stateDir.empty()) restore();
     // A write beyond the file size limit fails with an error the store reports, rather than killing the server.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Standard output closed by its reader: the event lines are dropped and counted, the games go on.
+    std::signal(SIGPIPE, SIG_IGN);
     beast::error_code ec;
     const auto address = asio::ip::make_address(options.bind, ec);
     if (ec) throw InputError("--bind " + options.bind + ": not an address");
@@ -118,10 +123,7 @@ class Server final : public net::RoomEvents {
   void close(net::ConnectionId id, const std::string& reason) override {
     if (const auto it = links_.find(id); it != links_.end()) it->second->close(reason);
   }
-  void gameEvent(const std::string& line) override {
-    out_ << line << "\n";
-    out_.flush();
-  }
+  void gameEvent(const std::string& line) override { log_.add(line); }
   void storeFailed(const std::string& fault) override {
     ++storeFailures_;
     // Said at once, and again only when the fault changes: the same one comes at every change of a game.
@@ -302,6 +304,7 @@ class Server final : public net::RoomEvents {
     timer_.async_wait([this](beast::error_code ec) {
       if (ec || stopping_) return;
       rooms_.timePassed(nowMs());
+      log_.flush();
       tick();
     });
   }
@@ -350,7 +353,7 @@ class Server final : public net::RoomEvents {
   }
 
   ServeOptions options_;
-  std::ostream& out_;
+  EventLog log_;  // before the rooms, which write to it until they are gone
   asio::io_context io_;
   net::Rooms rooms_;
   tcp::acceptor acceptor_;
@@ -383,7 +386,8 @@ Command addServeCommand(CLI::App& app) {
       "serve",
       "Serves networked games between remote players: a player creates a game and gets its code, the other joins "
       "with it; with --site also the page, from the same address. Prints one line a game event (created, joined, left, "
-      "ended). With --state-dir it keeps every game there, a file each, at every change and before any player hears "
+      "ended); while nobody reads them they are dropped and counted, and the games go on. With --state-dir it keeps "
+      "every game there, a file each, at every change and before any player hears "
       "of it: the next start, after a stop or a crash, takes every game back.");
   command->add_option("--port", options->port, "port to listen on")->required()->check(CLI::Range(0, 65535));
   command->add_option("--bind", options->bind, "address to listen on (all by default)");
@@ -413,8 +417,10 @@ Command addServeCommand(CLI::App& app) {
   cert->needs(key);
   key->needs(cert);
   return {command,
+          // The event lines go to standard output itself, never waiting for it (EventLog).
           [options](std::ostream& out, std::ostream&) {
-            Server server(*options, out);
+            out.flush();
+            Server server(*options);
             server.run();
             server.checkStore();
           },
