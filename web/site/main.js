@@ -566,6 +566,11 @@ $('ColorDialog1').addEventListener('change', () => {
   takeOptions();
 });
 
+// The panel's caption folds it to its caption and back: wherever it stands, the board can be seen whole.
+$('GroupBox1Caption').addEventListener('click', () => {
+  const folded = $('GroupBox1').classList.toggle('folded');
+  $('GroupBox1Caption').setAttribute('aria-expanded', String(!folded));
+});
 $('BtnClose1').addEventListener('click', () => {
   for (const id of ['Edit1', 'Edit2']) $(id).value = Module.cleanName($(id).value);
   takeOptions();
@@ -712,6 +717,8 @@ const commands = {
   Showoptions1: () => {
     game.showOptions();
     fillOptions();
+    $('GroupBox1').classList.remove('folded');
+    $('GroupBox1Caption').setAttribute('aria-expanded', 'true');
     $('GroupBox1').hidden = false;
   },
   FullScreen1: () => {

@@ -71,6 +71,14 @@ test('on a phone the options leave the board in sight, and a finger\'s targets a
       .map(([id, r]) => `${id} ${r.width} x ${r.height}`),
   );
   assert.deepEqual(small, []);
+  // Where the options stand beside the board, their caption folds them away and back.
+  await page.setViewportSize({ width: 568, height: 320 });
+  await page.click('#GroupBox1Caption');
+  const folded = await box(page, '#GroupBox1');
+  assert.ok(folded.height < 80, `folded to its caption: ${folded.height} px`);
+  await page.click('#GroupBox1Caption');
+  assert.ok((await box(page, '#GroupBox1')).height > folded.height + 50, 'and open again');
+  await page.setViewportSize({ width: 390, height: 844 });
   // The colour chooser opens at the panel that was pressed.
   await page.evaluate(() => (document.getElementById('ColorDialog1').click = () => {}));
   await page.click('#Panel4');
