@@ -2,6 +2,7 @@
 
 #include "form/Unit1.h"
 #include "match/texts.h"
+#include "net/links.h"
 
 NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link)
     : form_(form), link_(std::move(link)), code_(options.code), ownName_(options.name) {
@@ -24,6 +25,16 @@ NetworkGame::~NetworkGame() {
 std::string NetworkGame::shownCode() const {
   const std::string& code = host_ ? code_ : guest_->code();
   return code.empty() ? code : net::shownJoinCode(code);
+}
+
+std::string NetworkGame::joinLink(const std::string& server) const {
+  if (!guest_ || !guest_->servesPage() || guest_->code().empty()) return "";
+  return net::joinLink(net::pageOfServer(server), guest_->code());
+}
+
+std::string NetworkGame::watchLink(const std::string& server) const {
+  if (!guest_ || !guest_->servesPage() || guest_->watchCode().empty()) return "";
+  return net::watchLink(net::pageOfServer(server), guest_->watchCode());
 }
 
 std::string NetworkGame::nameOf(std::uint8_t side) const {

@@ -51,6 +51,10 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   std::uint8_t side() const { return hosting() ? 0 : static_cast<std::uint8_t>(guest_->side()); }
   // The join code as a person reads it out: "abcde-fghjk"; empty until a created game has one.
   std::string shownCode() const;
+  // A game created on a server that serves the page: its join and watch links
+  // on the page of `server` (the WebSocket it was created through); else empty.
+  std::string joinLink(const std::string& server) const;
+  std::string watchLink(const std::string& server) const;
   // The display name of `side`: the computer's, or the name its player gave.
   std::string nameOf(std::uint8_t side) const;
   // The rests the guest reached by itself and those where the host's differed.

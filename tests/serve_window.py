@@ -66,7 +66,13 @@ def at_rest(game, seconds=20):
 
 
 def serve(tool, port, state, events):
-    server = subprocess.Popen([tool, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state],
+    # It serves a page too, so the game's links are shown and taken.
+    site = os.path.join(state, "..", "site")
+    os.makedirs(site, exist_ok=True)
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write("<!doctype html>page")
+    server = subprocess.Popen([tool, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state,
+                               "--site", site],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     lines_of(server.stdout, events)
     return server
@@ -104,7 +110,8 @@ def created_game(folder, args):
         with kit.Game(args.game, folder, kit.settings_text(name1="Ann", left=0, top=0)) as game:
             game.menu("g", "j")
             type_keys("ctrl+a")
-            kit.xdo("type", "--delay", 20, f"ws://127.0.0.1:{port}")
+            # The page's address, as a host gives it out.
+            kit.xdo("type", "--delay", 20, f"http://127.0.0.1:{port}/")
             type_keys("Tab", "Tab", "Down")  # past the code to the choice of joining: creating
             time.sleep(0.5)
             dialog = kit.Screenshot()
@@ -115,7 +122,8 @@ def created_game(folder, args):
             created = kit.Screenshot()
             type_keys("Return")  # the dialog that shows the code
 
-            bot = subprocess.Popen([args.tool, "play", "--join", f"ws://127.0.0.1:{port}", "--code", code,
+            # The other player joins by the join link alone.
+            bot = subprocess.Popen([args.tool, "play", "--join", f"http://127.0.0.1:{port}/#join={code}",
                                     "--level", "0", "--seed", "5", "--tick-ms", "5", "--latency"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             bot_lines = []

@@ -3,6 +3,8 @@
 #include <QNetworkInterface>
 #include <algorithm>
 
+#include "net/links.h"
+
 namespace {
 
 constexpr int kClockMs = 250;  // how often the game hears the time: heartbeats go every 2 s, silence counts from 10 s
@@ -194,9 +196,17 @@ void WebSocketGuestLink::close(net::ConnectionId /*connection*/, const std::stri
 std::optional<QUrl> joinAddress(const QString& typed) {
   QString text = typed.trimmed();
   if (!text.contains(QStringLiteral("://"))) text.prepend(QStringLiteral("ws://"));
-  const QUrl url(text, QUrl::StrictMode);
-  if (!url.isValid() || url.scheme() != QStringLiteral("ws") || url.host().isEmpty() || url.port() < 1) {
+  const std::optional<net::GameAddress> address = net::readGameAddress(text.toStdString());
+  if (!address) return std::nullopt;
+  const QUrl url(QString::fromStdString(address->server), QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != QStringLiteral("ws") && url.scheme() != QStringLiteral("wss")) ||
+      url.host().isEmpty()) {
     return std::nullopt;
   }
   return url;
+}
+
+std::string linkedJoinCode(const QString& typed) {
+  const std::optional<net::GameAddress> address = net::readGameAddress(typed.trimmed().toStdString());
+  return address ? address->join : "";
 }

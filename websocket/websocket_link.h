@@ -77,4 +77,7 @@ class WebSocketGuestLink : public WebSocketLink {
 };
 
 // The address as the player typed it, when it is one to join: ws://HOST:PORT.
+// As well: the page's address (http://HOST:PORT/, its WebSocket /ws) or a game's link.
 std::optional<QUrl> joinAddress(const QString& typed);
+// The join code a typed link names (…#join=CODE), in normal form, or empty.
+std::string linkedJoinCode(const QString& typed);

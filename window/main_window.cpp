@@ -342,7 +342,10 @@ void MainWindow::joinNetworkGame() {
   if (!setup) return;
   joinSetup_ = *setup;
   const std::optional<QUrl> address = joinAddress(setup->address);
-  const std::optional<std::string> code = net::normalJoinCode(gameText(setup->code));
+  // A link pasted as the address brings its code when none was typed.
+  const std::string typedCode = gameText(setup->code);
+  const std::optional<std::string> code =
+      net::normalJoinCode(typedCode.empty() ? linkedJoinCode(setup->address) : typedCode);
   if (!address || (!code && !setup->create)) {
     form_.setLastMessage(address ? texts::kNotAJoinCode : texts::kNotAnAddress);
     QMessageBox::warning(this, windowTitle(), qtext(form_.Lastmessage1.caption));
@@ -356,7 +359,9 @@ void MainWindow::joinNetworkGame() {
       if (shown || !form_.network || form_.network->shownCode().empty()) return;
       shown = true;
       QMetaObject::invokeMethod(
-          this, [this, server, code = form_.network->shownCode()] { showCreatedGame(this, server, code); },
+          this,
+          [this, server, code = form_.network->shownCode(), join = form_.network->joinLink(server),
+           watch = form_.network->watchLink(server)] { showCreatedGame(this, server, code, join, watch); },
           Qt::QueuedConnection);
     };
     form_.createNetworkGame(setup->creatorSeat, std::move(link));

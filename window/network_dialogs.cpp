@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "engine/engine.h"
 #include "window/widget_helpers.h"
@@ -137,7 +138,8 @@ void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, 
   dialog.exec();
 }
 
-void showCreatedGame(QWidget* parent, const std::string& address, const std::string& code) {
+void showCreatedGame(QWidget* parent, const std::string& address, const std::string& code, const std::string& joinLink,
+                     const std::string& watchLink) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("CreatedDialog"));
   dialog.setWindowTitle(QStringLiteral("Network game created"));
@@ -147,10 +149,22 @@ void showCreatedGame(QWidget* parent, const std::string& address, const std::str
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Server:"), new QLabel(qtext(address)));
   form->addRow(QStringLiteral("Join code:"), shownCode);
+  // The links, read-only fields to select and copy: the friend opens the first in a browser.
+  for (const auto& [caption, link, name] :
+       {std::tuple{"Join link:", joinLink, "JoinLinkText"}, std::tuple{"Watch link:", watchLink, "WatchLinkText"}}) {
+    if (link.empty()) continue;
+    auto* field = new QLineEdit(qtext(link));
+    field->setObjectName(QString::fromLatin1(name));
+    field->setReadOnly(true);
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(field->text()) + 16);
+    form->addRow(QString::fromLatin1(caption), field);
+  }
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(
-      new QLabel(QStringLiteral("Tell the other player the server's address and the join code.\n"
-                                "The game begins when they join.")));
+  layout->addWidget(new QLabel(
+      joinLink.empty() ? QStringLiteral("Tell the other player the server's address and the join code.\n"
+                                        "The game begins when they join.")
+                       : QStringLiteral("Send the other player the join link, or the server's address and the "
+                                        "join code.\nThe game begins when they join.")));
   layout->addLayout(form);
   layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok));
   // Selected, so that Ctrl+C copies it.

@@ -34,4 +34,6 @@ std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed
 // The addresses the host listens at and the join code, the code selected for copying.
 void showHostedGame(QWidget* parent, const std::vector<std::string>& addresses, const std::string& code);
 // The server's address and the join code of a game created there, the code selected for copying.
-void showCreatedGame(QWidget* parent, const std::string& address, const std::string& code);
+// With the game's join and watch links when its server serves the page (else empty).
+void showCreatedGame(QWidget* parent, const std::string& address, const std::string& code,
+                     const std::string& joinLink = "", const std::string& watchLink = "");
