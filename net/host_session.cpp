@@ -325,6 +325,8 @@ void HostSession::timePassed(std::int64_t nowMs) {
   }
 }
 
+void HostSession::nextBeatIn(std::int64_t ms) { lastBeat_ = now_ + ms - kBeatMs; }
+
 void HostSession::leave(const std::string& reason) {
   std::vector<ConnectionId> ids;
   for (const auto& entry : connections_) ids.push_back(entry.first);

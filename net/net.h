@@ -227,6 +227,8 @@ class HostSession {
   void disconnected(ConnectionId connection);
   // The time now on a monotonic clock, in milliseconds; call it often (every tick will do).
   void timePassed(std::int64_t nowMs);
+  // The next heartbeat goes out `ms` after the time now, then every kBeatMs.
+  void nextBeatIn(std::int64_t ms);
   // A served game: seats the connection that created it on side 0 and tells it
   // "created" and its welcome; the match is set up again when side 1 first joins.
   void takeCreator(ConnectionId connection);
@@ -562,6 +564,8 @@ class Rooms {
   void removeGame(const std::string& code, const std::string& why);
   // The game of one saved line, idle for `ageMs` more than it says; false with the fault when it is none.
   bool restoreLine(std::string_view line, std::int64_t ageMs, std::string& fault);
+  // Games read back together would all beat at once: their beats are spread over the beat interval.
+  void spreadBeats();
   std::string lineOf(const Game& game) const;
   // Frames and event lines wait in the outbox while a call runs; the
   // outermost call keeps the changed games in the store, then sends them.

@@ -453,6 +453,13 @@ void Rooms::restore(std::string_view text, std::vector<std::string>& faults) {
     std::string fault;
     if (!restoreLine(line, 0, fault)) faults.push_back("line " + std::to_string(lineNumber) + ": " + fault);
   }
+  spreadBeats();
+}
+
+void Rooms::spreadBeats() {
+  std::int64_t index = 0;
+  const auto count = static_cast<std::int64_t>(games_.size());
+  for (auto& [code, game] : games_) game->session.nextBeatIn(index++ * kBeatMs / count);
 }
 
 void Rooms::keepIn(GameStore& store, std::vector<std::string>& faults) {
@@ -463,6 +470,7 @@ void Rooms::keepIn(GameStore& store, std::vector<std::string>& faults) {
     faults.push_back(kept.name + ": " + fault);
     store.setAside(kept, fault);
   }
+  spreadBeats();
   store_ = &store;
   // Each game is kept under its own code now, whatever it was read from.
   for (const auto& [code, game] : games_) changed_.insert(code);

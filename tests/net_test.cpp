@@ -1119,6 +1119,39 @@ TEST(NetRooms, SavedGamesComeBackWhereTheyStoodAfterARestart) {
   EXPECT_TRUE(late.session.welcomed());
 }
 
+// A restart takes every game back at once: were their heartbeats to go out
+// together, every beat interval would bring one burst of frames to every player.
+TEST(NetRooms, GamesReadBackTogetherBeatSpreadOverTheInterval) {
+  Served server;
+  constexpr int kGames = 40;
+  std::vector<Player*> creators;
+  for (int i = 0; i < kGames; ++i) creators.push_back(&server.add(0));
+  const std::string saved = server.rooms->saved();
+  server.start({});
+  std::vector<std::string> faults;
+  server.rooms->restore(saved, faults);
+  ASSERT_EQ(server.rooms->games(), std::size_t{kGames});
+  for (Player* p : creators) {
+    p->wire.closed = true;
+    p->session.disconnected();
+    server.connect(*p);
+    ASSERT_TRUE(p->session.welcomed());
+  }
+  int beats = 0;
+  server.wire.onSend = [&](const std::string& frame) { beats += frame == net::beatFrame(); };
+  constexpr std::int64_t kTick = 100;  // the server's
+  int most = 0, all = 0;
+  for (std::int64_t t = 0; t < 2 * net::kBeatMs; t += kTick) {
+    beats = 0;
+    server.passTime(kTick);
+    most = std::max(most, beats);
+    all += beats;
+  }
+  // Each game beats once an interval, and a tick carries its share of the games' beats.
+  EXPECT_EQ(all, 2 * kGames);
+  EXPECT_LE(most, kGames * kTick / net::kBeatMs + 1);
+}
+
 TEST(NetRooms, TheLobbyKeepsItsLimits) {
   net::RoomLimits limits;
   limits.mostGames = 2;
