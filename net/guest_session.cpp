@@ -83,7 +83,8 @@ void GuestSession::received(std::string_view frame) {
         if (waiting.type == Message::kRecord) takeRecord(*waiting.record);
       }
       waiting_.clear();
-      end("the host closed the game: " + m->reason, false);
+      // Before a welcome nothing was closed: the host kept this connection out.
+      end((welcomed_ ? "the host closed the game: " : "the host did not let you in: ") + m->reason, false);
       return;
     case Message::kRefused:
       events_.refused(m->reason);

@@ -1161,7 +1161,7 @@ TEST(NetRooms, TheLobbyKeepsItsLimits) {
   server.add(0);
   Player& third = server.add(0);
   EXPECT_FALSE(third.session.welcomed());
-  EXPECT_EQ(third.wire.endReason, "the host closed the game: the server holds too many games");
+  EXPECT_EQ(third.wire.endReason, "the host did not let you in: the server holds too many games");
 
   // Wrong codes are refused with a pause, and the fifth closes, as at a hosted game.
   Player& guesser = server.add(0, std::string("zzzzzzzzzz"));
@@ -1537,10 +1537,10 @@ TEST(NetWatch, WatchersAreBoundedAndTheirCodeOutlastsARestart) {
   Player& two = server.add(-2);
   for (int k = 0; k < 2; ++k) EXPECT_TRUE(server.watch(one.session.watchCode()).session.welcomed());
   Player& third = server.watch(one.session.watchCode());
-  EXPECT_EQ(third.wire.endReason, "the host closed the game: the game has 2 watchers, as many as it takes");
+  EXPECT_EQ(third.wire.endReason, "the host did not let you in: the game has 2 watchers, as many as it takes");
   EXPECT_TRUE(server.watch(two.session.watchCode()).session.welcomed());
   Player& over = server.watch(two.session.watchCode());
-  EXPECT_EQ(over.wire.endReason, "the host closed the game: the server holds too many watchers");
+  EXPECT_EQ(over.wire.endReason, "the host did not let you in: the server holds too many watchers");
   EXPECT_EQ(server.rooms->watchers(), 3u);
   EXPECT_EQ(one.session.watchers(), 2);
 

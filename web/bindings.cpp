@@ -1095,7 +1095,8 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     if (noticing_ || rejoining()) {
       connectionLost(reason);
     } else {
-      endNetworkGame(texts::networkGameEnded(reason));
+      // A game never joined has not ended: it could not start.
+      endNetworkGame(everWelcomed_ ? texts::networkGameEnded(reason) : texts::networkGameNotStarted(reason));
     }
   }
   void rested() override {

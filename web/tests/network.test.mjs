@@ -268,7 +268,11 @@ test("a seat is its player's: a stranger with the code is kept out, and the seat
   await joinThroughDialog(stranger, { code });
   await stranger.waitForFunction(() => !window.diskbattle.inNetworkGame(), null, { polling: 50, timeout: 10000 });
   assert.match(await stranger.evaluate(() => window.diskbattle.lastMessage()), /that side is taken/);
-  assert.match(await stranger.locator('#JoinProblem').textContent(), /that side is taken/, 'said in the dialog');
+  // Said in the dialog, as what happened: nobody closed or ended the game.
+  assert.match(
+    await stranger.locator('#JoinProblem').textContent(),
+    /^The network game could not start: the host did not let you in: that side is taken$/,
+  );
   await stranger.close();
 
   const back = await freshPage();
