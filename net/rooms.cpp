@@ -84,8 +84,12 @@ struct Rooms::Game final : HostEvents {
                      winner.substr(0, winner.size() - 2));
   }
   // A shot or a set-up comes to rest at once: nobody watches the server's board.
+  // A shot rests within its most steps and a set-up in one tick; the bound keeps
+  // one call of the server finite whatever a match does.
   void runToRest() {
-    while (match.state().moving && !session.holding()) session.tick();
+    for (int ticks = 0; match.state().moving && !session.holding() && ticks <= 2 * kMostStepsOfAShot; ++ticks) {
+      session.tick();
+    }
   }
 };
 

@@ -74,6 +74,16 @@ struct Guest {
 // a broken rule of the match must fail the test at once, not let it play on for ever.
 constexpr int kMostRounds = 1000;
 
+// Frames one delivery may carry: a few for each player in a round. Frames that
+// answer each other for ever are a broken rule, not a slow test.
+constexpr int kMostFramesADelivery = 10000;
+
+void countFrame(int& frames, const std::string& frame) {
+  if (++frames > kMostFramesADelivery) {
+    throw BrokenMatch("frames go on crossing: " + std::to_string(frames) + ", the last " + frame.substr(0, 80));
+  }
+}
+
 // Ticks `board` while `moving`, checking each battle's set-up as the arena does:
 // a board that does not come to rest within the longest shot, and its battle's
 // set-up, or a battle set up against the rules, would tick for ever.
@@ -87,6 +97,7 @@ void runToRest(const Match& board, const Moving& moving, const Tick& tick) {
     const MatchOutcome::Kind ended = board.state().outcome.kind;
     if (ended == MatchOutcome::kBattleWon || ended == MatchOutcome::kDrawnBattle) checkRest(board.state());
   }
+  if (!board.state().moving) checkRest(board.state());
 }
 
 // Counts the rounds of one test's play and checks the match at each round's
@@ -147,12 +158,14 @@ class Game {
 
   // Carries every frame and close both ways until nothing is left.
   void deliver() {
+    int frames = 0;
     for (bool moved = true; moved;) {
       moved = false;
       for (auto& g : guests) {
         while (!g->wire.out.empty()) {
           const std::string frame = g->wire.out.front();
           g->wire.out.pop_front();
+          countFrame(frames, frame);
           if (wire.closed.count(g->id) == 0 && !(lose && lose(frame))) host->received(g->id, frame);
           moved = true;
         }
@@ -160,6 +173,7 @@ class Game {
         while (!in.empty()) {
           const std::string frame = in.front();
           in.pop_front();
+          countFrame(frames, frame);
           if (!g->wire.closed) g->session.received(frame);
           moved = true;
         }
@@ -695,7 +709,9 @@ struct RoomWire : net::RoomEvents {
   std::string everySent;  // every frame to anyone, for what must never be sent
   std::function<void(const std::string&)> onSend;
   std::vector<std::string> storeFaults;
+  int sentSinceDelivery = 0;  // the server plays a shot out inside one call: a broken rule would send for ever
   void send(net::ConnectionId id, const std::string& frame) override {
+    countFrame(sentSinceDelivery, frame);
     out[id].push_back(frame);
     everySent += std::to_string(id) + " " + frame + "\n";
     if (onSend) onSend(frame);
@@ -761,12 +777,15 @@ class Served {
   }
 
   void deliver() {
+    int frames = 0;
+    wire.sentSinceDelivery = 0;
     for (bool moved = true; moved;) {
       moved = false;
       for (auto& p : players) {
         while (!p->wire.out.empty()) {
           const std::string frame = p->wire.out.front();
           p->wire.out.pop_front();
+          countFrame(frames, frame);
           if (wire.closed.count(p->id) == 0) rooms->received(p->id, frame);
           moved = true;
         }
@@ -774,6 +793,7 @@ class Served {
         while (!in.empty()) {
           const std::string frame = in.front();
           in.pop_front();
+          countFrame(frames, frame);
           if (!p->wire.closed) p->session.received(frame);
           moved = true;
         }
