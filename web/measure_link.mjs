@@ -43,7 +43,10 @@ try {
     const page = await context.newPage();
     await page.setViewportSize({ width: 390, height: 844 });
     const bodies = [];
-    page.on('response', (response) => bodies.push(response.body().then((body) => body.length, () => 0)));
+    // As they crossed the wire: a precompressed twin counts at its own size.
+    page.on('requestfinished', (request) =>
+      bodies.push(request.sizes().then((size) => size.responseBodySize + size.responseHeadersSize, () => 0)),
+    );
     await page.addInitScript(() => {
       addEventListener('DOMContentLoaded', () => {
         const last = document.getElementById('Lastmessage1');
