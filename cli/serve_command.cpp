@@ -5,6 +5,7 @@
 // STATE-DIR at every change, before any player hears of it, so a restart or a
 // crash loses none.
 
+#include "cli/accept_waiting.h"
 #include "cli/event_log.h"
 #include "cli/game_files.h"
 #include "cli/served_connection.h"
@@ -50,6 +51,8 @@ struct ServeOptions {
 };
 
 constexpr auto kTickTime = std::chrono::milliseconds(100);
+// Connections taken from the backlog in one pass of the loop at most: the listen queue's own length.
+constexpr std::size_t kMostAcceptsAPass = asio::socket_base::max_listen_connections;
 // A network (a /24 or a /64) holds so many times what one address may.
 constexpr int kPrefixShare = 4;
 // Connections over a limit that are told why at once, at most; more are closed unanswered.
@@ -165,6 +168,8 @@ class Server final : public net::RoomEvents {
       if (!ec) {
         outOfDescriptors_ = false;
         admit(std::move(socket));
+        // And every other one waiting, in this same pass.
+        acceptWaiting(acceptor_, kMostAcceptsAPass, [this](tcp::socket waiting) { admit(std::move(waiting)); });
       }
       accept();
     });
