@@ -1075,6 +1075,10 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     if (rejoining()) {
       rejoinSince_ = -1;
       news_ = texts::kRejoined;
+      // Back before the other player (a server that restarted): their return is not a first join.
+      whoLeft_ = session_->alone() ? otherName : "";
+      showNews();
+      return;
     } else if (session_->watching()) {
       news_ = net::watchingGameOf(nameofplayer(0), session_->name(1).empty() ? "" : nameofplayer(1));
     } else if (session_->alone()) {

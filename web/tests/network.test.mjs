@@ -206,6 +206,8 @@ test('a game the page creates: a bot joins, the server restarts under them, the 
   assert.ok(said.some((m) => / have wone last batle!/.test(m)), said.join('\n'));
   assert.ok(said.some((m) => /^Match 1 is over: The WINNER: Comp [12] l:[15]/.test(m)), said.join('\n'));
   assert.ok(!said.some((m) => /has ended|could not|not taken/i.test(m)), said.join('\n'));
+  // The bot joined once: coming back after the restart is not a first join.
+  assert.equal(said.filter((m) => /^Comp has joined the game\./.test(m)).length, 1, said.join('\n'));
 
   // Leaving says goodbye, and the page plays on its own.
   await page.click('#LeaveNetwork1');
