@@ -69,7 +69,7 @@ const bool registered = [] {
     }
     for (int rnd : {0, 2, 8}) {
       const std::string name = "turn/level 5/" + s.name + "/rnd " + std::to_string(rnd);
-      benchmark::RegisterBenchmark(name.c_str(), BM_Turn, kHighestLevel, &s, TrialForm::kFast, rnd)
+      benchmark::RegisterBenchmark(name.c_str(), BM_Turn, kMasterLevel, &s, TrialForm::kFast, rnd)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }

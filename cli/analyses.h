@@ -19,7 +19,7 @@ std::unique_ptr<Match> startToolMatch(std::optional<std::uint64_t> seed = std::n
 // The trial score of shooting disk n (1..16) from release point (X, Y).
 std::int32_t trialScoreAt(const Position& position, std::int32_t n, std::int32_t X, std::int32_t Y);
 
-// The shot a computer of `level` (-4..5) fires for the side to move, from a
+// The shot a computer of `level` fires for the side to move, from a
 // generator seeded with `seed` (or the clock), level 5 playing for the
 // deviation `rules` give. Throws InputError when a side has no disk on the
 // board, since no level has a shot then.

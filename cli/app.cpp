@@ -14,11 +14,11 @@ namespace {
 using AddCommand = Command (*)(CLI::App&);
 
 // In the order the help lists them.
-constexpr AddCommand kCommands[] = {addTrialCommand,     addShotCommand,   addSimulateCommand, addArenaCommand,
-                                    addMergeCommand,     addLadderCommand, addBenchCommand,    addShotListCommand,
-                                    addPlayShotsCommand,
+constexpr AddCommand kCommands[] = {addTrialCommand,    addShotCommand,      addSimulateCommand, addArenaCommand,
+                                    addMergeCommand,    addLadderCommand,    addLevelsCommand,   addBenchCommand,
+                                    addShotListCommand, addPlayShotsCommand,
 #ifdef DISKBATTLE_NETWORK_PLAY
-                                    addPlayCommand,      addServeCommand,  addVersusCommand
+                                    addPlayCommand,     addServeCommand,     addVersusCommand
 #endif
 };
 

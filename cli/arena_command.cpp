@@ -36,10 +36,10 @@ Command addArenaCommand(CLI::App& app) {
       "progress bar on standard error. Prints the matches, battles and shots each level won and fired, the win "
       "rate with its 95 % Wilson interval and the Elo difference with its 95 % error; more than two levels play "
       "a round robin and print a table. The same seed gives the same games.");
-  arena->add_option("--levels", args->levels, "levels, comma separated, -4..5")
+  arena->add_option("--levels", args->levels, "levels, comma separated (`levels` lists them by strength)")
       ->required()
       ->delimiter(',')
-      ->check(CLI::Range(-4, 5));
+      ->check(CLI::Range(kLowestLevel, kHighestLevel));
   arena->add_option("--matches", args->matches, "matches per pair of levels")
       ->required()
       ->check(CLI::Range(1, 1000000));

@@ -96,7 +96,7 @@ MasterBench runMasterBench() {
       options.rules.rndfactor = rnd;
       Generator random;  // level 5 draws no number
       const auto start = std::chrono::steady_clock::now();
-      const ShotChoice choice = chooseShot(scenario.position, kHighestLevel, random, options);
+      const ShotChoice choice = chooseShot(scenario.position, kMasterLevel, random, options);
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       bench.turns.push_back({rnd, scenario.name, choice.trials, seconds});
       bench.trials += choice.trials;
@@ -124,6 +124,28 @@ void printMasterBench(std::ostream& out, const MasterBench& bench) {
   std::snprintf(line, sizeof line, "level 5 signature: %ld trials, checksum %016llx\n", bench.trials,
                 static_cast<unsigned long long>(bench.checksum));
   out << line;
+}
+
+void printPupilBench(std::ostream& out) {
+  char line[96];
+  out << "the pupils, levels 6 and up, on the same positions at random factors 0, 2 and 8\n";
+  out << "level   median ms   worst ms\n";
+  for (int level = kMasterLevel + 1; level <= kHighestLevel; ++level) {
+    std::vector<double> seconds;
+    for (int rnd : {0, 2, 8}) {
+      for (const Scenario& scenario : scenarios()) {
+        SearchOptions options;
+        options.rules.rndfactor = rnd;
+        Generator random;
+        const auto start = std::chrono::steady_clock::now();
+        chooseShot(scenario.position, level, random, options);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+    }
+    std::snprintf(line, sizeof line, "%5d %11.1f %10.1f\n", level, 1000 * median(seconds),
+                  1000 * *std::max_element(seconds.begin(), seconds.end()));
+    out << line;
+  }
 }
 
 std::vector<TurnRatio> runTurnRatios(int rounds) {

@@ -42,6 +42,10 @@ struct MasterBench {
 MasterBench runMasterBench();
 void printMasterBench(std::ostream& out, const MasterBench& bench);
 
+// Every turn of the pupils, levels 6 and up, on the shared positions at random factors 0, 2
+// and 8, each from the same seed: each level's median and worst turn.
+void printPupilBench(std::ostream& out);
+
 // A whole computer turn timed with the fast trials and with the literal
 // reference trials (one after another on one thread, fresh trial disks for
 // every trial, every disk tested against every other in every pass).

@@ -30,6 +30,7 @@ Command addSimulateCommand(CLI::App& app);
 Command addArenaCommand(CLI::App& app);
 Command addMergeCommand(CLI::App& app);
 Command addLadderCommand(CLI::App& app);
+Command addLevelsCommand(CLI::App& app);
 Command addBenchCommand(CLI::App& app);
 Command addShotListCommand(CLI::App& app);
 Command addPlayShotsCommand(CLI::App& app);

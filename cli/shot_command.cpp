@@ -19,7 +19,9 @@ Command addShotCommand(CLI::App& app) {
                                   "the side to move, before the shot's random deviation, and the trials it "
                                   "ran: {\"disk\": N, \"x\": X, \"y\": Y, \"trials\": T}.");
   addPositionArgument(*shot, args->positionFile);
-  shot->add_option("--level", args->level, "computer level, -4..5")->required()->check(CLI::Range(-4, 5));
+  shot->add_option("--level", args->level, "computer level (`levels` lists them by strength)")
+      ->required()
+      ->check(CLI::Range(kLowestLevel, kHighestLevel));
   auto* seed = shot->add_option("--seed", args->seed, "seed of the random numbers the levels -3 and 0..3 draw");
   shot->add_option("--rnd", args->rules.rndfactor,
                    "random factor 0..8 of the game, which level 5 plays for (other levels ignore it)")

@@ -98,9 +98,9 @@ Command addVersusCommand(CLI::App& app) {
       "its 95 % interval and, last, \"won W lost L unfinished U\" for this build. The same seed gives the same "
       "games.");
   versus->add_option("OTHER_TOOL", args->otherTool, "the other build's diskbattle-cli")->required();
-  versus->add_option("--level", args->level, "computer level of both builds, -4..5")
+  versus->add_option("--level", args->level, "computer level of both builds (`levels` lists them by strength)")
       ->required()
-      ->check(CLI::Range(-4, 5));
+      ->check(CLI::Range(kLowestLevel, kHighestLevel));
   versus->add_option("--matches", args->matches, "matches to play")->required()->check(CLI::Range(1, 1000000));
   versus->add_option("--rnd", args->rnd, "random factor 0..8 bending every shot")->check(CLI::Range(0, 8));
   versus->add_option("--seed", args->seed, "seed of the whole run")->required();

@@ -18,11 +18,15 @@ ShotChoice chooseShot(const Position& position, int level, Generator& random, co
       return randomShot(position, random);
     case 5:
       return masterShot(position, options);
-    default:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
       return angleSweep(position, level, random, options);
+    default:
+      return pupilShot(position, level, random, options);
   }
 }
-
 ShotChoice randomShot(const Position& position, Generator& random) {
   // A random own disk shot straight at a random opponent disk.
   const int own = 8 * position.turn;

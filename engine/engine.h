@@ -6,5 +6,6 @@
 
 #include "engine/background_search.h"
 #include "engine/deviation.h"
+#include "engine/levels.h"
 #include "engine/scenarios.h"
 #include "engine/shot_search.h"

@@ -10,6 +10,7 @@ TForm1::TForm1() {
   TBRnd1.onChange = [this] { TBRnd1Change(); };
   TrackBar1.onChange = [this] { TrackBar1Change(TrackBar1); };
   TrackBar2.onChange = [this] { TrackBar1Change(TrackBar2); };
+  showLevelCaptions();
 
   TakeBack1.shortCut = 16474;    // Ctrl+Z
   WatchAgain1.shortCut = 16466;  // Ctrl+R

@@ -73,6 +73,10 @@ class TForm1 : private MatchObserver {
   TCheckBox CheckBox2{texts::kCompName};
   TTrackBar TrackBar2{kLowestLevel, kHighestLevel, 0};
   TEdit Edit2{"Player2"};
+  // Beside each level's track bar: the level's name and its place in strength
+  // at the random factor the panel shows.
+  Observed<std::string> LevelTitle1{""}, LevelPlace1{""};
+  Observed<std::string> LevelTitle2{""}, LevelPlace2{""};
   TPanel Panel2{texts::kTableColor, clGreen};
   TPanel Panel3{texts::kLightSquaresColor, clOlive};
   TPanel Panel4{texts::kDarkSquaresColor, clBlack};
@@ -209,6 +213,7 @@ class TForm1 : private MatchObserver {
   void Panel2DblClick(TPanel& sender);
   void TBRnd1Change();
   void TrackBar1Change(TTrackBar& sender);
+  void showLevelCaptions();
   void TrackBar1Exit();
 
   // ---- menu commands ----------------------------------------------------

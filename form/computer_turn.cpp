@@ -78,7 +78,7 @@ void TForm1::mastercomp() {
   ProgressBar1.setPosition(0);
   ProgressBar1.repaint();
   if (!desktop.post) {
-    fire(*this, match.computerChoice(kHighestLevel, steppingBar(*this)));
+    fire(*this, match.computerChoice(kMasterLevel, steppingBar(*this)));
     return;
   }
   // The bar steps, and the shot is fired, on the window's thread; a search
@@ -94,7 +94,7 @@ void TForm1::mastercomp() {
       ProgressBar1.repaint();
     });
   };
-  computerSearch.start(match.position(), kHighestLevel, match.generator(), std::move(options),
+  computerSearch.start(match.position(), kMasterLevel, match.generator(), std::move(options),
                        [this, post = desktop.post] {
                          post([this] {
                            // A pause pressed while the search ran, even as it ended, holds the shot:

@@ -33,8 +33,21 @@ void TForm1::Panel2DblClick(TPanel& sender) {
   sender.color = *chosen;
 }
 
-void TForm1::TBRnd1Change() { ProgressBar1.setPosition(TBRnd1.position()); }
+void TForm1::TBRnd1Change() {
+  ProgressBar1.setPosition(TBRnd1.position());
+  showLevelCaptions();
+}
 
-void TForm1::TrackBar1Change(TTrackBar& sender) { ProgressBar1.setPosition(2 * std::abs(sender.position())); }
+void TForm1::TrackBar1Change(TTrackBar& sender) {
+  ProgressBar1.setPosition(2 * std::abs(sender.position()));
+  showLevelCaptions();
+}
+
+void TForm1::showLevelCaptions() {
+  LevelTitle1 = texts::levelTitle(TrackBar1.position());
+  LevelPlace1 = texts::levelPlace(TrackBar1.position(), TBRnd1.position());
+  LevelTitle2 = texts::levelTitle(TrackBar2.position());
+  LevelPlace2 = texts::levelPlace(TrackBar2.position(), TBRnd1.position());
+}
 
 void TForm1::TrackBar1Exit() { ProgressBar1.setPosition(0); }

@@ -58,5 +58,7 @@ void TForm1::matchEnded(std::uint8_t winner) {
   History(winner);
   // What the player has set since the start is kept, so that the start-up's load brings it back.
   saveSettings();
+  const std::optional<int> climb = levelToClimbTo(match.state(), winner);
   FormCreate();
+  if (climb) setLastMessage(texts::withNextLevelUp(Lastmessage1.caption, *climb));
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       options.rules.rndcomponly = size % 2 == 1;
       options.rules.comp[1 - p.turn] = false;
       Generator random;
-      const ShotChoice choice = chooseShot(p, kHighestLevel, random, options);
+      const ShotChoice choice = chooseShot(p, kMasterLevel, random, options);
       if (choice.disk < 1 || choice.disk > 16 || sideOfDisk(choice.disk) != p.turn) __builtin_trap();
       if (random.draws() != 0) __builtin_trap();
     }

@@ -255,6 +255,12 @@ Position Match::position() const {
   return position;
 }
 
+std::optional<int> levelToClimbTo(const MatchState& state, std::uint8_t winner) {
+  const int loser = 1 - winner;
+  if (state.comp[winner] || !state.comp[loser]) return std::nullopt;
+  return nextLevelUp(state.skill[loser], state.rndfactor);
+}
+
 ShotRules Match::rules() const {
   ShotRules rules;
   rules.rndfactor = s_.rndfactor;

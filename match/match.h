@@ -90,6 +90,11 @@ struct MatchState {
   Generator generator;
 };
 
+// The level one step stronger than the computer's, after a match that a
+// person won against the computer; nothing after any other match, or when the
+// computer played the strongest level.
+std::optional<int> levelToClimbTo(const MatchState& state, std::uint8_t winner);
+
 // The options a match starts with.
 struct MatchOptions {
   bool comp[2] = {false, false};

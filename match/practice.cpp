@@ -86,7 +86,7 @@ void Match::startHint(std::function<void()> done) {
   // match goes on with the numbers it would have drawn without the hint.
   SearchOptions options;
   options.rules = rules();
-  hintSearch_.start(position(), kHighestLevel, s_.generator, std::move(options), std::move(done));
+  hintSearch_.start(position(), kMasterLevel, s_.generator, std::move(options), std::move(done));
 }
 
 bool Match::showFoundHint() {

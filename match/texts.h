@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/levels.h"
 #include "match/match.h"
 
 namespace texts {
@@ -97,6 +98,11 @@ inline std::string settingsReadInPart(const std::string& file, int badLine, cons
                         " could not be read, so the options from there on are the game's own";
   return message + (copy.empty() ? "; the file could not be kept aside" : "; the file as it was is kept in " + copy);
 }
+// After a person beat the computer, the message of the new match's start
+// proposes the level one step stronger, to climb the ladder by.
+inline std::string withNextLevelUp(const std::string& message, int level) {
+  return message + ". The next level up: " + std::to_string(level) + " " + levelName(level);
+}
 inline constexpr const char* kAbout =
     "Disk Battle\n\n"
     "Two sides, eight disks each. Press on one of your disks, drag away from it and release: "
@@ -175,6 +181,19 @@ inline std::string help(bool window) {
 }
 
 // ---- captions ---------------------------------------------------------
+// Beside a level's track bar: its number and name, and its place in strength
+// at the random factor, "3rd of 15".
+inline std::string levelTitle(int level) { return std::to_string(level) + " " + levelName(level); }
+inline std::string levelPlace(int level, int rndfactor) {
+  const int place = strengthPlace(level, rndfactor);
+  const int lastDigit = place % 10;
+  const char* suffix = place / 10 % 10 == 1 ? "th"
+                       : lastDigit == 1     ? "st"
+                       : lastDigit == 2     ? "nd"
+                       : lastDigit == 3     ? "rd"
+                                            : "th";
+  return std::to_string(place) + suffix + " of " + std::to_string(levelsByStrength(rndfactor).size());
+}
 inline constexpr const char* kLastMessage = "Last message";  // until the first message
 inline constexpr const char* kTurn = "Turn";
 inline constexpr const char* kOptions = "Options";

@@ -99,8 +99,8 @@ TEST_F(CaptionFitTest, EveryCaptionFitsItsBoxAndContrastsWithItsBackground) {
   // A family that is not installed silently falls back to another one.
   ASSERT_EQ(QFontInfo(window.font()).family(), window.font().family()) << "the game's font is not installed";
   const QList<Caption> captions = captionsOf(*window.clientArea());
-  // Panel1, Label1..3, Panel2..6, CheckBox1..5, BtnClose1, GroupBox1.
-  ASSERT_EQ(captions.size(), 16);
+  // Panel1, Label1..3, LevelTitle1..2, LevelPlace1..2, Panel2..6, CheckBox1..5, BtnClose1, GroupBox1.
+  ASSERT_EQ(captions.size(), 20);
   for (const Caption& caption : captions) {
     EXPECT_EQ(caption.font.family(), window.font().family()) << caption.owner->objectName().toStdString();
     const QRectF ink = inkRect(caption);
@@ -114,6 +114,19 @@ TEST_F(CaptionFitTest, EveryCaptionFitsItsBoxAndContrastsWithItsBackground) {
     EXPECT_GE(contrast(palette.color(caption.owner->foregroundRole()), palette.color(caption.owner->backgroundRole())),
               4.5)
         << caption.owner->objectName().toStdString();
+  }
+  // Every level's name and place fits beside its track bar, at every random factor measured.
+  for (const int rnd : {0, 2, 4, 8}) {
+    for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
+      window.form().TBRnd1.setPosition(rnd);
+      window.form().TrackBar1.setPosition(level);
+      QCoreApplication::processEvents();
+      for (const Caption& caption : captionsOf(*window.clientArea())) {
+        if (!caption.owner->objectName().startsWith(QStringLiteral("Level"))) continue;
+        EXPECT_TRUE(caption.box.contains(inkRect(caption)))
+            << caption.owner->objectName().toStdString() << " \"" << caption.text.toStdString() << "\"";
+      }
+    }
   }
 }
 

@@ -525,6 +525,7 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
     std::vector<std::string> args;
     std::vector<std::string> mentions;
   };
+  const std::string aboveTheTop = std::to_string(kHighestLevel + 1);
   const Case cases[] = {
       {{"trial", "absent.json", "1", "0", "0"}, {"absent.json: cannot read: No such file"}},
       {{"trial", "folder", "1", "0", "0"}, {"folder: cannot read"}},
@@ -541,7 +542,7 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
       {{"trial", "good.json", "0", "0", "0"}, {"DISK", "0"}},
       {{"trial", "good.json", "1", "2.5", "0"}, {"X", "2.5"}},
       {{"trial", "good.json", "1", "0", "1e3"}, {"Y", "1e3"}},
-      {{"shot", "good.json", "--level", "6"}, {"--level", "6"}},
+      {{"shot", "good.json", "--level", aboveTheTop}, {"--level", aboveTheTop}},
       {{"shot", "good.json", "--level", "-5"}, {"--level", "-5"}},
       {{"shot", "noside.json", "--level", "0"}, {"noside.json: side 1 has no disk on the board"}},
       {{"simulate", "good.json", "--shot", "17", "0", "0"}, {"--shot: disk 17 is out of range 1..16"}},
@@ -549,7 +550,7 @@ TEST_F(Cli, BadInputSaysWhatAndWhereAndWritesNothing) {
       {{"simulate", "good.json", "--shot", "9", "1.5", "0"}, {"--shot", "1.5"}},
       {{"simulate", "good.json", "--rnd", "9"}, {"--rnd", "9"}},
       {{"simulate", "good.json", "--rnd", "-1"}, {"--rnd", "-1"}},
-      {{"arena", "--levels=-1,7", "--matches", "1"}, {"--levels", "7"}},
+      {{"arena", "--levels=-1," + aboveTheTop, "--matches", "1"}, {"--levels", aboveTheTop}},
       {{"arena", "--levels=-5,0", "--matches", "1"}, {"--levels", "-5"}},
       {{"arena", "--levels=-1", "--matches", "1"}, {"--levels: at least two levels"}},
       {{"arena", "--levels=-1,-1", "--matches", "1"}, {"--levels: a level is named twice"}},

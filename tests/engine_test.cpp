@@ -258,8 +258,14 @@ TEST(Search, TheLevelChoosesTheMethod) {
       case 5:
         direct = masterShot(p, {});
         break;
-      default:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
         direct = angleSweep(p, level, b, {});
+        break;
+      default:
+        direct = pupilShot(p, level, b, {});
     }
     EXPECT_EQ(chosen, direct) << level;
     EXPECT_EQ(a.draws(), b.draws()) << level;

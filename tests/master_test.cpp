@@ -56,10 +56,10 @@ TEST(MasterLevel, ChoosesAlikeEveryTimeAndDrawsNoNumber) {
       Generator random;
       random.seed(5);
       SearchOptions options = bentAt(rnd);
-      const ShotChoice first = chooseShot(s.position, kHighestLevel, random, options);
+      const ShotChoice first = chooseShot(s.position, kMasterLevel, random, options);
       EXPECT_EQ(random.draws(), 0u) << where;
       options.allCores = false;
-      EXPECT_EQ(chooseShot(s.position, kHighestLevel, random, options), first) << where;
+      EXPECT_EQ(chooseShot(s.position, kMasterLevel, random, options), first) << where;
       EXPECT_EQ(sideOfDisk(first.disk), s.position.turn) << where;
       EXPECT_TRUE(s.position.disks[first.disk].alive) << where;
       EXPECT_GT(first.trials, 0) << where;
@@ -110,7 +110,7 @@ TEST(MasterLevel, PlaysForTheDeviationAsItFalls) {
     for (const ShotLosses& l : outcomes) lost += l.lost[1];
     return static_cast<double>(lost) / static_cast<double>(outcomes.size());
   };
-  const ShotChoice master = chooseShot(p, kHighestLevel, random, bentAt(8));
+  const ShotChoice master = chooseShot(p, kMasterLevel, random, bentAt(8));
   EXPECT_EQ(master.disk, 2);
   EXPECT_EQ(leaves(master), 1.0);
   EXPECT_LT(leaves(sweep), 1.0);
@@ -133,7 +133,7 @@ TEST(MasterLevel, ADrawnBattleIsNoWin) {
 
   for (int rnd : {0, 2, 8}) {
     Generator random;
-    const ShotChoice choice = chooseShot(p, kHighestLevel, random, bentAt(rnd));
+    const ShotChoice choice = chooseShot(p, kMasterLevel, random, bentAt(rnd));
     for (const ShotLosses& l : everyOutcome(p, choice, rnd)) EXPECT_LT(l.lost[0], 2) << "rnd " << rnd;
   }
 }
@@ -145,7 +145,7 @@ TEST(MasterLevel, AWonBattleIsWorthMoreThanTheWidestLead) {
   const Position p = lineAgainstOne(210.0, 68.0);
   for (int rnd : {0, 2, 8}) {
     Generator random;
-    const ShotChoice choice = chooseShot(p, kHighestLevel, random, bentAt(rnd));
+    const ShotChoice choice = chooseShot(p, kMasterLevel, random, bentAt(rnd));
     for (const ShotLosses& l : everyOutcome(p, choice, rnd)) EXPECT_EQ(l.lost[1], 1) << "rnd " << rnd;
   }
 }
@@ -177,7 +177,7 @@ TEST(MasterLevel, WeighsItsShotByTheRandomFactorOfItsOwnSide) {
     options.rules.comp[0] = c.computerToMove;
     options.rules.comp[1] = !c.computerToMove;
     Generator random;
-    const ShotChoice choice = chooseShot(c.position, kHighestLevel, random, options);
+    const ShotChoice choice = chooseShot(c.position, kMasterLevel, random, options);
     const int ownFactor = c.computerToMove ? 8 : 0;
     for (const ShotLosses& l : everyOutcome(c.position, choice, ownFactor)) EXPECT_EQ(l.lost[1], 1) << c.what;
   }
@@ -207,7 +207,7 @@ TEST(MasterLevel, GivesUpWhenToldToStop) {
   SearchOptions options = bentAt(2);
   options.stop = &stop;
   Generator random;
-  const ShotChoice choice = chooseShot(scenarios()[0].position, kHighestLevel, random, options);
+  const ShotChoice choice = chooseShot(scenarios()[0].position, kMasterLevel, random, options);
   EXPECT_EQ(choice.disk, 0);
 }
 
@@ -245,10 +245,10 @@ TEST(MasterLevel, AJamEndsTheSweepEarly) {
   p.turn = 0;
   for (int i = 1; i <= 16; ++i) p.disks[i] = {kJam[i][0], kJam[i][1], kJam[i][2], kJam[i][3], kJam[i][4] != 0};
   Generator random;
-  const ShotChoice choice = chooseShot(p, kHighestLevel, random, bentAt(4));
+  const ShotChoice choice = chooseShot(p, kMasterLevel, random, bentAt(4));
   EXPECT_EQ(sideOfDisk(choice.disk), 0);
   EXPECT_LT(choice.trials, 200);
-  EXPECT_GE(chooseShot(scenarios()[0].position, kHighestLevel, random, bentAt(4)).trials, 3 * 240 * 8)
+  EXPECT_GE(chooseShot(scenarios()[0].position, kMasterLevel, random, bentAt(4)).trials, 3 * 240 * 8)
       << "where nothing jams the sweep runs through";
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/shot_search.h"
+
 namespace {
 
 constexpr const char* kWholeFile =
@@ -63,12 +65,12 @@ TEST(SettingsText, ACutTextAppliesTheLinesItHoldsOnly) {
 TEST(SettingsText, OutOfRangeValuesAreClampedAndABadLineStopsTheRead) {
   Settings s;
   s.name[1] = "kept";
-  EXPECT_EQ(readSettings("99\r\n2\r\n-1\r\n0\r\n-9\r\nA\r\n0\r\n6\r\n", s), 8);
+  EXPECT_EQ(readSettings("99\r\n2\r\n-1\r\n0\r\n-9\r\nA\r\n0\r\n16\r\n", s), 8);
   EXPECT_EQ(s.rndfactor, kHighestRandomFactor);
   EXPECT_TRUE(s.rndcomponly);
   EXPECT_FALSE(s.randomFirstTurn);
-  EXPECT_EQ(s.skill[0], -4);
-  EXPECT_EQ(s.skill[1], 5);
+  EXPECT_EQ(s.skill[0], kLowestLevel);
+  EXPECT_EQ(s.skill[1], kHighestLevel);
   EXPECT_EQ(s.name[1], "kept");
   EXPECT_EQ(readSettings("1\r\nyes\r\n1\r\n", s), 1);
   EXPECT_EQ(s.rndfactor, 1);

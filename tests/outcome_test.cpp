@@ -162,6 +162,31 @@ TEST_F(Outcome, AMatchEndsWithOneRecordAndANewMatch) {
   EXPECT_EQ(form.Standing1.caption.value(), "Battle 1: 0 won by Player1, 0 by Bo; the lines stand on rows 1 and 8");
 }
 
+// A person who beats the computer is offered the next level up in the
+// start-up message; a computer's win offers nothing.
+TEST_F(Outcome, AWonMatchAgainstTheComputerProposesTheNextLevelUp) {
+  struct Case {
+    bool comp[2];
+    int expectedLevel;  // none below kLowestLevel
+  };
+  const int next = *nextLevelUp(-1, 2);
+  for (const Case c : {Case{{false, true}, next}, Case{{true, false}, kLowestLevel - 1},
+                       Case{{true, true}, kLowestLevel - 1}, Case{{false, false}, kLowestLevel - 1}}) {
+    startAtRest(form);
+    stateOf(form).row[0] = 7;
+    stateOf(form).comp[0] = c.comp[0];
+    stateOf(form).comp[1] = c.comp[1];
+    stateOf(form).skill[1] = -1;
+    stateOf(form).rndfactor = 2;
+    loseSide(1);
+    finishShot();
+    const std::string message = form.Lastmessage1.caption;
+    EXPECT_EQ(message.rfind("The game was successfully loaded at ", 0), 0u) << message;
+    const std::string proposal = ". The next level up: " + std::to_string(next) + " " + levelName(next);
+    EXPECT_EQ(message.ends_with(proposal), c.expectedLevel == next) << message;
+  }
+}
+
 TEST_F(Outcome, SideOneWinsTheMatchFromRowsOneAndTwo) {
   form.CheckBox2.checked = true;
   form.TrackBar2.setPosition(2);

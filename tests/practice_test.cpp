@@ -262,7 +262,7 @@ TEST_F(Practising, TheHintIsTheMastersShotDrawsNoNumberAndLeavesThePicturesAlone
   SearchOptions options;
   options.rules = form.match.rules();
   EXPECT_FALSE(options.rules.comp[stateOf(form).turn]) << "the hint is for the person's side";
-  const ShotChoice expected = chooseShot(form.match.position(), kHighestLevel, copy, options);
+  const ShotChoice expected = chooseShot(form.match.position(), kMasterLevel, copy, options);
 
   form.Hint1Click();
   form.match.waitForHintSearch();

@@ -106,14 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                    c.comp1 = c.comp2 = false;
                  }},
         LoadCase{"OutOfRangeClampedToTheTrackBarsAndBoxesTickedAboveZero",
-                 "12 Random\r\n-1\r\n2\r\n0\r\n-7\r\nA\r\n0\r\n9\r\nB\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
+                 "12 Random\r\n-1\r\n2\r\n0\r\n-7\r\nA\r\n0\r\n19\r\nB\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
                  [](Controls& c) {
                    c.rnd = 8;
                    c.compOnly = false;
                    c.firstTurn = true;
                    c.comp1 = c.comp2 = false;
-                   c.skill1 = -4;
-                   c.skill2 = 5;
+                   c.skill1 = kLowestLevel;
+                   c.skill2 = kHighestLevel;
                    c.name1 = "A";
                    c.name2 = "B";
                    c.table = 1, c.light = 2, c.dark = 3, c.side0 = 4, c.side1 = 5;

@@ -301,6 +301,10 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     o.set("panel6", texts::playerColor(1, settings_.name[1]));
     o.set("checkBox1", cssColor(diskColors_[1]));
     o.set("checkBox2", cssColor(diskColors_[16]));
+    for (const int side : {0, 1}) {
+      o.set("level" + std::to_string(side + 1), texts::levelTitle(settings_.skill[side]) + "\n" +
+                                                    texts::levelPlace(settings_.skill[side], settings_.rndfactor));
+    }
     return o;
   }
   // The bar previews a track bar's value while it changes.
@@ -323,7 +327,9 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     if (!match_.tick()) return true;
     if (match_.state().outcome.kind == MatchOutcome::kMatchWon) {
       platform_.call<void>("appendHistory", pendingRecord_);
+      const std::optional<int> climb = levelToClimbTo(match_.state(), match_.state().outcome.winner);
       startUp();
+      if (climb) setMessage(texts::withNextLevelUp(lastMessage_, *climb));
       return match_.state().moving;
     }
     if (match_.state().outcome.kind != MatchOutcome::kGoesOn) return match_.state().moving;
@@ -497,7 +503,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   val hintRequest() {
     if (!canHint()) return val::null();
     match_.dropHint();
-    SearchRequest request{match_.position(), match_.generator().saved(), match_.rules(), kHighestLevel};
+    SearchRequest request{match_.position(), match_.generator().saved(), match_.rules(), kMasterLevel};
     hintWanted_ = request.position;
     setMessage(texts::kLookingForHint);
     val o = val::object();

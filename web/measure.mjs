@@ -1,11 +1,12 @@
 // Measures the page in headless Chromium and prints the figures: the computer's
-// turn at level 5 on the shared positions (random factors 0, 2 and 8), the
+// turn at each level of LEVELS (level 5 when it is not set) on the shared positions (random factors 0, 2 and 8), the
 // time from opening the page to the first board on screen, and the bytes the
 // first visit transfers.
 import { launch, openGame, serve } from './tests/browser.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 3); // turns timed for each position and factor
 const OPENINGS = Number(process.env.OPENINGS ?? 5); // first visits timed
+const LEVELS = (process.env.LEVELS ?? '5').split(',').map(Number); // the levels whose turns are timed
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -59,7 +60,7 @@ const server = await serve();
 const browser = await launch();
 const page = await openGame(browser, server.url);
 const turns = await page.evaluate(
-  async ({ runs }) => {
+  async ({ runs, levels }) => {
     const { default: createModule } = await import('./diskbattle_web.js');
     const Module = await createModule();
     const worker = new Worker('./worker.js', { type: 'module' });
@@ -73,33 +74,38 @@ const turns = await page.evaluate(
       });
     await ask(Module.searchRequestFor(Module.sharedPositions()[0].position, 0, 0, false)); // the worker's start
     const times = [];
-    for (const factor of [0, 2, 8]) {
-      for (const { name, position } of Module.sharedPositions()) {
-        const request = Module.searchRequestFor(position, 5, factor, false);
-        for (let run = 0; run < runs; ++run) times.push({ name, factor, ms: await ask(request) });
+    for (const level of levels) {
+      for (const factor of [0, 2, 8]) {
+        for (const { name, position } of Module.sharedPositions()) {
+          const request = Module.searchRequestFor(position, level, factor, false);
+          for (let run = 0; run < runs; ++run) times.push({ level, name, factor, ms: await ask(request) });
+        }
       }
     }
     worker.terminate();
     return times;
   },
-  { runs: RUNS },
+  { runs: RUNS, levels: LEVELS },
 );
 await browser.close();
 await server.close();
 
-for (const factor of [0, 2, 8]) {
-  const of = turns.filter((t) => t.factor === factor);
-  const line = [...new Set(of.map((t) => t.name))]
-    .map((name) => `${name} ${ms(median(of.filter((t) => t.name === name).map((t) => t.ms)))}`)
-    .join(', ');
-  console.log(`level 5, random factor ${factor}: ${line}`);
+for (const level of LEVELS) {
+  const ofLevel = turns.filter((t) => t.level === level);
+  for (const factor of [0, 2, 8]) {
+    const of = ofLevel.filter((t) => t.factor === factor);
+    const line = [...new Set(of.map((t) => t.name))]
+      .map((name) => `${name} ${ms(median(of.filter((t) => t.name === name).map((t) => t.ms)))}`)
+      .join(', ');
+    console.log(`level ${level}, random factor ${factor}: ${line}`);
+  }
+  const all = ofLevel.map((t) => t.ms);
+  const worst = ofLevel.reduce((a, b) => (b.ms > a.ms ? b : a));
+  console.log(
+    `level ${level} turn: median ${ms(median(all))}, worst ${ms(worst.ms)} (${worst.name} at factor ${worst.factor}; ` +
+      `${all.length} turns, ${RUNS} on each position and factor)`,
+  );
 }
-const all = turns.map((t) => t.ms);
-const worst = turns.reduce((a, b) => (b.ms > a.ms ? b : a));
-console.log(
-  `level 5 turn: median ${ms(median(all))}, worst ${ms(worst.ms)} (${worst.name} at factor ${worst.factor}; ` +
-    `${all.length} turns, ${RUNS} on each position and factor)`,
-);
 console.log(
   `first board on screen: median ${ms(median(firstBoard))}, worst ${ms(Math.max(...firstBoard))} (${OPENINGS} first visits)`,
 );

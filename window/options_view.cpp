@@ -71,13 +71,17 @@ OptionsView::OptionsView(TForm1& form, QWidget* parent)
   addCheckBox("CheckBox3", form.CheckBox3, {8, 72, 177, 17}, kFontPixels);
   addCheckBox("CheckBox4", form.CheckBox4, {8, 96, 177, 17}, kFontPixels);
   addLabel("Label3", texts::kSkill, {8, 136, 25, 16});
-  addTrackBar("TrackBar1", form.TrackBar1, {40, 127, 201, 33}, true);
+  addTrackBar("TrackBar1", form.TrackBar1, {40, 127, 125, 33}, true);
+  addLevelCaption("LevelTitle1", form.LevelTitle1, {168, 127, 73, 16});
+  addLevelCaption("LevelPlace1", form.LevelPlace1, {168, 143, 73, 16});
   addCheckBox("CheckBox1", form.CheckBox1, {8, 160, 121, 17}, kCompNameFontPixels);
   addEdit("Edit1", form.Edit1, {128, 160, 105, 24});
   addCheckBox("CheckBox2", form.CheckBox2, {8, 192, 121, 17}, kCompNameFontPixels);
   addEdit("Edit2", form.Edit2, {128, 192, 105, 24});
   addLabel("Label2", texts::kSkill, {8, 216, 25, 16});
-  addTrackBar("TrackBar2", form.TrackBar2, {40, 216, 201, 33}, true);
+  addTrackBar("TrackBar2", form.TrackBar2, {40, 216, 125, 33}, true);
+  addLevelCaption("LevelTitle2", form.LevelTitle2, {168, 216, 73, 16});
+  addLevelCaption("LevelPlace2", form.LevelPlace2, {168, 232, 73, 16});
   addColorPanel("Panel2", form.Panel2, {8, 256, 233, 25});
   addColorPanel("Panel3", form.Panel3, {8, 288, 233, 25});
   addColorPanel("Panel4", form.Panel4, {8, 320, 233, 25});
@@ -122,6 +126,14 @@ void OptionsView::addTrackBar(const char* name, TTrackBar& bar, const QRect& pla
   connect(slider, &QSlider::valueChanged, this, [&bar](int value) { bar.setPosition(value); });
   slider->installEventFilter(this);
   onExit_[slider] = [this] { form_.TrackBar1Exit(); };
+}
+
+void OptionsView::addLevelCaption(const char* name, Observed<std::string>& caption, const QRect& place) {
+  auto* label = new QLabel(this);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFont(pixelFont(kFontPixels, false));
+  label->setGeometry(place);
+  mirror([label, &caption] { label->setText(qtext(caption)); }, caption);
 }
 
 void OptionsView::addCheckBox(const char* name, TCheckBox& box, const QRect& place, int fontPixels) {

@@ -6,6 +6,9 @@
 #include <QGroupBox>
 #include <functional>
 #include <map>
+#include <string>
+
+#include "toolkit/controls.h"
 
 class TCheckBox;
 class TEdit;
@@ -24,6 +27,7 @@ class OptionsView : public QGroupBox {
   void addLabel(const char* name, const char* caption, const QRect& place);
   // A level's track bar shows its level as a number.
   void addTrackBar(const char* name, TTrackBar& bar, const QRect& place, bool level = false);
+  void addLevelCaption(const char* name, Observed<std::string>& caption, const QRect& place);
   void addCheckBox(const char* name, TCheckBox& box, const QRect& place, int fontPixels);
   void addEdit(const char* name, TEdit& edit, const QRect& place);
   void addColorPanel(const char* name, TPanel& panel, const QRect& place);

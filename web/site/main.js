@@ -477,6 +477,7 @@ function fillOptions() {
   $('CheckBox1').parentElement.style.color = readableOn(looks.checkBox1);
   $('CheckBox2').parentElement.style.color = readableOn(looks.checkBox2);
   showSliderValues();
+  showLevelCaptions(looks);
 }
 
 // Each slider's value beside it: the levels 4 and 5 apart, and 0 found.
@@ -492,6 +493,12 @@ function readableOn(css) {
   };
   const luminance = 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
   return (luminance + 0.05) / 0.05 > 1.05 / (luminance + 0.05) ? '#000' : '#fff';
+}
+
+// Each level's name and place in strength beside its track bar.
+function showLevelCaptions(looks = game.panelLooks()) {
+  $('LevelCaption1').textContent = looks.level1;
+  $('LevelCaption2').textContent = looks.level2;
 }
 
 function takeOptions() {
@@ -513,6 +520,7 @@ for (const id of ['CheckBox1', 'CheckBox2', 'CheckBox3', 'CheckBox4', 'CheckBox5
 $('TBRnd1').addEventListener('input', () => {
   takeOptions();
   showSliderValues();
+  showLevelCaptions();
   game.previewRandomFactor(Number($('TBRnd1').value));
   show();
 });
@@ -520,6 +528,7 @@ for (const id of ['TrackBar1', 'TrackBar2']) {
   $(id).addEventListener('input', () => {
     takeOptions();
     showSliderValues();
+    showLevelCaptions();
     game.previewLevel(Number($(id).value));
     show();
   });
