@@ -21,15 +21,15 @@ constexpr int kFactors = 9;      // random factors 0..8
 // about three matches in four against the level below it; a random factor
 // makes every shot less sure, so there the same step takes a wider error.
 constexpr std::array<std::array<Real, kFactors>, kHighestLevel - kFirstPupil + 1> kSpreadDegrees{{
-    {20.0L, 26.0L, 32.0L, 36.5L, 41.0L, 47.25L, 53.5L, 59.75L, 66.0L},
-    {12.0L, 19.5L, 27.0L, 28.5L, 30.0L, 31.5L, 33.0L, 34.5L, 36.0L},
-    {7.0L, 15.0L, 23.0L, 23.5L, 24.0L, 22.375L, 20.75L, 19.125L, 17.5L},
+    {20.0L, 25.0L, 30.0L, 35.5L, 41.0L, 47.25L, 53.5L, 59.75L, 66.0L},
+    {12.0L, 18.75L, 25.5L, 27.75L, 30.0L, 31.5L, 33.0L, 34.5L, 36.0L},
+    {7.0L, 14.0L, 21.0L, 22.5L, 24.0L, 22.375L, 20.75L, 19.125L, 17.5L},
     {4.0L, 10.75L, 17.5L, 17.875L, 18.25L, 16.8125L, 15.375L, 13.9375L, 12.5L},
     {2.5L, 8.25L, 14.0L, 13.5L, 13.0L, 12.0L, 11.0L, 10.0L, 9.0L},
     {1.5L, 3.25L, 5.0L, 5.125L, 5.25L, 5.4375L, 5.625L, 5.8125L, 6.0L},
     {1.0L, 2.1875L, 3.4L, 3.25L, 3.125L, 3.0L, 2.8125L, 2.625L, 2.5L},
     {0.75L, 1.5L, 2.3L, 2.0625L, 1.875L, 1.78125L, 1.6875L, 1.59375L, 1.5L},
-    {0.5L, 0.875L, 1.2L, 1.125L, 1.0L, 0.975L, 0.95L, 0.925L, 0.9L},
+    {0.625L, 0.9L, 1.2L, 1.125L, 1.0L, 0.975L, 0.95L, 0.925L, 0.9L},
 }};
 
 // The widest error of `level`'s aim, in radians.

@@ -176,7 +176,9 @@ inline constexpr const char* kHelpPageKeys =
 inline std::string help(bool window) {
   std::string text = std::string(kHelpRules) + (window ? kHelpWindowKeys : kHelpPageKeys);
   const std::string levels = std::to_string(kLowestLevel) + " to " + std::to_string(kHighestLevel) +
-                             " (5, the master, plays the random deviation and the reply)";
+                             " (5, the master, plays the random deviation and the reply; 6 to " +
+                             std::to_string(kHighestLevel) +
+                             ", its pupils, stand between the others, and the options show each level's place)";
   return text.replace(text.find("@LEVELS@"), 8, levels);
 }
 
