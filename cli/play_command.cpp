@@ -32,8 +32,9 @@ Command addPlayCommand(CLI::App& app) {
                                    "creates a new game on the server at --join, the computer on side 0 with this "
                                    "end's options, and prints its join code alone on the first line");
   create->needs(join)->excludes(code);
-  auto* level = command->add_option("--level", play->level, "this side's computer level (`levels` lists them by strength)")
-                    ->check(CLI::Range(kLowestLevel, kHighestLevel));
+  auto* level =
+      command->add_option("--level", play->level, "this side's computer level (`levels` lists them by strength)")
+          ->check(CLI::Range(kLowestLevel, kHighestLevel));
   auto* rnd = command->add_option("--rnd", play->rndfactor, "the host's random factor, 0..8")->check(CLI::Range(0, 8));
   auto* rndCompOnly = command->add_flag("--rnd-comp-only", play->rndcomponly, "the host bends only a computer's shots");
   auto* seed = command->add_option("--seed", play->seed,
