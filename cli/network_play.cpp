@@ -11,6 +11,9 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/asio/ssl/rfc2818_verification.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 // clang-format on
 #include <chrono>
@@ -18,7 +21,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <type_traits>
 
 #include "cli/arena.h"
 #include "match/texts.h"
@@ -51,39 +56,51 @@ std::int64_t nowNs() {
       .count();
 }
 
+// A connection as the ends use it, plain or under TLS.
+class Link {
+ public:
+  virtual ~Link() = default;
+  // Once the connection is open: reads until it closes, then calls `lost`.
+  virtual void start(std::function<void(const std::string&)> received, std::function<void()> lost) = 0;
+  virtual void send(const std::string& frame) = 0;
+  virtual void close(const std::string& reason) = 0;
+  // Drops the connection at once, without a word and without calling `lost`.
+  virtual void cut() = 0;
+};
+
 // One WebSocket connection: frames go out one at a time in order, and a close
 // goes after them.
-class Peer : public std::enable_shared_from_this<Peer> {
+template <class Stream>
+class PeerOf final : public Link, public std::enable_shared_from_this<PeerOf<Stream>> {
  public:
   // Frames go out as they are written: a shot must not wait for the
   // acknowledgement of the frame before it.
-  explicit Peer(tcp::socket socket) : ws_(std::move(socket)) {}
-  websocket::stream<beast::tcp_stream>& ws() { return ws_; }
+  explicit PeerOf(tcp::socket socket) : ws_(std::move(socket)) {}
+  PeerOf(tcp::socket socket, asio::ssl::context& tls) : ws_(beast::tcp_stream(std::move(socket)), tls) {}
+  websocket::stream<Stream>& ws() { return ws_; }
 
-  // Once the connection is open: reads until it closes, then calls `lost`.
-  void start(std::function<void(const std::string&)> received, std::function<void()> lost) {
+  void start(std::function<void(const std::string&)> received, std::function<void()> lost) override {
     beast::error_code ignored;
-    ws_.next_layer().socket().set_option(tcp::no_delay(true), ignored);
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
     received_ = std::move(received);
     lost_ = std::move(lost);
     ws_.text(true);
     ws_.read_message_max(kMostFrameBytes);
     read();
   }
-  void send(const std::string& frame) {
+  void send(const std::string& frame) override {
     if (closing_ || gone_) return;
     queue_.push_back(frame);
     if (!writing_) writeNext();
   }
-  void close(const std::string& reason) {
+  void close(const std::string& reason) override {
     if (closing_ || gone_) return;
     closing_ = true;
     // A close frame carries at most 123 bytes of reason.
     reason_ = reason.substr(0, 120);
     if (!writing_) closeNow();
   }
-  // Drops the connection at once, without a word and without calling `lost`.
-  void cut() {
+  void cut() override {
     if (gone_) return;
     lost_ = nullptr;
     lose();
@@ -91,7 +108,7 @@ class Peer : public std::enable_shared_from_this<Peer> {
 
  private:
   void read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) {
         self->lose();
         return;
@@ -109,7 +126,7 @@ class Peer : public std::enable_shared_from_this<Peer> {
       return;
     }
     writing_ = true;
-    ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    ws_.async_write(asio::buffer(queue_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) {
         self->lose();
         return;
@@ -120,17 +137,17 @@ class Peer : public std::enable_shared_from_this<Peer> {
   }
   void closeNow() {
     ws_.async_close(websocket::close_reason(websocket::close_code::normal, reason_),
-                    [self = shared_from_this()](beast::error_code) { self->lose(); });
+                    [self = this->shared_from_this()](beast::error_code) { self->lose(); });
   }
   void lose() {
     if (gone_) return;
     gone_ = true;
     beast::error_code ignored;
-    ws_.next_layer().socket().close(ignored);
+    beast::get_lowest_layer(ws_).socket().close(ignored);
     if (lost_) lost_();
   }
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Stream> ws_;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
   std::function<void(const std::string&)> received_;
@@ -138,6 +155,9 @@ class Peer : public std::enable_shared_from_this<Peer> {
   std::string reason_;
   bool writing_ = false, closing_ = false, gone_ = false;
 };
+
+using Peer = PeerOf<beast::tcp_stream>;
+using TlsPeer = PeerOf<beast::ssl_stream<beast::tcp_stream>>;
 
 void printRecord(std::ostream& out, const std::string& record, std::uint64_t hash) {
   for (const char c : record) {
@@ -496,12 +516,15 @@ class End final : private net::HostEvents, private net::GuestEvents {
       throw InputError("--join " + play_.url + " names no game: give --code, a link with #join=CODE, or --new");
     }
     guest_ = std::make_unique<net::GuestSession>(match_, options, static_cast<net::GuestEvents&>(*this));
-    // ws://HOST[:PORT][/PATH]; this end speaks no TLS.
-    const std::string prefix = "ws://";
-    if (address->server.compare(0, prefix.size(), prefix) != 0) {
-      throw InputError(flag + play_.url + ": this tool connects to ws:// (or http://) servers only, not wss://");
+    // ws://HOST[:PORT][/PATH], or wss:// whose certificate the system's authorities vouch for
+    // (SSL_CERT_FILE names others, as for every OpenSSL program).
+    const bool secure = address->server.compare(0, 6, "wss://") == 0;
+    if (secure) {
+      tls_.emplace(asio::ssl::context::tls_client);
+      tls_->set_default_verify_paths();
+      tls_->set_verify_mode(asio::ssl::verify_peer);
     }
-    const std::string rest = address->server.substr(prefix.size());
+    const std::string rest = address->server.substr(secure ? 6 : 5);
     const std::size_t slash = rest.find('/');
     hostPort_ = rest.substr(0, slash);
     path_ = slash == std::string::npos ? "/" : rest.substr(slash);
@@ -511,15 +534,23 @@ class End final : private net::HostEvents, private net::GuestEvents {
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     beast::error_code ec;
     tcp::resolver resolver(io_);
-    endpoints_ = resolver.resolve(host, port ? hostPort_.substr(colon + 1) : "80", ec);
+    serverName_ = host;
+    endpoints_ = resolver.resolve(host, port ? hostPort_.substr(colon + 1) : secure ? "443" : "80", ec);
     if (ec) throw InputError("cannot connect to " + play_.url + ": " + ec.message());
     connect();
   }
   // Connects, and joins the game once the connection is open.
   void connect() {
-    const auto peer = std::make_shared<Peer>(tcp::socket(io_));
+    if (tls_) {
+      connectWith(std::make_shared<TlsPeer>(tcp::socket(io_), *tls_));
+    } else {
+      connectWith(std::make_shared<Peer>(tcp::socket(io_)));
+    }
+  }
+  template <class P>
+  void connectWith(std::shared_ptr<P> peer) {
     peer_ = peer;
-    beast::tcp_stream& stream = peer->ws().next_layer();
+    auto& stream = beast::get_lowest_layer(peer->ws());
     stream.expires_after(std::chrono::milliseconds(net::kRejoinEveryMs));
     stream.async_connect(endpoints_, [this, peer](beast::error_code ec, const tcp::endpoint&) {
       if (peer != peer_) return;
@@ -527,32 +558,50 @@ class End final : private net::HostEvents, private net::GuestEvents {
         connectionLost("cannot connect to " + play_.url + ": " + ec.message());
         return;
       }
-      peer->ws().next_layer().expires_never();
-      peer->ws().set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-      peer->ws().async_handshake(hostPort_, path_, [this, peer](beast::error_code handshake) {
-        if (peer != peer_) return;
-        if (handshake) {
-          connectionLost("no WebSocket at " + play_.url + ": " + handshake.message());
-          return;
-        }
-        peer->start(
-            [this](const std::string& frame) {
-              timePassed();
-              guest_->received(frame);
-              play(false);
-            },
-            // Weakly: the connection keeps this call, which must not keep the connection.
-            [this, weak = std::weak_ptr<Peer>(peer)] {
-              const std::shared_ptr<Peer> lost = weak.lock();
-              if (!lost || lost != peer_) return;
-              noticing_ = true;
-              guest_->disconnected();
-              noticing_ = false;
-              connectionLost("the connection to the host closed");
-            });
-        timePassed();
-        guest_->connected();
-      });
+      if constexpr (std::is_same_v<P, TlsPeer>) {
+        // The server's name for its certificate, checked against the system's authorities.
+        SSL_set_tlsext_host_name(peer->ws().next_layer().native_handle(), serverName_.c_str());
+        peer->ws().next_layer().set_verify_callback(asio::ssl::rfc2818_verification(serverName_));
+        peer->ws().next_layer().async_handshake(asio::ssl::stream_base::client, [this, peer](beast::error_code tls) {
+          if (peer != peer_) return;
+          if (tls) {
+            connectionLost("no TLS at " + play_.url + ": " + tls.message());
+            return;
+          }
+          handshake(peer);
+        });
+      } else {
+        handshake(peer);
+      }
+    });
+  }
+  template <class P>
+  void handshake(std::shared_ptr<P> peer) {
+    beast::get_lowest_layer(peer->ws()).expires_never();
+    peer->ws().set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+    peer->ws().async_handshake(hostPort_, path_, [this, peer](beast::error_code handshake) {
+      if (peer != peer_) return;
+      if (handshake) {
+        connectionLost("no WebSocket at " + play_.url + ": " + handshake.message());
+        return;
+      }
+      peer->start(
+          [this](const std::string& frame) {
+            timePassed();
+            guest_->received(frame);
+            play(false);
+          },
+          // Weakly: the connection keeps this call, which must not keep the connection.
+          [this, weak = std::weak_ptr<P>(peer)] {
+            const std::shared_ptr<P> lost = weak.lock();
+            if (!lost || lost != peer_) return;
+            noticing_ = true;
+            guest_->disconnected();
+            noticing_ = false;
+            connectionLost("the connection to the host closed");
+          });
+      timePassed();
+      guest_->connected();
     });
   }
   bool rejoining() const { return rejoinSince_ != 0; }
@@ -610,9 +659,11 @@ class End final : private net::HostEvents, private net::GuestEvents {
   std::unique_ptr<net::GuestSession> guest_;
   tcp::resolver::results_type endpoints_;
   std::string hostPort_, path_;
-  std::string page_;            // the page of the server, for a created game's links
-  std::string watchedNames_;    // a watcher's players, as last printed
-  std::shared_ptr<Peer> peer_;  // the connection open or being made, if any
+  std::string page_;                       // the page of the server, for a created game's links
+  std::string watchedNames_;               // a watcher's players, as last printed
+  std::shared_ptr<Link> peer_;             // the connection open or being made, if any
+  std::optional<asio::ssl::context> tls_;  // for wss://
+  std::string serverName_;                 // for the certificate's check
   bool everWelcomed_ = false;
   std::string whoLeft_;           // the player whose seat of a served game emptied after it was taken
   std::int64_t rejoinSince_ = 0;  // when the connection dropped, while rejoining

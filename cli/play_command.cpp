@@ -14,7 +14,8 @@ Command addPlayCommand(CLI::App& app) {
       "its join code alone on the first line; --join ADDRESS --code C (or --join LINK) joins one, the computer on "
       "side 1; --join ADDRESS --new creates one on a server, the computer on side 0, and prints its code so, after "
       "its join link and watch link when the server serves the page; --watch LINK follows a game, seated nowhere. "
-      "ADDRESS is ws://HOST:PORT or the page's http://HOST:PORT/. "
+      "ADDRESS is ws://HOST:PORT or the page's http://HOST:PORT/ (wss:// and https:// under TLS, the certificate "
+      "checked against the system's authorities or SSL_CERT_FILE). "
       "Each prints, when a match ends, the match's two history lines and \"state hash H\", and leaves after "
       "--matches matches. The host's options rule the match.");
   auto* host =

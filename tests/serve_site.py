@@ -142,26 +142,27 @@ def check(port, tls, site):
         assert created["t"] == "created" and len(created["code"]) == 10, created
 
 
-def play_by_links(port):
+def play_by_links(port, scheme="http", env=None):
     """The tool creates a game and prints its links; another joins by the join link, a third watches by the other."""
     tools = []
     try:
-        creator = subprocess.Popen([TOOL, "play", "--join", f"http://127.0.0.1:{port}/", "--new", "--level", "-2",
-                                    "--matches", "1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        creator = subprocess.Popen([TOOL, "play", "--join", f"{scheme}://127.0.0.1:{port}/", "--new", "--level", "-2",
+                                    "--matches", "1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                   env=env)
         tools.append(creator)
         join, watch, code = (creator.stdout.readline().strip() for _ in range(3))
-        assert re.fullmatch(rf"http://127\.0\.0\.1:{port}/#join=[a-z]{{5}}-[a-z]{{5}}", join), join
-        assert re.fullmatch(rf"http://127\.0\.0\.1:{port}/#watch=[a-z]{{5}}-[a-z]{{5}}", watch), watch
+        assert re.fullmatch(rf"{scheme}://127\.0\.0\.1:{port}/#join=[a-z]{{5}}-[a-z]{{5}}", join), (join, creator)
+        assert re.fullmatch(rf"{scheme}://127\.0\.0\.1:{port}/#watch=[a-z]{{5}}-[a-z]{{5}}", watch), watch
         assert join.endswith(code) and not watch.endswith(code), (join, watch, code)
         watcher = subprocess.Popen([TOOL, "play", "--watch", watch], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   text=True)
+                                   text=True, env=env)
         tools.append(watcher)
         # A watch link seats nobody: as a join link it names no game.
         refused = subprocess.run([TOOL, "play", "--join", watch, "--level", "0"], capture_output=True, text=True,
-                                 timeout=30)
+                                 timeout=30, env=env)
         assert refused.returncode != 0 and "names no game" in refused.stderr, refused.stderr
         joiner = subprocess.run([TOOL, "play", "--join", join, "--level", "-3"], capture_output=True, text=True,
-                                timeout=120)
+                                timeout=120, env=env)
         assert joiner.returncode == 0, joiner.stderr
         record = joiner.stdout
         assert "state hash " in record, record
@@ -207,6 +208,13 @@ def main():
         server, port = start(["--site", site, "--tls-cert", cert, "--tls-key", key])
         try:
             check(port, tls, site)
+            # The tool plays through wss:// when told to trust the certificate, as any OpenSSL program is,
+            # and refuses a certificate nobody vouches for.
+            play_by_links(port, "https", dict(os.environ, SSL_CERT_FILE=cert))
+            untrusted = subprocess.run([TOOL, "play", "--join", f"https://127.0.0.1:{port}/", "--new", "--level", "0"],
+                                       capture_output=True, text=True, timeout=30,
+                                       env=dict(os.environ, SSL_CERT_FILE=os.path.join(folder, "none.pem")))
+            assert untrusted.returncode != 0 and "certificate verify failed" in untrusted.stderr, untrusted.stderr
             # A client that speaks plain HTTP to it gets no page.
             with socket.create_connection(("127.0.0.1", port), timeout=10) as sock:
                 sock.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
