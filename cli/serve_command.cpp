@@ -8,6 +8,7 @@
 #include "cli/accept_waiting.h"
 #include "cli/event_log.h"
 #include "cli/game_files.h"
+#include "cli/loop_clock.h"
 #include "cli/served_connection.h"
 // clang-format off
 #include <boost/asio/io_context.hpp>
@@ -51,6 +52,8 @@ struct ServeOptions {
 };
 
 constexpr auto kTickTime = std::chrono::milliseconds(100);
+// A tick later than this is a stall of the loop, whose time no player's silence counts.
+constexpr std::int64_t kStallMs = 1000;
 // Connections taken from the backlog in one pass of the loop at most: the listen queue's own length.
 constexpr std::size_t kMostAcceptsAPass = asio::socket_base::max_listen_connections;
 // A network (a /24 or a /64) holds so many times what one address may.
@@ -84,7 +87,7 @@ class Server final : public net::RoomEvents {
         acceptor_(io_),
         timer_(io_),
         signals_(io_, SIGINT, SIGTERM) {
-    rooms_.timePassed(nowMs());
+    rooms_.timePassed(gamesNow());
     if (!options.site.empty()) openSite();
     rooms_.servesPage = site_.has_value();
     if (!options.tlsCert.empty() || !options.tlsKey.empty()) openTls();
@@ -114,6 +117,8 @@ class Server final : public net::RoomEvents {
     signals_.async_wait([this](beast::error_code ec, int) {
       if (!ec) stop();
     });
+    // Reading the games back is the start's own time, no stall of the loop.
+    clock_.read(nowMs());
     accept();
     tick();
   }
@@ -304,11 +309,23 @@ class Server final : public net::RoomEvents {
     return ec ? address : client.to_string();
   }
 
+  // The time the games go by: a stall of the loop does not count, so that the
+  // frames that waited meanwhile are read before anyone's silence is judged.
+  std::int64_t gamesNow() {
+    const std::int64_t stoodBefore = clock_.stood();
+    const std::int64_t now = clock_.read(nowMs());
+    if (clock_.stood() > stoodBefore) {
+      std::cerr << "serve: the loop stood still for " << (clock_.stood() - stoodBefore + kTickTime.count()) / 1000.0
+                << " s; nobody's silence counts it" << std::endl;
+    }
+    return now;
+  }
+
   void tick() {
     timer_.expires_after(kTickTime);
     timer_.async_wait([this](beast::error_code ec) {
       if (ec || stopping_) return;
-      rooms_.timePassed(nowMs());
+      rooms_.timePassed(gamesNow());
       log_.flush();
       tick();
     });
@@ -359,6 +376,7 @@ class Server final : public net::RoomEvents {
 
   ServeOptions options_;
   EventLog log_;  // before the rooms, which write to it until they are gone
+  LoopClock clock_{kTickTime.count(), kStallMs};
   asio::io_context io_;
   net::Rooms rooms_;
   tcp::acceptor acceptor_;

@@ -6,7 +6,9 @@ Usage: serve_loop.py TOOL
 Standard output on a pipe that nobody reads: games are still created and
 joined, the event lines beyond what waits are dropped and counted on standard
 error, and once the pipe is read again the lines come out whole and new ones
-follow.
+follow. The server's loop stopped for longer than a silent player is kept
+(SIGSTOP) while the players' heartbeats wait unread: once it goes on, it
+reads them and drops nobody.
 """
 import atexit
 import base64
@@ -68,6 +70,17 @@ class Client:
                 raise EOFError("closed: " + payload[2:].decode(errors="replace"))
             if first & 0x0F == 1 and json.loads(payload)["t"] == kind:
                 return json.loads(payload)
+
+    def forget_received(self):
+        """Drops every frame received so far (whole frames: the server is stopped)."""
+        self.sock.setblocking(False)
+        try:
+            while chunk := self.sock.recv(65536):
+                self.data += chunk
+        except BlockingIOError:
+            pass
+        self.sock.settimeout(5)
+        self.data = b""
 
     def close(self):
         self.sock.close()
@@ -168,4 +181,34 @@ def unread_standard_output():
     print(f"unread standard output: {created} games created, {dropped} lines dropped, {len(lines) - 1} read")
 
 
+def stalled_loop():
+    server = Server()
+    creator, code = create(server.port)
+    joiner = join(server.port, code)
+    creator.until("welcome")
+    server.process.send_signal(signal.SIGSTOP)
+    stalled = time.monotonic()
+    try:
+        time.sleep(0.2)
+        for c in (creator, joiner):
+            c.forget_received()
+        for c in (creator, joiner):
+            c.send({"t": "beat"})
+        time.sleep(11)  # beyond the 10 s of silence that drops a player
+    finally:
+        server.process.send_signal(signal.SIGCONT)
+    for c in (creator, joiner):
+        c.send({"t": "beat"})
+    # Both are kept: the server's heartbeats come for longer than a pass of its loop.
+    for c in (creator, joiner):
+        c.until("beat")
+        c.until("beat")
+    assert "the loop stood still for" in server.errors(), server.errors()
+    for c in (creator, joiner):
+        c.close()
+    server.stop()
+    print(f"stalled loop: stopped {time.monotonic() - stalled:.1f} s ago, both players kept")
+
+
 unread_standard_output()
+stalled_loop()
