@@ -10,12 +10,14 @@ themselves and the match ends with the same record and state hash on both.
 """
 import atexit
 import os
+import queue
 import re
 import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TOOL = sys.argv[1]
@@ -100,16 +102,31 @@ assert "ended" in events, events
 print("a created game, the server restarted mid-match: both bots rejoined, the same record and hash on both")
 
 
-def said_in_time(process, text, seconds=20):
-    """Reads `process`'s standard error until a line holds `text`; the lines read."""
-    lines, give_up = [], time.monotonic() + seconds
-    while time.monotonic() < give_up:
-        line = process.stderr.readline()
-        assert line, ("the tool ended", lines)
-        lines.append(line.rstrip("\n"))
+def said_in_time(lines, text, seconds=20):
+    """Waits until one of `lines` (a queue a reader fills) holds `text`; the lines read."""
+    read, give_up = [], time.monotonic() + seconds
+    while True:
+        try:
+            line = lines.get(timeout=max(0.01, give_up - time.monotonic()))
+        except queue.Empty:
+            raise AssertionError((f"not said within {seconds} s: {text}", read))
+        assert line is not None, ("the tool ended", read)
+        read.append(line.rstrip("\n"))
         if text in line:
-            return lines
-    raise AssertionError((f"not said: {text}", lines))
+            return read
+
+
+def lines_of(stream):
+    """A queue of the lines of `stream`, then None at its end, read on a thread of its own."""
+    lines = queue.Queue()
+
+    def read():
+        for line in stream:
+            lines.put(line)
+        lines.put(None)
+
+    threading.Thread(target=read, daemon=True).start()
+    return lines
 
 
 # A served player that drops out is named to the other, with the code to come back by.
@@ -120,9 +137,10 @@ with tempfile.TemporaryDirectory() as state:
     creator = bot(url, "--new", "--level", "0", "--seed", "3", "--name", "Ann")
     code = creator.stdout.readline().strip()
     joiner = bot(url, "--code", code, "--level", "0", "--seed", "5", "--name", "Bob")
-    said_in_time(creator, "Bob joined")
+    told = lines_of(creator.stderr)
+    said_in_time(told, "Bob joined")
     joiner.kill()
-    said_in_time(creator, f"Bob left; the game waits for them to join again with the code {code}")
+    said_in_time(told, f"Bob left; the game waits for them to join again with the code {code}")
     creator.kill()
     server.kill()
     for process in (joiner, creator, server):
