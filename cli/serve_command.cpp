@@ -123,6 +123,11 @@ class Server final : public net::RoomEvents {
     tick();
   }
 
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  // The connections still open go with io_context, which outlives the counts they would release.
+  ~Server() { *alive_ = false; }
+
   void run() { io_.run(); }
 
   void send(net::ConnectionId id, const std::string& frame) override {
@@ -224,8 +229,9 @@ class Server final : public net::RoomEvents {
     } else {
       ++telling_;
     }
-    const auto release = [this, address, prefix, counted, done = std::make_shared<bool>(false)] {
-      if (*done) return;
+    const auto release = [this, alive = alive_, address, prefix, counted, done = std::make_shared<bool>(false)] {
+      // A page's connection still open when the server ends goes with its io_context, after the counts.
+      if (*done || !*alive) return;
       *done = true;
       if (!counted) {
         --telling_;
@@ -397,6 +403,7 @@ class Server final : public net::RoomEvents {
   bool outOfDescriptors_ = false;
   asio::steady_timer acceptPause_{io_};
   std::size_t pageConnections_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false once the server is being destroyed
   net::ConnectionId nextId_ = 1;
   bool stopping_ = false;
 };
