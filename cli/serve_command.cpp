@@ -9,6 +9,7 @@
 #include "cli/event_log.h"
 #include "cli/game_files.h"
 #include "cli/loop_clock.h"
+#include "cli/redis_store.h"
 #include "cli/served_connection.h"
 // clang-format off
 #include <boost/asio/io_context.hpp>
@@ -43,6 +44,7 @@ struct ServeOptions {
   int port = 0;
   std::string bind = "0.0.0.0";
   std::string stateDir;
+  std::string store;  // redis://HOST:PORT, instead of the state folder
   int idleMinutes = 60;
   std::size_t mostGames = 5000;
   int mostPerAddress = 16;
@@ -91,7 +93,7 @@ class Server final : public net::RoomEvents {
     if (!options.site.empty()) openSite();
     rooms_.servesPage = site_.has_value();
     if (!options.tlsCert.empty() || !options.tlsKey.empty()) openTls();
-    if (!options.stateDir.empty()) restore();
+    if (!options.stateDir.empty() || !options.store.empty()) restore();
     // A write beyond the file size limit fails with an error the store reports, rather than killing the server.
     std::signal(SIGXFSZ, SIG_IGN);
     // Standard output closed by its reader: the event lines are dropped and counted, the games go on.
@@ -146,7 +148,7 @@ class Server final : public net::RoomEvents {
   // Changes of games that the store could not keep: the exit status says so.
   void checkStore() const {
     if (storeFailures_ > 0) {
-      throw InputError(std::to_string(storeFailures_) + " changes of games could not be kept in " + options_.stateDir +
+      throw InputError(std::to_string(storeFailures_) + " changes of games could not be kept in " + storeName() +
                        "; the last: " + lastStoreFault_);
     }
   }
@@ -357,14 +359,20 @@ class Server final : public net::RoomEvents {
     if (ec) throw InputError("--tls-key " + options_.tlsKey + ": " + ec.message());
   }
 
+  const std::string& storeName() const { return options_.store.empty() ? options_.stateDir : options_.store; }
+
   void restore() {
-    files_.emplace(options_.stateDir);
-    std::vector<std::string> faults;
-    rooms_.keepIn(*files_, faults);
-    for (const std::string& fault : faults) {
-      std::cerr << "serve: " << options_.stateDir << ": set aside " << fault << std::endl;
+    net::GameStore* store = nullptr;
+    if (options_.store.empty()) {
+      store = &files_.emplace(options_.stateDir);
+    } else {
+      store = &redis_.emplace(options_.store);
     }
-    if (storeFailures_ == 0) files_->retireSharedFile();
+    std::vector<std::string> faults;
+    rooms_.keepIn(*store, faults);
+    for (const std::string& fault : faults)
+      std::cerr << "serve: " << storeName() << ": set aside " << fault << std::endl;
+    if (files_ && storeFailures_ == 0) files_->retireSharedFile();
   }
 
   // Every game is kept already; every connection is closed without a word of
@@ -389,6 +397,7 @@ class Server final : public net::RoomEvents {
   asio::steady_timer timer_;
   asio::signal_set signals_;
   std::optional<GameFiles> files_;
+  std::optional<RedisStore> redis_;
   std::size_t storeFailures_ = 0;
   std::string lastStoreFault_;
   std::optional<SiteFiles> site_;
@@ -423,6 +432,10 @@ Command addServeCommand(CLI::App& app) {
   command->add_option("--bind", options->bind, "address to listen on (all by default)");
   command->add_option("--state-dir", options->stateDir,
                       "folder of the games, kept across a restart or a crash (none by default)");
+  command
+      ->add_option("--store", options->store,
+                   "keep every game in Redis at redis://HOST:PORT instead of a folder, as --state-dir does")
+      ->excludes("--state-dir");
   command->add_option("--idle-minutes", options->idleMinutes, "a game untouched so long is removed")
       ->check(CLI::Range(1, 60 * 24 * 365));
   command->add_option("--max-games", options->mostGames, "games held at once")->check(CLI::Range(1, 10000000));

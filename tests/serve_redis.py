@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""The room server's games kept in Redis: `serve --store redis://HOST:PORT`.
+
+Usage: serve_redis.py TOOL BOTS
+
+The test starts its own redis-server on a loopback port of the system's
+choice (and ends it however the test ends). Bots (tests/serve_bots.cpp) play
+three games through `serve --store`; the server is killed with SIGKILL
+mid-game, Redis holds every game, a new server on the same Redis takes them
+back, the bots rejoin with their codes and every game ends with the same
+single record on both sides.
+"""
+import atexit
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+TOOL, BOTS = sys.argv[1], sys.argv[2]
+
+
+def start(command, **options):
+    """A process of this test's, ended with the test however the test ends."""
+    process = subprocess.Popen(command, **options)
+    atexit.register(lambda: process.poll() is None and process.kill())
+    return process
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def listening(port, process, what):
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and process.poll() is None:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", port)) == 0:
+                return
+        time.sleep(0.05)
+    raise SystemExit(f"{what} does not listen on port {port}")
+
+
+def redis(port, *words):
+    """One command to Redis, its answer as the protocol's text."""
+    with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
+        s.sendall(f"*{len(words)}\r\n".encode() + b"".join(f"${len(w)}\r\n{w}\r\n".encode() for w in words))
+        return s.recv(65536).decode()
+
+
+redis_server = shutil.which("redis-server")
+if not redis_server:
+    raise SystemExit("redis-server is missing: scripts/setup installs it")
+redis_port = free_port()
+redis_dir = tempfile.mkdtemp(prefix="serve_redis.")
+redis_process = start([redis_server, "--port", str(redis_port), "--bind", "127.0.0.1", "--dir", redis_dir,
+                       "--save", "", "--appendonly", "no"], stdout=subprocess.DEVNULL)
+listening(redis_port, redis_process, "redis-server")
+STORE = f"redis://127.0.0.1:{redis_port}"
+
+
+class Server:
+    def __init__(self, port):
+        self.process = start([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--store", STORE],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.lines = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        listening(port, self.process, "serve")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.append(line.rstrip("\n"))
+
+    def kill(self):
+        self.process.kill()
+        self.process.communicate(timeout=10)
+        self.reader.join(5)
+        return self.lines
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        _, err = self.process.communicate(timeout=10)
+        self.reader.join(5)
+        assert self.process.returncode == 0, (self.process.returncode, err)
+        return self.lines
+
+
+# A Redis that does not answer stops the start with a clear message.
+refused = subprocess.run([TOOL, "serve", "--port", "0", "--bind", "127.0.0.1", "--store",
+                          f"redis://127.0.0.1:{free_port()}"], capture_output=True, text=True, timeout=20)
+assert refused.returncode != 0 and "cannot reach Redis at redis://127.0.0.1:" in refused.stderr, refused.stderr
+
+port = free_port()
+server = Server(port)
+bots = start([BOTS, "--url", f"ws://127.0.0.1:{port}", "--games", "3", "--matches", "1", "--think-ms", "30",
+              "--seconds", "150"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+deadline = time.monotonic() + 20
+while sum(line.startswith("joined ") for line in server.lines) < 3 and time.monotonic() < deadline:
+    time.sleep(0.05)
+codes = [re.match(r"created (\w+): Bot$", line).group(1) for line in server.lines if line.startswith("created ")]
+assert len(codes) == 3, server.lines
+
+time.sleep(2)  # shots are fired
+assert bots.poll() is None, bots.communicate()
+before = server.kill()
+assert redis(redis_port, "HLEN", "diskbattle:games") == ":3\r\n"
+for code in codes:
+    assert redis(redis_port, "HEXISTS", "diskbattle:games", code) == ":1\r\n", code
+server = Server(port)
+out, err = bots.communicate(timeout=170)
+after = server.stop()
+assert bots.returncode == 0, (out, err)
+records = re.findall(r"game (\w+) match 1\n(.*)\n(.*)\n", out)
+assert sorted(code for code, _, _ in records) == sorted(codes), out
+assert sum(line.startswith("joined ") and " again: " in line for line in after) == 6, after
+assert sum(line.startswith("ended ") and " match 1: " in line for line in before + after) == 3, before + after
+print(f"SIGKILL mid-game, games in Redis: 3 games finished with one record on both sides ({out.splitlines()[-1]})")
+redis_process.terminate()
+redis_process.wait(timeout=10)
