@@ -14,14 +14,13 @@ constexpr std::array<const char*, kLevels> kNames{
     "Novice", "Learner",    "Trainee", "Amateur", "Player", "Adept", "Expert", "Ace",   "Mentor"};
 
 // The ladder's order, strongest first, at random factors 0, 2, 4 and 8: the
-// README's fit of the measured matches, the levels it could not place yet put
-// by their aim error (see the README).
+// README's fit of the measured matches.
 constexpr std::array<int, 4> kMeasuredFactors{0, 2, 4, 8};
 constexpr std::array<std::array<int, kLevels>, 4> kByStrength{{
-    {5, 14, 3, 4, 2, 1, -3, 13, -4, 12, 11, -2, 10, 9, -1, 8, 7, 6, 0},
+    {5, 14, 3, 4, 1, 2, -3, -4, 13, 12, 11, -2, 10, 9, -1, 8, 7, 6, 0},
     {5, 14, 13, 12, 11, -2, -3, -4, 4, 3, 2, -1, 1, 10, 9, 8, 7, 6, 0},
-    {5, 14, 13, 12, 11, -2, -1, -4, -3, 4, 1, 2, 3, 10, 9, 8, 7, 6, 0},
-    {5, 14, 13, 12, 11, 10, 9, 8, -1, -2, -4, 4, -3, 7, 3, 1, 2, 6, 0},
+    {5, 14, 13, 12, 11, -2, -1, -4, 10, -3, 4, 9, 1, 3, 2, 8, 7, 6, 0},
+    {5, 14, 13, 12, 11, 10, 9, 8, -1, -2, 4, -4, -3, 7, 3, 1, 2, 6, 0},
 }};
 
 int measuredIndex(int rndfactor) {
