@@ -198,7 +198,8 @@ class End final : private net::HostEvents, private net::GuestEvents {
   }
   ~End() {
     if (guest_) {
-      progress_ << "rests compared " << guest_->restsCompared() << ", corrected " << guest_->corrections() << "\n";
+      progress_ << "rests compared " << guest_->restsCompared() << ", corrected " << guest_->corrections()
+                << ", records refused " << guest_->recordsRefused() << "\n";
     }
   }
   End(const End&) = delete;

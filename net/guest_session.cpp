@@ -78,11 +78,7 @@ void GuestSession::received(std::string_view frame) {
       return;
     case Message::kBye:
     case Message::kError:
-      // A record still waiting behind a moving board is the host's last word: it is kept.
-      for (const Message& waiting : waiting_) {
-        if (waiting.type == Message::kRecord) takeRecord(*waiting.record);
-      }
-      waiting_.clear();
+      for (const Record& r : skipWaiting()) takeRecord(r);
       // Before a welcome nothing was closed: the host kept this connection out.
       end((welcomed_ ? "the host closed the game: " : "the host did not let you in: ") + m->reason, false);
       return;
@@ -125,8 +121,20 @@ void GuestSession::received(std::string_view frame) {
   drain();
 }
 
-void GuestSession::welcome(const Message& m) {
+std::vector<Record> GuestSession::skipWaiting() {
+  // The board jumps past what waited behind it: the rests stand as the host
+  // sent them, and a record among them is the host's word all the same.
+  std::vector<Record> records;
+  for (const Message& m : waiting_) {
+    if (m.type == Message::kRest) noteEnding(m);
+    if (m.type == Message::kRecord) records.push_back(*m.record);
+  }
   waiting_.clear();
+  return records;
+}
+
+void GuestSession::welcome(const Message& m) {
+  const std::vector<Record> records = skipWaiting();
   mirror_.setState(m.state);
   move_ = m.move;
   ownRest_ = false;
@@ -141,12 +149,38 @@ void GuestSession::welcome(const Message& m) {
   // A watcher has no other side: its welcome names both players.
   hostName_ = side_ >= 0 ? m.names[1 - side_] : "";
   events_.welcomed(hostName_);
+  for (const Record& r : records) takeRecord(r);
   if (m.record) takeRecord(*m.record);
+}
+
+void GuestSession::noteEnding(const Message& rest) {
+  if (rest.state.outcome.kind != MatchOutcome::kMatchWon) return;
+  endings_.push_back({rest.state, rest.hash});
+  if (endings_.size() > 2) endings_.erase(endings_.begin());
+}
+
+bool GuestSession::sawRecord(const Record& record) const {
+  // The host's date and time, the first two fields of the first line, are its own; the rest is this side's.
+  const std::size_t dateEnd = record.lines.find(" | ");
+  const std::size_t timeEnd = dateEnd == std::string::npos ? dateEnd : record.lines.find(" | ", dateEnd + 3);
+  if (timeEnd == std::string::npos || timeEnd > 64) return false;
+  const std::array<std::string, 2> when{record.lines.substr(0, dateEnd),
+                                        record.lines.substr(dateEnd + 3, timeEnd - dateEnd - 3)};
+  // The host's hash of the final rest, not this side's of its state: a page's
+  // double holds the host's long double rounded, and hashes apart.
+  for (const auto& [end, hash] : endings_) {
+    if (hash == record.hash && historyRecord(end, names_, end.outcome.winner, when) == record.lines) return true;
+  }
+  return false;
 }
 
 void GuestSession::takeRecord(const Record& record) {
   // A record already taken comes again in a welcome when its receipt was lost with the connection.
   if (record.match > lastRecord_) {
+    if (!sawRecord(record)) {
+      ++recordsRefused_;
+      return;
+    }
     lastRecord_ = record.match;
     events_.matchEnded(record.match, record.lines, record.hash);
   }
@@ -187,6 +221,7 @@ void GuestSession::drain() {
       move_ = m.move;
       ownRest_ = false;
       shotSent_ = false;
+      noteEnding(m);
       events_.rested();
     } else if (m.type == Message::kRecord) {
       takeRecord(*m.record);

@@ -38,7 +38,8 @@
 //           a shot as fired at rest M (deviation included), the numbers the host has drawn after it
 //   rest   {"t":"rest","move":M,"state":S,"hash":H}  the whole match where the disks came to rest
 //   record {"t":"record","match":K,"lines":L,"hash":H}  match K ended: its two history
-//           lines (each ended by "\r\n") and the final state hash
+//           lines (each ended by "\r\n") and the final state hash; a guest writes it only
+//           for a match whose end its own mirror reached, with that hash, winner and names
 //   S, a whole state: {"disks":[[x,y,speed,angle,alive] x 16], "turn", "shotlost":[a,b],
 //     "battlelost":[a,b], "row":[a,b], "comp":[b,b], "skill":[l,l], "rnd", "rndcomponly",
 //     "beginner", "steps", "moving", "outcome":[kind,winner], "draws":G}
@@ -394,11 +395,21 @@ class GuestSession {
   // Rests the mirror reached by itself and compared with the host's, and those that differed.
   std::int64_t restsCompared() const { return restsCompared_; }
   std::int64_t corrections() const { return corrections_; }
+  // Records the host sent that this side never saw the match reach (none ended
+  // so, or not with that winner, those names or that final state): never written.
+  std::int64_t recordsRefused() const { return recordsRefused_; }
 
  private:
   void end(const std::string& reason, bool tellHost);
   void welcome(const Message& m);
   void takeRecord(const Record& record);
+  // Whether `record` is the one of a match end the mirror reached, as this side would write it.
+  bool sawRecord(const Record& record) const;
+  // Keeps the host's rest `rest` if it ends a match.
+  void noteEnding(const Message& rest);
+  // Before a welcome or a goodbye: drops what waited for the board, keeping its
+  // match ends, and returns its records.
+  std::vector<Record> skipWaiting();
   // Takes the messages that waited for the mirror to rest, in order, until one must wait again.
   void drain();
 
@@ -421,7 +432,10 @@ class GuestSession {
   std::vector<Message> waiting_;  // shots, rests and records that came while the mirror moved, oldest first
   std::int64_t restsCompared_ = 0;
   std::int64_t corrections_ = 0;
+  std::int64_t recordsRefused_ = 0;
   int lastRecord_ = 0;
+  // The last match ends the mirror reached, with the host's hash of each, newest last: a record must be one of them.
+  std::vector<std::pair<MatchState, std::uint64_t>> endings_;
   std::int64_t now_ = 0;
   std::int64_t lastHeard_ = 0;
   std::int64_t lastBeat_ = 0;

@@ -492,6 +492,59 @@ TEST(NetSeats, SecretDigestsAreSha256) {
   EXPECT_NE(net::newSeatSecret(), net::newSeatSecret());
 }
 
+// A guest writes only the record of a match end its own board reached, as it
+// would write it itself: a record right after the welcome, or one whose
+// winner, names or final state differ from what it saw, is refused and counted.
+TEST(NetMatch, AGuestWritesOnlyARecordOfTheEndItSaw) {
+  {
+    Game game(0);
+    Guest& g = game.join(0);
+    g.session.received(
+        net::recordFrame({1, "1/1/27 | 00:00:00 | Host / Guest | The beginner: Host\r\nThe WINNER: Host\r\n", 7}));
+    g.session.received(net::recordFrame({2, "|||| / | The beginner\r\n" + std::string(3000, 'x') + "\r\n", 7}));
+    EXPECT_TRUE(g.wire.records.empty());
+    EXPECT_EQ(g.session.recordsRefused(), 2);
+    EXPECT_TRUE(g.session.welcomed());
+  }
+  const std::vector<std::pair<const char*, std::function<void(net::Record&)>>> forgeries = {
+      {"as sent", [](net::Record&) {}},
+      {"another winner",
+       [](net::Record& r) {
+         r.lines.replace(r.lines.find("WINNER: Comp ") + 13, 1,
+                         r.lines[r.lines.find("WINNER: Comp ") + 13] == '1' ? "2" : "1");
+       }},
+      {"another name", [](net::Record& r) { r.lines.replace(r.lines.find("Comp 2"), 6, "Mallory"); }},
+      {"another final state", [](net::Record& r) { r.hash ^= 1; }},
+  };
+  for (const auto& [what, forge] : forgeries) {
+    SCOPED_TRACE(what);
+    Game game(0);
+    Guest& g = game.join(0);
+    for (int round = 0; round < 20000 && game.wire.records.empty(); ++round) {
+      game.shootAndRunHost(g);
+      for (std::string& frame : game.wire.out[g.id]) {
+        std::string fault;
+        auto m = net::parseMessage(frame, net::Sender::kHost, fault);
+        if (m && m->type == net::Message::kRecord) {
+          forge(*m->record);
+          frame = net::recordFrame(*m->record);
+        }
+      }
+      game.deliver();
+      while (g.session.animating()) g.session.tick();
+      g.session.tick();
+      game.deliver();
+    }
+    ASSERT_EQ(game.wire.records.size(), 1u);
+    const bool honest = std::string(what) == "as sent";
+    EXPECT_EQ(g.wire.records.size(), honest ? 1u : 0u);
+    EXPECT_EQ(g.session.recordsRefused(), honest ? 0 : 1);
+    if (honest) {
+      EXPECT_EQ(g.wire.records[0].lines, game.wire.records[0].lines);
+    }
+  }
+}
+
 TEST(NetMatch, ARecordWhoseReceiptWasLostComesOnceMoreWithTheWelcome) {
   Game game(0);
   Guest& first = game.join(0);
