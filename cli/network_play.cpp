@@ -27,6 +27,7 @@
 
 #include "cli/arena.h"
 #include "match/texts.h"
+#include "net/link_texts.h"
 #include "net/links.h"
 #include "net/net.h"
 #include "positions/position_json.h"
@@ -361,6 +362,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
     progress_ << name << (again ? " joined again" : " joined") << "\n";
   }
   void left(const std::string& reason) override { progress_ << reason << "\n"; }
+  void watchersChanged(int watchers) override { progress_ << net::watchersNews(watchers) << "\n"; }
   void refused(const std::string& reason) override { ended("the host refused the join: " + reason); }
   void created(const std::string& code) override {
     if (guest_->servesPage()) {

@@ -2,6 +2,7 @@
 
 #include "form/Unit1.h"
 #include "match/texts.h"
+#include "net/link_texts.h"
 #include "net/links.h"
 
 NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link)
@@ -207,6 +208,13 @@ void NetworkGame::joined(const std::string& name, bool again) {
   news_ = texts::hasJoined(name, again);
   showNews();
   form_.drawNameBands();
+}
+
+void NetworkGame::watchersChanged(int watchers) {
+  // While the other seat is empty or the connection is being won back, that news stays.
+  if (guest_->alone() || rejoining()) return;
+  news_ = net::watchersNews(watchers);
+  showNews();
 }
 
 void NetworkGame::left(const std::string& reason) {

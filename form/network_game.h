@@ -115,6 +115,7 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   void ended(const std::string& reason) override;
   void fired(int disk) override;
   void rested() override;
+  void watchersChanged(int watchers) override;
   void matchEnded(int number, const std::string& record, std::uint64_t hash) override;
 
   TForm1& form_;

@@ -74,7 +74,10 @@ void GuestSession::received(std::string_view frame) {
   }
   switch (m->type) {
     case Message::kBeat:
-      if (m->watchers >= 0) watchers_ = m->watchers;
+      if (m->watchers >= 0 && m->watchers != watchers_) {
+        watchers_ = m->watchers;
+        events_.watchersChanged(watchers_);
+      }
       return;
     case Message::kBye:
     case Message::kError:

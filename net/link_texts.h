@@ -25,4 +25,9 @@ inline std::string watchersText(int watchers) {
   return watchers == 1 ? "1 person watches" : std::to_string(watchers) + " people watch";
 }
 
+// What a player is told when the count changes: the number, or that the last watcher went.
+inline std::string watchersNews(int watchers) {
+  return watchers > 0 ? watchersText(watchers) : "Nobody watches any more";
+}
+
 }  // namespace net

@@ -332,6 +332,8 @@ class GuestEvents {
   virtual void ended(const std::string& /*reason*/) {}
   virtual void fired(int /*disk*/) {}
   virtual void rested() {}
+  // How many watch the game changed, to `watchers` (0: nobody watches any more).
+  virtual void watchersChanged(int /*watchers*/) {}
   // The host's record of match `number`, to append to the history file, and its final state hash.
   virtual void matchEnded(int /*number*/, const std::string& /*record*/, std::uint64_t /*hash*/) {}
 

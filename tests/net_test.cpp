@@ -46,12 +46,14 @@ struct GuestWire : net::GuestEvents {
   std::string endReason;
   std::vector<std::string> refusals;
   std::vector<net::Record> records;
-  std::string code;  // a created game's
+  std::vector<int> watcherCounts;  // each change of how many watch, as told
+  std::string code;                // a created game's
   void send(const std::string& frame) override { out.push_back(frame); }
   void created(const std::string& c) override { code = c; }
   void close(const std::string& /*reason*/) override { closed = true; }
   void ended(const std::string& reason) override { endReason = reason; }
   void refused(const std::string& reason) override { refusals.push_back(reason); }
+  void watchersChanged(int watchers) override { watcherCounts.push_back(watchers); }
   void matchEnded(int number, const std::string& record, std::uint64_t hash) override {
     records.push_back({number, record, hash});
   }
@@ -1568,6 +1570,7 @@ TEST(NetWatch, AWatcherSeesEveryRestAndRecordThePlayersSeeAndTakesNoSeat) {
   EXPECT_EQ(watcher.mirror.stateHash(), creator.mirror.stateHash());
   EXPECT_EQ(creator.session.watchers(), 1);
   EXPECT_EQ(joiner.session.watchers(), 1);
+  EXPECT_EQ(joiner.wire.watcherCounts, std::vector<int>{1});
   EXPECT_EQ(server.rooms->watchers(), 1u);
   server.playUntilRecords(1, creator, joiner);
   for (int round = 0; round < 4; ++round) server.play();
@@ -1591,6 +1594,7 @@ TEST(NetWatch, AWatcherSeesEveryRestAndRecordThePlayersSeeAndTakesNoSeat) {
   EXPECT_NE(server.wire.closed[watcher.id].find("a watcher takes no seat"), std::string::npos);
   server.deliver();
   EXPECT_EQ(creator.session.watchers(), 0);
+  EXPECT_EQ(creator.wire.watcherCounts, (std::vector<int>{1, 0}));
   EXPECT_EQ(server.rooms->watchers(), 0u);
   Player& again = server.watch(watchCode);
   server.rooms->received(again.id, net::joinFrame(creator.wire.code, "x", false, 0, 1));
