@@ -26,6 +26,7 @@ void GuestSession::connected() {
   connected_ = true;
   welcomed_ = false;
   lastHeard_ = now_;
+  connectedAt_ = now_;
   lastBeat_ = now_;
   if (options_.watch) {
     events_.send(watchFrame(options_.code));
@@ -268,6 +269,11 @@ void GuestSession::timePassed(std::int64_t nowMs) {
   if (!connected_) return;
   if (now_ - lastHeard_ > kDropAfterMs) {
     end("nothing heard from the host for " + std::to_string(kDropAfterMs / 1000) + " s", false);
+    return;
+  }
+  // Heartbeats alone do not make a game: a host that never welcomes is given up.
+  if (!welcomed_ && now_ - connectedAt_ >= kWelcomeWithinMs) {
+    end("no welcome from the host within " + std::to_string(kWelcomeWithinMs / 1000) + " s", true);
     return;
   }
   if (now_ - lastBeat_ >= kBeatMs) {

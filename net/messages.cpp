@@ -301,7 +301,7 @@ Message read(const json& o, Sender sender) {
     case Message::kBye:
     case Message::kError:
     case Message::kRefused:
-      m.reason = stringField(o, "reason", 200);
+      m.reason = shownText(stringField(o, "reason", 200));
       break;
     case Message::kWelcome: {
       m.version = static_cast<int>(integerField(o, "v", 0, 1 << 30));
@@ -311,7 +311,7 @@ Message read(const json& o, Sender sender) {
       if (o.contains("secret")) m.secret = secretIn(field(o, "secret"), "secret");
       const json& names = arrayField(o, "names", 2);
       for (int side = 0; side < 2; ++side)
-        m.names[side] = stringIn(names[static_cast<std::size_t>(side)], "names", kMostNameBytes);
+        m.names[side] = shownText(stringIn(names[static_cast<std::size_t>(side)], "names", kMostNameBytes));
       m.move = integerField(o, "move", 0, kMostMoves);
       m.state = stateField(o, "state");
       const json& record = field(o, "record");
@@ -460,6 +460,23 @@ std::optional<std::string> watchCodeIn(std::string_view savedGame) {
   const json o = json::parse(savedGame, nullptr, false);
   if (!o.is_object() || !o.contains("watch") || !o["watch"].is_string()) return std::nullopt;
   return normalJoinCode(o["watch"].get<std::string>());
+}
+
+std::string shownText(std::string_view text) {
+  std::string shown;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    // C1 controls in UTF-8 (U+0080..U+009F: 0xC2 0x80..0x9F) act like ESC sequences in a terminal.
+    const bool c1 = c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) {
+      shown += '?';
+      if (c1) ++k;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
 }
 
 std::optional<std::string> playerName(std::string_view text) {

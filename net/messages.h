@@ -85,6 +85,10 @@ std::string recordFrame(const Record& record);
 std::string withWatchCode(const std::string& savedGame, const std::string& watchCode);
 std::optional<std::string> watchCodeIn(std::string_view savedGame);
 
+// A text from the other end as a terminal or a window may show it: every
+// control character, C0 and C1 (an escape sequence's start), as "?".
+std::string shownText(std::string_view text);
+
 // A name as the history lines can hold it: printable, without outer blanks, "/", ":" or "|".
 std::optional<std::string> playerName(std::string_view text);
 

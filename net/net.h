@@ -116,6 +116,7 @@ inline bool releaseInReach(int X, int Y) {
 inline constexpr std::size_t kMostNameBytes = 40;
 inline constexpr std::int64_t kBeatMs = 2000;            // milliseconds between heartbeats
 inline constexpr std::int64_t kDropAfterMs = 10000;      // silence that drops a connection
+inline constexpr std::int64_t kWelcomeWithinMs = 10000;  // a join or create with no welcome so long fails
 inline constexpr std::int64_t kWrongCodePauseMs = 1000;  // after each wrong code
 inline constexpr int kMostWrongCodes = 5;                // the connection closes at the fifth
 inline constexpr int kMostMessagesPerSecond = 50;        // more is a flood and closes it
@@ -440,6 +441,7 @@ class GuestSession {
   std::vector<std::pair<MatchState, std::uint64_t>> endings_;
   std::int64_t now_ = 0;
   std::int64_t lastHeard_ = 0;
+  std::int64_t connectedAt_ = 0;  // when the connection that waits for its welcome opened
   std::int64_t lastBeat_ = 0;
 };
 

@@ -547,6 +547,31 @@ TEST(NetMatch, AGuestWritesOnlyARecordOfTheEndItSaw) {
   }
 }
 
+// What a host says reaches a terminal or a window without a control character;
+// a host that only beats its heart is given up ten seconds after the join.
+TEST(NetHostile, AHostsTextsAreCleanedAndAWelcomeMustCome) {
+  Match mirror;
+  GuestWire wire;
+  net::GuestSession g(mirror, {kCode, "Guest", false, 0}, wire);
+  g.connected();
+  for (std::int64_t t = 1000; t < net::kWelcomeWithinMs; t += 1000) {
+    g.received(net::beatFrame());
+    g.timePassed(t);
+  }
+  EXPECT_EQ(wire.endReason, "");
+  g.received(net::beatFrame());
+  g.timePassed(net::kWelcomeWithinMs);
+  EXPECT_EQ(wire.endReason, "no welcome from the host within 10 s");
+
+  Game game(0);
+  Guest& joined = game.join(0);
+  std::string names[2] = {"Host\x1b]0;owned\x07", "Guest"};
+  joined.session.received(net::welcomeFrame(1, names, joined.session.move(), game.hostMatch.state(), std::nullopt));
+  EXPECT_EQ(joined.session.hostName(), "Host?]0;owned?");
+  joined.session.received(net::byeFrame("gone\x1b[2J\xc2\x9b" "31m!"));
+  EXPECT_EQ(joined.wire.endReason, "the host closed the game: gone?[2J?31m!");
+}
+
 TEST(NetMatch, ARecordWhoseReceiptWasLostComesOnceMoreWithTheWelcome) {
   Game game(0);
   Guest& first = game.join(0);
