@@ -116,10 +116,12 @@ inline std::string about() {
 
 // ---- the match's standing -------------------------------------------------
 // Always in sight beside the board: which battle, the battles each side has won and the rows of both lines.
+// A side without a name (a network game's seat still empty, an edit box cleared) is not left a blank.
 inline std::string standing(const MatchStanding& s, const std::array<std::string, 2>& names,
                             const std::array<std::int32_t, 2>& row) {
-  return "Battle " + std::to_string(s.battle) + ": " + std::to_string(s.won[0]) + " won by " + names[0] + ", " +
-         std::to_string(s.won[1]) + " by " + names[1] + "; the lines stand on rows " + std::to_string(row[0]) +
+  const auto shown = [&](int side) { return names[side].empty() ? std::string("(no name)") : names[side]; };
+  return "Battle " + std::to_string(s.battle) + ": " + std::to_string(s.won[0]) + " won by " + shown(0) + ", " +
+         std::to_string(s.won[1]) + " by " + shown(1) + "; the lines stand on rows " + std::to_string(row[0]) +
          " and " + std::to_string(row[1]);
 }
 // The end of a match, in sight until the next shot: the last message says the

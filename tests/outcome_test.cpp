@@ -160,6 +160,10 @@ TEST_F(Outcome, AMatchEndsWithOneRecordAndANewMatch) {
   form.selected = stateOf(form).turn == 0 ? 1 : 9;
   form.Image1MouseUp(0, 0);
   EXPECT_EQ(form.Standing1.caption.value(), "Battle 1: 0 won by Player1, 0 by Bo; the lines stand on rows 1 and 8");
+  form.Edit2.text = "";
+  form.BtnClose1Click();
+  EXPECT_EQ(form.Standing1.caption.value(),
+            "Battle 1: 0 won by Player1, 0 by (no name); the lines stand on rows 1 and 8");
 }
 
 // A person who beats the computer is offered the next level up in the
