@@ -236,6 +236,12 @@ try:
     server.stop()
 
     # ---- play --host after the descriptors ran out -------------------------------
+    # The undefined-behaviour checker reads memory through a pipe of its own, which
+    # a process out of descriptors cannot open: in that build its first check of a
+    # type then fails for no fault of the tool's, so only the plain build runs this.
+    if os.environ.get("DISKBATTLE_SANITIZED"):
+        print("play --host after its descriptors ran out: left to the plain build")
+        sys.exit(0)
     port = free_port()
     host = subprocess.Popen(["prlimit", "--nofile=32:32", "--", TOOL, "play", "--host", str(port), "--bind",
                              "127.0.0.1", "--level", "-4"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
