@@ -127,6 +127,9 @@ test(`the layout settles at ${all.length} sizes, and a drag shoots at 20 of them
       await page.evaluate((json) => window.diskbattle.setPosition(json), opening);
       const touch = width < 700;
       await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: 1 });
+      // Touch or not changes the page's pointer media queries and so its layout: the drag
+      // aims at the board once it stands still where it now belongs.
+      for (let tries = 0; tries < 20 && (await boxesOverFrames(page, 3)).length !== 1; ++tries);
       await (touch ? touchDrag(page, cdp) : mouseDrag(page));
       await waitForRest(page);
       const turn = (await page.evaluate(() => window.diskbattle.position())).turn;
