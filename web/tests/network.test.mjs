@@ -45,7 +45,10 @@ async function freePort() {
 
 // Starts `serve` on the room's port and state folder and waits until it takes connections.
 async function startRoom() {
-  const args = ['serve', '--port', String(room.port), '--bind', '127.0.0.1', '--state-dir', room.stateDir];
+  // Every page and bot of these tests comes from one loopback address, which a real server's
+  // limit of connections per address would soon refuse: the limits have tests of their own.
+  const args = ['serve', '--port', String(room.port), '--bind', '127.0.0.1', '--state-dir', room.stateDir,
+    '--max-per-address', '64'];
   room.process = spawn(cli, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   // One line a game event.
   room.process.stdout.on('data', (chunk) => (room.events += chunk));
@@ -123,7 +126,15 @@ async function joinThroughDialog(page, { code = null, comp = false, level = 0 } 
 }
 
 async function shownCode(page) {
-  await page.waitForFunction(() => window.diskbattle.networkCode() !== '');
+  // A page the server kept out says why in the join dialog: that, not a time-out, is the failure.
+  await page.waitForFunction(
+    () => window.diskbattle.networkCode() !== '' || !document.getElementById('JoinProblem').hidden,
+  );
+  const problem = await page.evaluate(() => {
+    const shown = document.getElementById('JoinProblem');
+    return shown.hidden ? '' : shown.textContent;
+  });
+  assert.equal(problem, '', 'the join dialog says what kept the page out');
   return page.locator('#NetworkCodeText').textContent();
 }
 
