@@ -568,7 +568,9 @@ TEST(NetHostile, AHostsTextsAreCleanedAndAWelcomeMustCome) {
   std::string names[2] = {"Host\x1b]0;owned\x07", "Guest"};
   joined.session.received(net::welcomeFrame(1, names, joined.session.move(), game.hostMatch.state(), std::nullopt));
   EXPECT_EQ(joined.session.hostName(), "Host?]0;owned?");
-  joined.session.received(net::byeFrame("gone\x1b[2J\xc2\x9b" "31m!"));
+  joined.session.received(
+      net::byeFrame("gone\x1b[2J\xc2\x9b"
+                    "31m!"));
   EXPECT_EQ(joined.wire.endReason, "the host closed the game: gone?[2J?31m!");
 }
 
