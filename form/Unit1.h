@@ -251,11 +251,11 @@ class TForm1 : private MatchObserver {
   std::unique_ptr<NetworkGame> network;
   // Hosts a network game on `link`, which listens already: this player's side
   // 0 as `seat` says, the panel's random options and first turn for the match.
-  void hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link);
+  void hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::NetworkLink> link);
   // Joins the game of the holder of `code` through `link`, as side 1.
-  void joinNetworkGame(const std::string& code, const NetworkSeat& seat, std::unique_ptr<NetworkLink> link);
+  void joinNetworkGame(const std::string& code, const NetworkSeat& seat, std::unique_ptr<net::NetworkLink> link);
   // Creates a game on the server `link` connects to, this player's side 0 and options ruling it as a host's.
-  void createNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link);
+  void createNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::NetworkLink> link);
   void LeaveNetwork1Click();
   // Back to a local game with this player's own options, `message` the last message.
   void endNetworkGame(const std::string& message);

@@ -6,7 +6,7 @@
 #include "match/texts.h"
 #include "records/records.h"
 
-void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link) {
+void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::NetworkLink> link) {
   net::HostOptions options;
   std::random_device random;
   options.code = net::newJoinCode(random);
@@ -27,7 +27,7 @@ void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLin
                  "; it begins when the other player joins");
 }
 
-void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, std::unique_ptr<NetworkLink> link) {
+void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, std::unique_ptr<net::NetworkLink> link) {
   net::GuestOptions options;
   options.code = code;
   options.name = cleanName(seat.name);
@@ -40,7 +40,7 @@ void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, s
   setLastMessage(texts::kJoiningNetworkGame);
 }
 
-void TForm1::createNetworkGame(const NetworkSeat& seat, std::unique_ptr<NetworkLink> link) {
+void TForm1::createNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::NetworkLink> link) {
   net::GuestOptions options;
   options.name = cleanName(seat.name);
   options.comp = seat.comp;

@@ -5,15 +5,15 @@
 #include "net/link_texts.h"
 #include "net/links.h"
 
-NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link)
+NetworkGame::NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<net::NetworkLink> link)
     : form_(form), link_(std::move(link)), code_(options.code), ownName_(options.name) {
-  link_->game = this;
+  link_->game = static_cast<net::LinkEvents*>(this);
   host_ = std::make_unique<net::HostSession>(form_.match, std::move(options), static_cast<net::HostEvents&>(*this));
 }
 
-NetworkGame::NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link)
+NetworkGame::NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<net::NetworkLink> link)
     : form_(form), link_(std::move(link)), ownName_(options.name), creating_(options.create.has_value()) {
-  link_->game = this;
+  link_->game = static_cast<net::LinkEvents*>(this);
   guest_ = std::make_unique<net::GuestSession>(form_.match, std::move(options), static_cast<net::GuestEvents&>(*this));
 }
 

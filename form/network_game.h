@@ -1,7 +1,7 @@
 // A game played over a connection, as the form plays it: the host's or the
 // guest's session over the form's match, the names, messages and records it
 // brings, and the computer for the player's own side. The sockets are the
-// front end's (NetworkLink); nothing here waits on them.
+// front end's (net::NetworkLink); nothing here waits on them.
 #pragma once
 
 #include <cstdint>
@@ -10,24 +10,9 @@
 #include <string_view>
 
 #include "net/net.h"
+#include "net/network_link.h"
 
 class TForm1;
-class NetworkGame;
-
-// The sockets under a network game, given by the front end: it carries what
-// the game sends and hands `game` what arrives, the connections made and lost,
-// and the time passing.
-class NetworkLink {
- public:
-  virtual ~NetworkLink() = default;
-  virtual void send(net::ConnectionId connection, const std::string& frame) = 0;
-  // Closes the connection with `reason` in its close frame.
-  virtual void close(net::ConnectionId connection, const std::string& reason) = 0;
-  // A joiner's link drops what is left of its connection and connects again;
-  // a host's listens on and does nothing.
-  virtual void reconnect() {}
-  NetworkGame* game = nullptr;  // set by the game the link carries, before anything arrives
-};
 
 // The player's own side of a network game.
 struct NetworkSeat {
@@ -36,13 +21,13 @@ struct NetworkSeat {
   int level = 0;
 };
 
-class NetworkGame final : private net::HostEvents, private net::GuestEvents {
+class NetworkGame final : private net::HostEvents, private net::GuestEvents, private net::LinkEvents {
  public:
   // Hosts side 0 on `link`, which listens already; the first match starts when the guest joins.
-  NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<NetworkLink> link);
+  NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<net::NetworkLink> link);
   // Joins as side 1 on `link`, which connects to the host; or, with
   // `options.create`, creates a game on the server there and plays side 0.
-  NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<NetworkLink> link);
+  NetworkGame(TForm1& form, net::GuestOptions options, std::unique_ptr<net::NetworkLink> link);
   ~NetworkGame();
   NetworkGame(const NetworkGame&) = delete;
   NetworkGame& operator=(const NetworkGame&) = delete;
@@ -62,13 +47,11 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   std::int64_t corrections() const;
 
   // ---- what the link reports ----
-  void connected(net::ConnectionId connection);
-  void received(net::ConnectionId connection, std::string_view frame);
-  void disconnected(net::ConnectionId connection);
-  // The time on a monotonic clock, in milliseconds; heartbeats and silence go by it.
-  void timePassed(std::int64_t nowMs);
-  // The guest's connection could not be made.
-  void failed(const std::string& reason);
+  void connected(net::ConnectionId connection) override;
+  void received(net::ConnectionId connection, std::string_view frame) override;
+  void disconnected(net::ConnectionId connection) override;
+  void timePassed(std::int64_t nowMs) override;
+  void failed(const std::string& reason) override;
 
   // A joiner whose connection drops after its welcome connects again every
   // net::kRejoinEveryMs, for net::kRejoinForMs, and plays on where the match stands.
@@ -119,7 +102,7 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents {
   void matchEnded(int number, const std::string& record, std::uint64_t hash) override;
 
   TForm1& form_;
-  std::unique_ptr<NetworkLink> link_;
+  std::unique_ptr<net::NetworkLink> link_;
   std::unique_ptr<net::HostSession> host_;
   std::unique_ptr<net::GuestSession> guest_;
   std::string code_;

@@ -29,11 +29,11 @@ std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 WebSocketLink::WebSocketLink() {
   clock_.start();
   heartbeat_.setInterval(kClockMs);
-  connect(&heartbeat_, &QTimer::timeout, this, [this] { report([](NetworkGame&) {}); });
+  connect(&heartbeat_, &QTimer::timeout, this, [this] { report([](net::LinkEvents&) {}); });
   heartbeat_.start();
 }
 
-void WebSocketLink::report(const std::function<void(NetworkGame&)>& report) {
+void WebSocketLink::report(const std::function<void(net::LinkEvents&)>& report) {
   if (game == nullptr) return;
   game->timePassed(clock_.elapsed());
   // The time may have ended the game's use for this link.
@@ -86,12 +86,12 @@ void WebSocketHostLink::admit() {
     limitIncoming(*socket);
     connect(socket, &QWebSocket::textMessageReceived, this, [this, id](const QString& message) {
       const std::string frame = utf8(message);
-      report([id, &frame](NetworkGame& game) { game.received(id, frame); });
+      report([id, &frame](net::LinkEvents& game) { game.received(id, frame); });
     });
     // The messages are text; the checks refuse what a binary frame holds.
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, id](const QByteArray& message) {
       const std::string frame = message.toStdString();
-      report([id, &frame](NetworkGame& game) { game.received(id, frame); });
+      report([id, &frame](net::LinkEvents& game) { game.received(id, frame); });
     });
     // Reported from the event loop, never from inside a close the game asked for.
     connect(
@@ -101,10 +101,10 @@ void WebSocketHostLink::admit() {
           if (found == sockets_.end()) return;
           found->second->deleteLater();
           sockets_.erase(found);
-          report([id](NetworkGame& game) { game.disconnected(id); });
+          report([id](net::LinkEvents& game) { game.disconnected(id); });
         },
         Qt::QueuedConnection);
-    report([id](NetworkGame& game) { game.connected(id); });
+    report([id](net::LinkEvents& game) { game.connected(id); });
   }
 }
 
@@ -136,15 +136,15 @@ void WebSocketGuestLink::open() {
   limitIncoming(*socket);
   connect(socket, &QWebSocket::connected, this, [this] {
     opened_ = true;
-    report([](NetworkGame& game) { game.connected(0); });
+    report([](net::LinkEvents& game) { game.connected(0); });
   });
   connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& message) {
     const std::string frame = utf8(message);
-    report([&frame](NetworkGame& game) { game.received(0, frame); });
+    report([&frame](net::LinkEvents& game) { game.received(0, frame); });
   });
   connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& message) {
     const std::string frame = message.toStdString();
-    report([&frame](NetworkGame& game) { game.received(0, frame); });
+    report([&frame](net::LinkEvents& game) { game.received(0, frame); });
   });
   // Reported from the event loop, never from inside a close the game asked
   // for; not at all once the socket is no longer the link's.
@@ -153,11 +153,11 @@ void WebSocketGuestLink::open() {
       [this, socket] {
         if (socket != socket_.get()) return;
         if (opened_) {
-          report([](NetworkGame& game) { game.disconnected(0); });
+          report([](net::LinkEvents& game) { game.disconnected(0); });
         } else if (!failed_) {
           failed_ = true;
           const std::string reason = utf8(socket->errorString());
-          report([&reason](NetworkGame& game) { game.failed(reason); });
+          report([&reason](net::LinkEvents& game) { game.failed(reason); });
         }
       },
       Qt::QueuedConnection);
@@ -166,7 +166,7 @@ void WebSocketGuestLink::open() {
             if (opened_ || failed_) return;
             failed_ = true;
             const std::string reason = utf8(socket->errorString());
-            report([&reason](NetworkGame& game) { game.failed(reason); });
+            report([&reason](net::LinkEvents& game) { game.failed(reason); });
           });
   socket->open(url_);
 }

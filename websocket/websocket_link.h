@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "form/network_game.h"
+#include "net/network_link.h"
 
-class WebSocketLink : public QObject, public NetworkLink {
+class WebSocketLink : public QObject, public net::NetworkLink {
  public:
   // Called after each report to the game: the front end shows what it changed.
   std::function<void()> changed;
@@ -26,7 +26,7 @@ class WebSocketLink : public QObject, public NetworkLink {
  protected:
   WebSocketLink();
   // Tells the game the time, then hands it `report`, then calls `changed`.
-  void report(const std::function<void(NetworkGame&)>& report);
+  void report(const std::function<void(net::LinkEvents&)>& report);
 
  private:
   QElapsedTimer clock_;
