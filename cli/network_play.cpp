@@ -8,8 +8,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/asio/ssl/rfc2818_verification.hpp>
 #include <boost/beast/ssl.hpp>
@@ -17,7 +15,6 @@
 #include <boost/beast/websocket/stream.hpp>
 // clang-format on
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +23,7 @@
 #include <type_traits>
 
 #include "cli/arena.h"
+#include "cli/websocket_connection.h"
 #include "match/texts.h"
 #include "net/link_texts.h"
 #include "net/links.h"
@@ -39,9 +37,6 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-// A frame beyond this is cut off by the connection itself; the session refuses
-// those over its own limit with a reason, so a slightly long frame is told why.
-constexpr std::size_t kMostFrameBytes = 64 * 1024;
 constexpr int kIdleMs = 50;                 // how often time reaches the session when nothing else happens
 constexpr std::int64_t kFarewellMs = 2000;  // to say goodbye before leaving
 // After an accept fails (out of descriptors): so long before the next, so the host does not spin.
@@ -57,108 +52,8 @@ std::int64_t nowNs() {
       .count();
 }
 
-// A connection as the ends use it, plain or under TLS.
-class Link {
- public:
-  virtual ~Link() = default;
-  // Once the connection is open: reads until it closes, then calls `lost`.
-  virtual void start(std::function<void(const std::string&)> received, std::function<void()> lost) = 0;
-  virtual void send(const std::string& frame) = 0;
-  virtual void close(const std::string& reason) = 0;
-  // Drops the connection at once, without a word and without calling `lost`.
-  virtual void cut() = 0;
-};
-
-// One WebSocket connection: frames go out one at a time in order, and a close
-// goes after them.
-template <class Stream>
-class PeerOf final : public Link, public std::enable_shared_from_this<PeerOf<Stream>> {
- public:
-  // Frames go out as they are written: a shot must not wait for the
-  // acknowledgement of the frame before it.
-  explicit PeerOf(tcp::socket socket) : ws_(std::move(socket)) {}
-  PeerOf(tcp::socket socket, asio::ssl::context& tls) : ws_(beast::tcp_stream(std::move(socket)), tls) {}
-  websocket::stream<Stream>& ws() { return ws_; }
-
-  void start(std::function<void(const std::string&)> received, std::function<void()> lost) override {
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
-    received_ = std::move(received);
-    lost_ = std::move(lost);
-    ws_.text(true);
-    ws_.read_message_max(kMostFrameBytes);
-    read();
-  }
-  void send(const std::string& frame) override {
-    if (closing_ || gone_) return;
-    queue_.push_back(frame);
-    if (!writing_) writeNext();
-  }
-  void close(const std::string& reason) override {
-    if (closing_ || gone_) return;
-    closing_ = true;
-    // A close frame carries at most 123 bytes of reason.
-    reason_ = reason.substr(0, 120);
-    if (!writing_) closeNow();
-  }
-  void cut() override {
-    if (gone_) return;
-    lost_ = nullptr;
-    lose();
-  }
-
- private:
-  void read() {
-    ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->lose();
-        return;
-      }
-      const std::string frame = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      if (!self->closing_) self->received_(frame);
-      if (!self->gone_) self->read();
-    });
-  }
-  void writeNext() {
-    if (queue_.empty()) {
-      writing_ = false;
-      if (closing_) closeNow();
-      return;
-    }
-    writing_ = true;
-    ws_.async_write(asio::buffer(queue_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->lose();
-        return;
-      }
-      self->queue_.pop_front();
-      self->writeNext();
-    });
-  }
-  void closeNow() {
-    ws_.async_close(websocket::close_reason(websocket::close_code::normal, reason_),
-                    [self = this->shared_from_this()](beast::error_code) { self->lose(); });
-  }
-  void lose() {
-    if (gone_) return;
-    gone_ = true;
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().close(ignored);
-    if (lost_) lost_();
-  }
-
-  websocket::stream<Stream> ws_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
-  std::function<void(const std::string&)> received_;
-  std::function<void()> lost_;
-  std::string reason_;
-  bool writing_ = false, closing_ = false, gone_ = false;
-};
-
-using Peer = PeerOf<beast::tcp_stream>;
-using TlsPeer = PeerOf<beast::ssl_stream<beast::tcp_stream>>;
+using Peer = wire::PlainConnection;
+using TlsPeer = wire::TlsConnection;
 
 void printRecord(std::ostream& out, const std::string& record, std::uint64_t hash) {
   for (const char c : record) {
@@ -545,7 +440,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
   // Connects, and joins the game once the connection is open.
   void connect() {
     if (tls_) {
-      connectWith(std::make_shared<TlsPeer>(tcp::socket(io_), *tls_));
+      connectWith(std::make_shared<TlsPeer>(beast::tcp_stream(tcp::socket(io_)), *tls_));
     } else {
       connectWith(std::make_shared<Peer>(tcp::socket(io_)));
     }
@@ -662,11 +557,11 @@ class End final : private net::HostEvents, private net::GuestEvents {
   std::unique_ptr<net::GuestSession> guest_;
   tcp::resolver::results_type endpoints_;
   std::string hostPort_, path_;
-  std::string page_;                       // the page of the server, for a created game's links
-  std::string watchedNames_;               // a watcher's players, as last printed
-  std::shared_ptr<Link> peer_;             // the connection open or being made, if any
-  std::optional<asio::ssl::context> tls_;  // for wss://
-  std::string serverName_;                 // for the certificate's check
+  std::string page_;                        // the page of the server, for a created game's links
+  std::string watchedNames_;                // a watcher's players, as last printed
+  std::shared_ptr<wire::Connection> peer_;  // the connection open or being made, if any
+  std::optional<asio::ssl::context> tls_;   // for wss://
+  std::string serverName_;                  // for the certificate's check
   bool everWelcomed_ = false;
   std::string whoLeft_;           // the player whose seat of a served game emptied after it was taken
   std::int64_t rejoinSince_ = 0;  // when the connection dropped, while rejoining

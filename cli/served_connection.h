@@ -16,7 +16,6 @@
 #include <boost/beast/websocket/ssl.hpp>
 // clang-format on
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +23,7 @@
 #include <type_traits>
 
 #include "cli/site_files.h"
+#include "cli/websocket_connection.h"
 #include "net/net.h"
 
 namespace served {
@@ -37,11 +37,6 @@ using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 using Request = http::request<http::string_body>;
 
-// A frame over the protocol's limit but within this one is refused by the
-// session with its reason; a longer one is cut off by the connection itself.
-inline constexpr std::size_t kMostFrameBytes = 2 * net::kMostMessageBytes;
-// Frames waiting to go to a connection that does not read: beyond this it is dropped.
-inline constexpr std::size_t kMostQueuedBytes = 1 << 20;
 // The TLS handshake, the first request and a WebSocket handshake each get so long.
 inline constexpr auto kHandshakeTime = std::chrono::seconds(10);
 // A page's connection that asks nothing more for so long is closed.
@@ -63,106 +58,43 @@ class GameLink {
   virtual void close(const std::string& reason) = 0;
 };
 
+// The server's side of a game's WebSocket: the tool's connection, with the
+// address it counts against.
 template <class Stream>
 class WebSocketLink final : public GameLink, public std::enable_shared_from_this<WebSocketLink<Stream>> {
  public:
-  WebSocketLink(Stream stream, std::string address) : ws_(std::move(stream)), address_(std::move(address)) {
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
+  WebSocketLink(Stream stream, std::string address)
+      : connection_(std::make_shared<wire::WebSocketConnection<Stream>>(std::move(stream))),
+        address_(std::move(address)) {
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = kHandshakeTime;
     timeout.idle_timeout = websocket::stream_base::none();  // the sessions drop silent connections
     timeout.keep_alive_pings = false;
-    ws_.set_option(timeout);
-    ws_.read_message_max(kMostFrameBytes);
-    ws_.text(true);
+    connection_->ws().set_option(timeout);
   }
   const std::string& address() const override { return address_; }
 
   void accept(const Request& upgrade, std::function<void()> accepted, std::function<void(const std::string&)> received,
               std::function<void()> lost) override {
-    received_ = std::move(received);
-    lost_ = std::move(lost);
-    beast::get_lowest_layer(ws_).expires_never();
-    ws_.async_accept(upgrade, [self = this->shared_from_this(), accepted = std::move(accepted)](beast::error_code ec) {
-      if (ec) {
-        self->lose();
-        return;
-      }
-      accepted();
-      self->read();
-    });
+    beast::get_lowest_layer(connection_->ws()).expires_never();
+    connection_->ws().async_accept(
+        upgrade, [self = this->shared_from_this(), accepted = std::move(accepted), received = std::move(received),
+                  lost = std::move(lost)](beast::error_code ec) mutable {
+          if (ec) {
+            self->connection_->cut();
+            lost();
+            return;
+          }
+          self->connection_->start(std::move(received), std::move(lost));
+          accepted();
+        });
   }
-  void send(const std::string& frame) override {
-    if (closing_ || gone_) return;
-    queuedBytes_ += frame.size();
-    if (queuedBytes_ > kMostQueuedBytes) {
-      lose();
-      return;
-    }
-    queue_.push_back(frame);
-    if (!writing_) writeNext();
-  }
-  void close(const std::string& reason) override {
-    if (closing_ || gone_) return;
-    closing_ = true;
-    reason_ = reason.substr(0, 120);  // a close frame carries at most 123 bytes of reason
-    if (!writing_) closeNow();
-  }
+  void send(const std::string& frame) override { connection_->send(frame); }
+  void close(const std::string& reason) override { connection_->close(reason); }
 
  private:
-  void read() {
-    ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->lose();
-        return;
-      }
-      const std::string frame = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      if (!self->closing_) self->received_(frame);
-      if (!self->gone_) self->read();
-    });
-  }
-  void writeNext() {
-    if (queue_.empty()) {
-      writing_ = false;
-      if (closing_) closeNow();
-      return;
-    }
-    writing_ = true;
-    ws_.async_write(asio::buffer(queue_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->lose();
-        return;
-      }
-      self->queuedBytes_ -= self->queue_.front().size();
-      self->queue_.pop_front();
-      self->writeNext();
-    });
-  }
-  void closeNow() {
-    // A peer that never answers the close is let go after the handshake time.
-    beast::get_lowest_layer(ws_).expires_after(kHandshakeTime);
-    ws_.async_close(websocket::close_reason(websocket::close_code::normal, reason_),
-                    [self = this->shared_from_this()](beast::error_code) { self->lose(); });
-  }
-  void lose() {
-    if (gone_) return;
-    gone_ = true;
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().close(ignored);
-    if (lost_) lost_();
-  }
-
-  websocket::stream<Stream> ws_;
+  std::shared_ptr<wire::WebSocketConnection<Stream>> connection_;
   std::string address_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
-  std::size_t queuedBytes_ = 0;
-  std::function<void(const std::string&)> received_;
-  std::function<void()> lost_;
-  std::string reason_;
-  bool writing_ = false, closing_ = false, gone_ = false;
 };
 
 // What a connection's requests reach: the site (none: the server holds games

@@ -105,6 +105,10 @@ struct Record {
 
 inline constexpr int kProtocolVersion = 1;
 inline constexpr std::size_t kMostMessageBytes = 4096;
+// A connection cuts off a frame longer than this, bytes. A message over its
+// limit but within this one reaches the session, which refuses it with the
+// reason; the widest welcome, the largest message sent, is far within both.
+inline constexpr std::size_t kMostFrameBytes = 2 * kMostMessageBytes;
 inline constexpr int kPictureSize = 461;  // the board picture, both axes, pixels
 // A release point lies within a picture's width of the picture on both axes,
 // pixels: a computer's aim or a drag may end off the picture, as near an edge.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -1459,6 +1460,28 @@ TEST(NetMessages, NamesAndRecordLinesAreBoundedAsSent) {
     EXPECT_EQ(taken, *c.fault == '\0') << c.frame << ": " << fault;
     EXPECT_NE(fault.find(c.fault), std::string::npos) << c.frame << ": " << fault;
   }
+}
+
+// The largest frame either end ever sends, a welcome with everything at its
+// widest, fits in a message, and a message in the connection's frame limit.
+TEST(NetMessages, TheWidestWelcomeFitsInAMessageAndAFrame) {
+  const std::string name(net::kMostNameBytes, '"');  // each written as two characters
+  const std::string names[2] = {name, name};
+  MatchState state;
+  const Real widest = -std::numeric_limits<Real>::min() * (1 + std::numeric_limits<Real>::epsilon());
+  for (int i = 1; i <= kDisks; ++i) state.disks[i] = {widest, widest, -widest, widest, true};
+  for (int side = 0; side < 2; ++side) {
+    state.shotlost[side] = state.battlelost[side] = std::numeric_limits<std::int32_t>::max();
+    state.skill[side] = -4;
+  }
+  state.shotSteps = std::numeric_limits<int>::max();
+  const std::array<std::string, 2> when = {std::string(32, '9'), std::string(32, '9')};
+  const net::Record record{std::numeric_limits<int>::max(), net::historyRecord(state, names, 1, when),
+                           ~std::uint64_t{0}};
+  const std::string frame = net::welcomeFrame(1, names, std::numeric_limits<std::int64_t>::max(), state, record, true,
+                                              std::string(2 * net::kSecretBytes, 'f'));
+  EXPECT_LE(frame.size(), net::kMostMessageBytes) << frame;
+  EXPECT_LE(net::kMostMessageBytes, net::kMostFrameBytes);
 }
 
 // A saved game read back is the game saved: its options and the record a

@@ -18,10 +18,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
 // clang-format on
 #include <unistd.h>
 
@@ -29,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -40,6 +36,7 @@
 #include <vector>
 
 #include "cli/arena.h"
+#include "cli/websocket_connection.h"
 #include "net/messages.h"
 #include "net/net.h"
 
@@ -62,9 +59,9 @@ class Player : public std::enable_shared_from_this<Player> {
   Player(asio::io_context& io, Game& game, int side) : io_(io), game_(game), side_(side) {}
   void connect();
   void send(const std::string& frame) {
-    if (!ws_ || !open_) return;
-    queue_.push_back(frame);
-    if (!writing_) writeNext();
+    if (!link_ || !open_) return;
+    lastSent_ = nowMs();
+    link_->send(frame);
   }
   void beat(double now) {
     if (open_ && now - lastSent_ > net::kBeatMs) send(net::beatFrame());
@@ -75,17 +72,14 @@ class Player : public std::enable_shared_from_this<Player> {
   std::string secret;  // the seat's, from the welcome that gave it: a rejoin takes the seat back with it
 
  private:
-  void read();
-  void writeNext();
   // Connection `connection` is gone; calls for a connection already given up are ignored.
   void lost(std::uint64_t connection);
   asio::io_context& io_;
   Game& game_;
   int side_;
-  std::unique_ptr<websocket::stream<beast::tcp_stream>> ws_;
-  std::deque<std::string> queue_;
-  bool writing_ = false, open_ = false;
-  std::uint64_t connection_ = 0;  // the current connection's number: a read and a write may both fail on it
+  std::shared_ptr<wire::PlainConnection> link_;
+  bool open_ = false;
+  std::uint64_t connection_ = 0;  // the current connection's number: its handshake and its loss may both fail
 };
 
 struct Options {
@@ -220,25 +214,33 @@ class Watcher : public std::enable_shared_from_this<Watcher> {
  public:
   Watcher(asio::io_context& io, Game& game) : io_(io), game_(game) {}
   void connect() {
-    auto self = shared_from_this();
-    ws_ = std::make_unique<websocket::stream<beast::tcp_stream>>(io_);
+    link_ = std::make_shared<wire::PlainConnection>(io_);
     auto resolver = std::make_shared<tcp::resolver>(io_);
-    resolver->async_resolve(game_.options.host, game_.options.port,
-                            [self, resolver](beast::error_code ec, tcp::resolver::results_type results) {
-                              if (ec) return;
-                              beast::get_lowest_layer(*self->ws_)
-                                  .async_connect(results, [self](beast::error_code ec, const tcp::endpoint&) {
-                                    if (ec) return;
-                                    self->ws_->text(true);
-                                    self->ws_->async_handshake(self->game_.options.host, "/ws",
-                                                               [self](beast::error_code ec) {
-                                                                 if (ec) return;
-                                                                 self->open_ = true;
-                                                                 self->write(net::watchFrame(self->game_.watchCode));
-                                                                 self->read();
-                                                               });
-                                  });
-                            });
+    resolver->async_resolve(
+        game_.options.host, game_.options.port,
+        [self = shared_from_this(), resolver](beast::error_code ec, tcp::resolver::results_type results) {
+          if (ec) return;
+          beast::get_lowest_layer(self->link_->ws())
+              .async_connect(results, [self](beast::error_code ec, const tcp::endpoint&) {
+                if (ec) return;
+                self->link_->ws().async_handshake(self->game_.options.host, "/ws", [self](beast::error_code ec) {
+                  if (ec) return;
+                  const std::weak_ptr<Watcher> weak = self;
+                  self->link_->start(
+                      [weak](const std::string& frame) {
+                        if (const auto w = weak.lock()) w->received(frame);
+                      },
+                      [weak] {
+                        const auto w = weak.lock();
+                        if (!w) return;
+                        if (w->welcomed_) --w->game_.totals.watching;
+                        w->open_ = false;
+                      });
+                  self->open_ = true;
+                  self->write(net::watchFrame(self->game_.watchCode));
+                });
+              });
+        });
   }
   void beat(double now) {
     if (open_ && now - lastSent_ > net::kBeatMs) write(net::beatFrame());
@@ -246,37 +248,23 @@ class Watcher : public std::enable_shared_from_this<Watcher> {
 
  private:
   void write(const std::string& frame) {
-    if (writing_) return;  // a watcher says little: a beat that would queue waits for the next
-    writing_ = true;
     lastSent_ = nowMs();
-    auto self = shared_from_this();
-    auto text = std::make_shared<std::string>(frame);
-    ws_->async_write(asio::buffer(*text), [self, text](beast::error_code, std::size_t) { self->writing_ = false; });
+    link_->send(frame);
   }
-  void read() {
-    auto self = shared_from_this();
-    auto buffer = std::make_shared<beast::flat_buffer>();
-    ws_->async_read(*buffer, [self, buffer](beast::error_code ec, std::size_t) {
-      if (ec) {
-        if (self->welcomed_) --self->game_.totals.watching;
-        self->open_ = false;
-        return;
-      }
-      std::string fault;
-      const auto m = net::parseMessage(beast::buffers_to_string(buffer->data()), net::Sender::kHost, fault);
-      if (m && m->type == net::Message::kWelcome && !self->welcomed_) {
-        self->welcomed_ = true;
-        ++self->game_.totals.watching;
-      } else if (m && m->type == net::Message::kFired && self->game_.shotSentAt > 0) {
-        self->game_.totals.watched.push_back(nowMs() - self->game_.shotSentAt);
-      }
-      self->read();
-    });
+  void received(const std::string& frame) {
+    std::string fault;
+    const auto m = net::parseMessage(frame, net::Sender::kHost, fault);
+    if (m && m->type == net::Message::kWelcome && !welcomed_) {
+      welcomed_ = true;
+      ++game_.totals.watching;
+    } else if (m && m->type == net::Message::kFired && game_.shotSentAt > 0) {
+      game_.totals.watched.push_back(nowMs() - game_.shotSentAt);
+    }
   }
   asio::io_context& io_;
   Game& game_;
-  std::unique_ptr<websocket::stream<beast::tcp_stream>> ws_;
-  bool open_ = false, writing_ = false, welcomed_ = false;
+  std::shared_ptr<wire::PlainConnection> link_;
+  bool open_ = false, welcomed_ = false;
   double lastSent_ = 0;
 };
 
@@ -285,24 +273,31 @@ void Game::startWatchers() {
 }
 
 void Player::connect() {
-  auto self = shared_from_this();
   const std::uint64_t connection = ++connection_;
   open_ = false;
-  ws_ = std::make_unique<websocket::stream<beast::tcp_stream>>(io_);
+  link_ = std::make_shared<wire::PlainConnection>(io_);
   auto resolver = std::make_shared<tcp::resolver>(io_);
   resolver->async_resolve(
       game_.options.host, game_.options.port,
-      [self, resolver, connection](beast::error_code ec, tcp::resolver::results_type results) {
+      [self = shared_from_this(), link = link_, resolver, connection](beast::error_code ec,
+                                                                      tcp::resolver::results_type results) {
         if (ec) return self->lost(connection);
-        beast::get_lowest_layer(*self->ws_)
-            .async_connect(results, [self, connection](beast::error_code ec, const tcp::endpoint&) {
+        beast::get_lowest_layer(link->ws())
+            .async_connect(results, [self, link, connection](beast::error_code ec, const tcp::endpoint&) {
               if (ec) return self->lost(connection);
-              beast::get_lowest_layer(*self->ws_).expires_never();
-              beast::error_code ignored;
-              beast::get_lowest_layer(*self->ws_).socket().set_option(tcp::no_delay(true), ignored);
-              self->ws_->text(true);
-              self->ws_->async_handshake(self->game_.options.host, "/", [self, connection](beast::error_code ec) {
+              beast::get_lowest_layer(link->ws()).expires_never();
+              link->ws().async_handshake(self->game_.options.host, "/", [self, link, connection](beast::error_code ec) {
                 if (ec) return self->lost(connection);
+                // Weakly: the connection keeps these calls, which must not keep the player.
+                const std::weak_ptr<Player> weak = self;
+                link->start(
+                    [weak, connection](const std::string& frame) {
+                      const auto p = weak.lock();
+                      if (p && connection == p->connection_) p->game_.received(*p, frame);
+                    },
+                    [weak, connection] {
+                      if (const auto p = weak.lock()) p->lost(connection);
+                    });
                 self->open_ = true;
                 Game& g = self->game_;
                 if (g.code.empty()) {
@@ -314,39 +309,9 @@ void Player::connect() {
                 } else {
                   self->send(net::joinFrame(g.code, "Bot", true, -4, self->side_, self->secret));
                 }
-                self->read();
               });
             });
       });
-}
-
-void Player::read() {
-  auto self = shared_from_this();
-  // Each read has a buffer of its own: a frame that a connection given up still
-  // completes must not run into the next connection's first.
-  auto buffer = std::make_shared<beast::flat_buffer>();
-  ws_->async_read(*buffer, [self, buffer, connection = connection_](beast::error_code ec, std::size_t) {
-    if (ec) return self->lost(connection);
-    if (connection != self->connection_) return;  // a connection given up
-    self->game_.received(*self, beast::buffers_to_string(buffer->data()));
-    self->read();
-  });
-}
-
-void Player::writeNext() {
-  if (queue_.empty()) {
-    writing_ = false;
-    return;
-  }
-  writing_ = true;
-  lastSent_ = nowMs();
-  auto self = shared_from_this();
-  ws_->async_write(asio::buffer(queue_.front()), [self, connection = connection_](beast::error_code ec, std::size_t) {
-    if (ec) return self->lost(connection);
-    if (connection != self->connection_) return;
-    self->queue_.pop_front();
-    self->writeNext();
-  });
 }
 
 // A dropped connection tries again after a while, as a player's client does.
@@ -355,8 +320,8 @@ void Player::lost(std::uint64_t connection) {
   ++connection_;
   const bool wasOpen = open_;
   open_ = false;
-  writing_ = false;
-  queue_.clear();
+  if (link_) link_->cut();
+  link_.reset();
   if (wasOpen) ++game_.totals.rejoins;
   auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(500));
   auto self = shared_from_this();

@@ -16,10 +16,11 @@ QString closeReason(const std::string& reason) {
   return QString::fromUtf8(reason.data(), static_cast<qsizetype>(length));
 }
 
-// The limits of a message, also on the frames the socket puts together: a longer one closes the connection.
+// The frame limit of every connection of the game, also on the frames the socket puts together: a longer
+// one closes the connection; one over the message limit within it is refused by the session with the reason.
 void limitIncoming(QWebSocket& socket) {
-  socket.setMaxAllowedIncomingMessageSize(net::kMostMessageBytes);
-  socket.setMaxAllowedIncomingFrameSize(net::kMostMessageBytes);
+  socket.setMaxAllowedIncomingMessageSize(net::kMostFrameBytes);
+  socket.setMaxAllowedIncomingFrameSize(net::kMostFrameBytes);
 }
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
