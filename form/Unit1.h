@@ -56,9 +56,9 @@ class TForm1 : private MatchObserver {
   TForm1& operator=(const TForm1&) = delete;
 
   // ---- controls -------------------------------------------------------
-  TImage Image1{461, 461};  // the board picture, shown
-  TImage Image2{500, 500};  // the background the board is restored from, hidden
-  TImage Image3{105, 105};  // scratch picture of the trial disks, hidden
+  TImage Image1{kPictureSize, kPictureSize};        // the board picture, shown
+  TImage Image2{kBackgroundSize, kBackgroundSize};  // the background the board is restored from, hidden
+  TImage Image3{105, 105};                          // scratch picture of the trial disks, hidden
   TPanel Panel1{texts::kTurn, clBtnFace};
   TProgressBar ProgressBar1{0, kBarSteps};
   TTimer Timer1;

@@ -42,7 +42,7 @@ void TForm1::compturn() {
     case 0:
       fire(*this, match.computerChoice(level, {}));
       return;
-    case 5:
+    case kMasterLevel:
       mastercomp();
       return;
     default:

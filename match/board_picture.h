@@ -5,6 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "disk/Unit2_WC.h"
 
@@ -64,3 +67,40 @@ inline constexpr int kNamePoints = 10;
 // The pixels whose colours the names take: the background behind the text, the text itself.
 inline constexpr int kNameBackgroundPixel = 1;  // (1, 1), on the table
 inline constexpr int kNameColorPixel = 68;      // (68, 68), inside the light margin
+
+// The hint: an arrow from the release point through the disk to shoot, drawn
+// over the board picture and never into it, in picture pixels (fractions kept:
+// it is drawn smooth at any scale).
+inline constexpr double kHintBeyond = 28.0;    // how far the arrow runs on past the disk's centre
+inline constexpr double kHintHead = 10.0;      // the head's length and width
+inline constexpr double kHintDotRadius = 3.0;  // the dot on the release point
+// A dark rim under a white arrow shows on any colours of the board: each is
+// drawn whole, the rim first, in a line of its width (round caps and joins).
+struct HintStroke {
+  std::uint32_t color;  // 0x00BBGGRR
+  double width;
+};
+inline constexpr std::array<HintStroke, 2> kHintStrokes{{{0x000000, 5.0}, {0xFFFFFF, 2.0}}};
+
+struct PicturePoint {
+  double x, y;
+};
+struct HintArrow {
+  PicturePoint release;              // the middle of the release pixel: the dot
+  PicturePoint shaftEnd;             // the shaft runs from the dot to here
+  std::array<PicturePoint, 3> head;  // the tip, then the head's two back corners
+};
+
+// The arrow for a shot released at pixel (releaseX, releaseY) through a disk
+// drawn at (centreX, centreY); nothing when the two are less than a pixel apart.
+inline std::optional<HintArrow> hintArrow(int releaseX, int releaseY, double centreX, double centreY) {
+  const PicturePoint release{releaseX + 0.5, releaseY + 0.5};
+  const double length = std::hypot(centreX - release.x, centreY - release.y);
+  if (length < 1.0) return std::nullopt;
+  const double ux = (centreX - release.x) / length;
+  const double uy = (centreY - release.y) / length;
+  const PicturePoint tip{centreX + ux * kHintBeyond, centreY + uy * kHintBeyond};
+  const PicturePoint back{tip.x - ux * kHintHead, tip.y - uy * kHintHead};
+  const double nx = -uy * kHintHead / 2, ny = ux * kHintHead / 2;
+  return HintArrow{release, back, {tip, {back.x + nx, back.y + ny}, {back.x - nx, back.y - ny}}};
+}

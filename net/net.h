@@ -90,6 +90,7 @@
 #include <string_view>
 #include <vector>
 
+#include "match/board_picture.h"
 #include "match/match.h"
 
 namespace net {
@@ -109,7 +110,6 @@ inline constexpr std::size_t kMostMessageBytes = 4096;
 // limit but within this one reaches the session, which refuses it with the
 // reason; the widest welcome, the largest message sent, is far within both.
 inline constexpr std::size_t kMostFrameBytes = 2 * kMostMessageBytes;
-inline constexpr int kPictureSize = 461;  // the board picture, both axes, pixels
 // A release point lies within a picture's width of the picture on both axes,
 // pixels: a computer's aim or a drag may end off the picture, as near an edge.
 inline constexpr int kLowestRelease = -kPictureSize;

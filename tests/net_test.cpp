@@ -633,7 +633,7 @@ TEST(NetShots, AReleasePointOffThePictureIsFired) {
   ASSERT_TRUE(g.mirror.state().disks[disk].alive);
   EXPECT_FALSE(g.session.shoot(disk, net::kHighestRelease + 1, 300));
   const std::uint64_t before = game.hostMatch.stateHash();
-  ASSERT_TRUE(g.session.shoot(disk, net::kPictureSize + 4, 300));
+  ASSERT_TRUE(g.session.shoot(disk, kPictureSize + 4, 300));
   game.deliver();
   EXPECT_FALSE(game.wire.closed.count(g.id));
   EXPECT_NE(game.hostMatch.stateHash(), before);

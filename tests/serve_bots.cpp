@@ -202,7 +202,7 @@ struct Game {
     }
     if (disks.empty()) return;
     const int disk = disks[std::uniform_int_distribution<std::size_t>(0, disks.size() - 1)(random)];
-    std::uniform_int_distribution<int> point(40, net::kPictureSize - 40);
+    std::uniform_int_distribution<int> point(40, kPictureSize - 40);
     shotSentAt = now;
     firedSeen = 0;
     p.send(net::shotFrame(move, disk, point(random), point(random)));

@@ -950,16 +950,35 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     hintWanted_.reset();
   }
 
+  // The hint's arrow: {release, shaftEnd, head: [tip, corner, corner], dot,
+  // strokes: [{color, width}]} in picture pixels, each point [x, y]; or null.
   val hintArrow() const {
     const std::optional<ShotChoice>& hint = match_.hint();
     if (!hint) return val::null();
     const TShar& d = match_.state().disks[hint->disk];
+    const std::optional<HintArrow> arrow = ::hintArrow(hint->x, hint->y, toPixel(d.x), toPixel(d.y));
+    if (!arrow) return val::null();
+    const auto point = [](const PicturePoint& p) {
+      val v = val::array();
+      v.call<void>("push", p.x);
+      v.call<void>("push", p.y);
+      return v;
+    };
     val a = val::object();
-    // The middle of the release pixel, and the disk's centre as it is drawn.
-    a.set("fromX", hint->x + 0.5);
-    a.set("fromY", hint->y + 0.5);
-    a.set("toX", toPixel(d.x));
-    a.set("toY", toPixel(d.y));
+    a.set("release", point(arrow->release));
+    a.set("shaftEnd", point(arrow->shaftEnd));
+    val head = val::array();
+    for (const PicturePoint& p : arrow->head) head.call<void>("push", point(p));
+    a.set("head", head);
+    a.set("dot", kHintDotRadius);
+    val strokes = val::array();
+    for (const HintStroke& stroke : kHintStrokes) {
+      val s = val::object();
+      s.set("color", cssColor(stroke.color));
+      s.set("width", stroke.width);
+      strokes.call<void>("push", s);
+    }
+    a.set("strokes", strokes);
     return a;
   }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "form/Unit1.h"
+#include "window/widget_helpers.h"
 
 namespace {
 
@@ -22,30 +23,21 @@ QPoint picturePoint(const QMouseEvent* event, double scale) {
   return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
-// The hint: an arrow from the release point through the disk to shoot, drawn
-// over the board picture and never into it.
+// The hint's arrow, drawn over the board picture and never into it.
 void drawHint(QPainter& painter, const TForm1& form, const ShotChoice& hint) {
   const TShar& disk = form.match.state().disks[hint.disk];
-  // The middle of the release pixel, and the disk's centre as it is drawn.
-  const QPointF release(hint.x + 0.5, hint.y + 0.5);
-  const QPointF centre(toPixel(disk.x), toPixel(disk.y));
-  const QPointF along = centre - release;
-  const double length = std::hypot(along.x(), along.y());
-  if (length < 1.0) return;
-  const QPointF unit = along / length;
-  const QPointF normal(-unit.y(), unit.x());
-  constexpr double kBeyond = 28.0;  // pixels the arrow runs on past the disk's centre
-  constexpr double kHead = 10.0;    // pixels, length and width of the head
-  const QPointF tip = centre + unit * kBeyond;
-  const QPolygonF head({tip, tip - unit * kHead + normal * (kHead / 2), tip - unit * kHead - normal * (kHead / 2)});
+  const std::optional<HintArrow> arrow = hintArrow(hint.x, hint.y, toPixel(disk.x), toPixel(disk.y));
+  if (!arrow) return;
+  const auto point = [](const PicturePoint& p) { return QPointF(p.x, p.y); };
+  const QPolygonF head({point(arrow->head[0]), point(arrow->head[1]), point(arrow->head[2])});
   painter.setRenderHint(QPainter::Antialiasing);
-  // A dark rim under a white arrow shows on any colours of the board.
-  for (const auto& [colour, width] : {std::pair{QColor(0, 0, 0), 5.0}, std::pair{QColor(255, 255, 255), 2.0}}) {
-    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  for (const HintStroke& stroke : kHintStrokes) {
+    const QColor colour = qcolor(stroke.color);
+    painter.setPen(QPen(colour, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(colour);
-    painter.drawLine(release, tip - unit * kHead);
+    painter.drawLine(point(arrow->release), point(arrow->shaftEnd));
     painter.drawPolygon(head);
-    painter.drawEllipse(release, 3.0, 3.0);
+    painter.drawEllipse(point(arrow->release), kHintDotRadius, kHintDotRadius);
   }
 }
 

@@ -296,35 +296,27 @@ function paintBoard(context, scale) {
   if (board.hint) drawArrow(context, board.hint);
 }
 
-// The hint: an arrow from the release point through the disk to shoot, over the board.
-function drawArrow(context, { fromX, fromY, toX, toY }) {
-  const length = Math.hypot(toX - fromX, toY - fromY);
-  if (length < 1) return;
-  const ux = (toX - fromX) / length;
-  const uy = (toY - fromY) / length;
-  const beyond = 28;
-  const head = 10;
-  const tipX = toX + ux * beyond;
-  const tipY = toY + uy * beyond;
-  for (const [color, width] of [['#000', 5], ['#fff', 2]]) {
+// The hint's arrow over the board, as the game lays it out.
+function drawArrow(context, { release, shaftEnd, head, dot, strokes }) {
+  for (const { color, width } of strokes) {
     context.strokeStyle = color;
     context.fillStyle = color;
     context.lineWidth = width;
     context.lineCap = 'round';
     context.lineJoin = 'round';
     context.beginPath();
-    context.moveTo(fromX, fromY);
-    context.lineTo(tipX - ux * head, tipY - uy * head);
+    context.moveTo(...release);
+    context.lineTo(...shaftEnd);
     context.stroke();
     context.beginPath();
-    context.moveTo(tipX, tipY);
-    context.lineTo(tipX - ux * head - uy * head / 2, tipY - uy * head + ux * head / 2);
-    context.lineTo(tipX - ux * head + uy * head / 2, tipY - uy * head - ux * head / 2);
+    context.moveTo(...head[0]);
+    context.lineTo(...head[1]);
+    context.lineTo(...head[2]);
     context.closePath();
     context.fill();
     context.stroke();
     context.beginPath();
-    context.arc(fromX, fromY, 3, 0, 2 * Math.PI);
+    context.arc(...release, dot, 0, 2 * Math.PI);
     context.fill();
     context.stroke();
   }
