@@ -387,8 +387,8 @@ class End final : private net::HostEvents, private net::GuestEvents {
     const std::optional<net::GameAddress> address = net::readGameAddress(play_.url);
     if (!address) {
       throw InputError(flag + play_.url +
-                       ": not an address to join (ws://HOST:PORT, the page's http://HOST:PORT/ "
-                       "or a game's link)");
+                       ": not an address to join (HOST:PORT, ws://HOST:PORT, the page's "
+                       "http://HOST:PORT/ or a game's link)");
     }
     page_ = address->page.empty() ? net::pageOfServer(address->server) : address->page;
     if (play_.watch) {

@@ -20,7 +20,7 @@ struct NetworkPlay {
   int rndfactor = 0;
   bool rndcomponly = false;
   // The guest's end.
-  std::string url;      // ws://HOST:PORT, the page's http(s)://HOST:PORT/, or a game's link
+  std::string url;      // a game's address as net::readGameAddress reads it
   std::string code;     // of the game to join, unless the link names it
   bool create = false;  // a new game on the server at `url` instead, on side 0 with the host's options above
   bool watch = false;   // follows the game of the watch link `url`, seated nowhere

@@ -14,15 +14,17 @@ Command addPlayCommand(CLI::App& app) {
       "its join code alone on the first line; --join ADDRESS --code C (or --join LINK) joins one, the computer on "
       "side 1; --join ADDRESS --new creates one on a server, the computer on side 0, and prints its code so, after "
       "its join link and watch link when the server serves the page; --watch LINK follows a game, seated nowhere. "
-      "ADDRESS is ws://HOST:PORT or the page's http://HOST:PORT/ (wss:// and https:// under TLS, the certificate "
+      "ADDRESS is HOST:PORT, ws://HOST:PORT or the page's http://HOST:PORT/ (wss:// and https:// under TLS, the "
+      "certificate "
       "checked against the system's authorities or SSL_CERT_FILE). "
       "Each prints, when a match ends, the match's two history lines and \"state hash H\", and leaves after "
       "--matches matches. The host's options rule the match.");
   auto* host =
       command->add_option("--host", play->port, "port to listen on for the guest")->check(CLI::Range(0, 65535));
-  auto* join = command->add_option("--join", play->url,
-                                   "the host's address, ws://HOST:PORT, the page's http://HOST:PORT/, or a game's "
-                                   "join link (http://HOST:PORT/#join=CODE)");
+  auto* join =
+      command->add_option("--join", play->url,
+                          "the host's address, HOST:PORT or ws://HOST:PORT, the page's http://HOST:PORT/, or a game's "
+                          "join link (http://HOST:PORT/#join=CODE)");
   host->excludes(join);
   auto* watch = command->add_option("--watch", play->url,
                                     "a game's watch link (http://HOST:PORT/#watch=CODE): prints its records as they "

@@ -52,7 +52,8 @@ inline constexpr const char* kLeftNetworkGame = "You have left the network game"
 inline constexpr const char* kShotNotTaken =
     "The shot was not taken: a network game takes a shot on your turn, released on the board";
 inline constexpr const char* kNotAJoinCode = "That is not a join code: it has ten letters, like abcde-fghjk";
-inline constexpr const char* kNotAnAddress = "That is not an address to join: type ws://HOST:PORT";
+inline constexpr const char* kNotAnAddress =
+    "That is not an address to join: type HOST:PORT, ws://HOST:PORT or a game's link";
 inline std::string createdNetworkGame(const std::string& shownCode) {
   return "You have created a network game with the code " + shownCode + "; it begins when the other player joins";
 }

@@ -52,8 +52,13 @@ bool soundAuthority(std::string_view authority) {
 std::optional<GameAddress> readGameAddress(std::string_view typed) {
   while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.front()))) typed.remove_prefix(1);
   while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back()))) typed.remove_suffix(1);
+  // A bare HOST[:PORT] is a server's WebSocket, as a host tells it; a bare
+  // join code is typed in the wrong box, and no name of a machine.
+  if (typed.find("://") == std::string_view::npos) {
+    if (typed.empty() || normalJoinCode(typed)) return std::nullopt;
+    return readGameAddress("ws://" + std::string(typed));
+  }
   const std::size_t schemeEnd = typed.find("://");
-  if (schemeEnd == std::string_view::npos) return std::nullopt;
   const std::string scheme = lower(typed.substr(0, schemeEnd));
   const bool page = scheme == "http" || scheme == "https";
   if (!page && scheme != "ws" && scheme != "wss") return std::nullopt;

@@ -18,10 +18,15 @@ struct GameAddress {
   std::string watch;   // the watch code of a #watch= link, in normal form, or empty
 };
 
-// What a person typed or opened: ws://HOST:PORT[/PATH] or wss://... (a
-// server), http(s)://HOST[:PORT][/FOLDER/[FILE]] (the page a server serves,
-// whose WebSocket is FOLDER/ws), either with #join=CODE or #watch=CODE after
-// it. Nothing when it is none of these, or its fragment names no code.
+// What a person typed or opened, the one reading of a game's address for the
+// window, the page and the tool. HOST is a name, an IPv4 address or an [IPv6]
+// address in brackets; :PORT is optional everywhere (the scheme's own port
+// when left off):
+//   ws://HOST[:PORT][/PATH], wss://HOST[:PORT][/PATH]  a server's WebSocket
+//   HOST[:PORT][/PATH]                                  the same as ws://
+//   http(s)://HOST[:PORT][/FOLDER/[FILE]][?QUERY]       the page a server serves, whose WebSocket is FOLDER/ws
+// any of them with #join=CODE or #watch=CODE after it. Nothing when it is
+// none of these (a bare join code among them), or its fragment names no code.
 std::optional<GameAddress> readGameAddress(std::string_view typed);
 
 // The page a server at this WebSocket serves: http(s)://HOST:PORT/FOLDER/ for

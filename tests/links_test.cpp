@@ -24,6 +24,13 @@ TEST(GameAddress, ReadsServersPagesAndLinks) {
       {"HTTPS://h.example/disk/index.html?seed=2#join=ABCDE FGHJK", "wss://h.example/disk/ws",
        "https://h.example/disk/", "abcdefghjk", ""},
       {"https://[::1]:8443/#watch=mnpqr-stuvw", "wss://[::1]:8443/ws", "https://[::1]:8443/", "", "mnpqrstuvw"},
+      // Bare, as a host tells the address: a server's WebSocket.
+      {"127.0.0.1:9", "ws://127.0.0.1:9/", "", "", ""},
+      {"host:47474", "ws://host:47474/", "", "", ""},
+      {"[::1]:47474", "ws://[::1]:47474/", "", "", ""},
+      {"games.example.org", "ws://games.example.org/", "", "", ""},
+      {"host:47474/ws#join=abcde-fghjk", "ws://host:47474/ws", "", "abcdefghjk", ""},
+      {"wss://[2001:db8::1]/disk/ws", "wss://[2001:db8::1]/disk/ws", "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -38,7 +45,7 @@ TEST(GameAddress, ReadsServersPagesAndLinks) {
 
 TEST(GameAddress, RefusesWhatIsNoGameAddress) {
   for (const char* typed :
-       {"", "abcde-fghjk", "host:47474", "ftp://host/", "http://", "http://:80/", "http://user@host/",
+       {"", "  ", "abcde-fghjk", "ABCDEFGHJK", "::1", "host:", "host:port", "ho st:9", "ftp://host/", "http://", "http://:80/", "http://user@host/",
         "http://host:port/", "http://ho st/", "https://host/#join=abc", "https://host/#play=abcde-fghjk",
         "https://host/#join", "ws://[::1/", "http://host:123456/"}) {
     SCOPED_TRACE(typed);

@@ -195,9 +195,7 @@ void WebSocketGuestLink::close(net::ConnectionId /*connection*/, const std::stri
 }
 
 std::optional<QUrl> joinAddress(const QString& typed) {
-  QString text = typed.trimmed();
-  if (!text.contains(QStringLiteral("://"))) text.prepend(QStringLiteral("ws://"));
-  const std::optional<net::GameAddress> address = net::readGameAddress(text.toStdString());
+  const std::optional<net::GameAddress> address = net::readGameAddress(typed.toStdString());
   if (!address) return std::nullopt;
   const QUrl url(QString::fromStdString(address->server), QUrl::StrictMode);
   if (!url.isValid() || (url.scheme() != QStringLiteral("ws") && url.scheme() != QStringLiteral("wss")) ||

@@ -76,8 +76,8 @@ class WebSocketGuestLink : public WebSocketLink {
   bool failed_ = false;  // the failure to make it was reported
 };
 
-// The address as the player typed it, when it is one to join: ws://HOST:PORT.
-// As well: the page's address (http://HOST:PORT/, its WebSocket /ws) or a game's link.
+// The WebSocket of the address as the player typed it (net::readGameAddress),
+// when it is one to join.
 std::optional<QUrl> joinAddress(const QString& typed);
 // The join code a typed link names (…#join=CODE), in normal form, or empty.
 std::string linkedJoinCode(const QString& typed);

@@ -307,7 +307,11 @@ test('what keeps a page out of a game is said in its texts, and it goes on playi
   const page = await freshPage({ width: 390, height: 844 });
   const cases = [
     // address, code, the dialog's answer (it stays open) or the last message once the game is given up
-    { address: 'localhost:1234', code: 'abcde-fghjk', dialog: 'That is not an address to join: type ws://HOST:PORT' },
+    {
+      address: 'abcde-fghjk',
+      code: 'abcde-fghjk',
+      dialog: "That is not an address to join: type HOST:PORT, ws://HOST:PORT or a game's link",
+    },
     { address: 'ROOM', code: 'abc', dialog: 'That is not a join code: it has ten letters, like abcde-fghjk' },
     { address: 'ROOM', code: 'abcde-fghjk', message: /^The host did not let you in: wrong code$/ },
     {
