@@ -19,6 +19,7 @@ import json
 import os
 import random
 import re
+import shutil
 import signal
 import socket
 import struct
@@ -184,6 +185,7 @@ class Server:
 
 port = free_port()
 state = tempfile.mkdtemp(prefix="serve_play.")
+atexit.register(shutil.rmtree, state, True)  # after the processes using it have ended
 server = Server(port, state)
 bots = start([BOTS, "--url", f"ws://127.0.0.1:{port}", "--games", "3", "--matches", "1",
                          "--think-ms", "30", "--seconds", "150"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -291,6 +293,7 @@ print("server's lines:", *before, "-- restart --", *after, sep="\n  ")
 # Games untouched for most of --idle-minutes are kept, and those untouched longer removed.
 kept, stale = (json.loads(line.split(" ", 1)[1]) for line in saved[:2])
 state = tempfile.mkdtemp(prefix="serve_play.")
+atexit.register(shutil.rmtree, state, True)  # after the processes using it have ended
 with open(os.path.join(state, "games"), "w") as f:
     f.write(f"45000 {json.dumps(kept)}\n61000 {json.dumps(stale)}\n")
 server = Server(port, state, "--idle-minutes", "1", per_address=1)

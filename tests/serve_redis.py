@@ -59,6 +59,7 @@ if not redis_server:
     raise SystemExit("redis-server is missing: scripts/setup installs it")
 redis_port = free_port()
 redis_dir = tempfile.mkdtemp(prefix="serve_redis.")
+atexit.register(shutil.rmtree, redis_dir, True)  # after the processes using it have ended
 redis_process = start([redis_server, "--port", str(redis_port), "--bind", "127.0.0.1", "--dir", redis_dir,
                        "--save", "", "--appendonly", "no"], stdout=subprocess.DEVNULL)
 listening(redis_port, redis_process, "redis-server")

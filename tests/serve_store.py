@@ -11,6 +11,7 @@ has room again a new start takes back every game whose write succeeded. A
 read-only folder stops the start with a clear message. Elsewhere the same
 faults come from a file size limit (prlimit) and a folder below a file.
 """
+import atexit
 import base64
 import json
 import os
@@ -108,6 +109,7 @@ def error_text(process):
 
 
 folder = tempfile.mkdtemp(prefix="serve_store.")
+atexit.register(shutil.rmtree, folder, True)  # after the processes using it have ended
 state = os.path.join(folder, "state")
 os.mkdir(state)
 processes = []
