@@ -6,6 +6,7 @@
 // crash loses none.
 
 #include "cli/accept_waiting.h"
+#include "cli/cluster.h"
 #include "cli/event_log.h"
 #include "cli/game_files.h"
 #include "cli/loop_clock.h"
@@ -30,6 +31,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "cli/command.h"
@@ -51,6 +53,7 @@ struct ServeOptions {
   std::string site;             // the folder of the page served at /, or none
   std::string tlsCert, tlsKey;  // PEM files: https:// and wss:// instead of http:// and ws://
   std::string proxy;            // a reverse proxy's address, whose X-Forwarded-For names its clients
+  bool reusePort = false;       // several servers on one port, the system spreading the connections
 };
 
 constexpr auto kTickTime = std::chrono::milliseconds(100);
@@ -64,6 +67,14 @@ constexpr int kPrefixShare = 4;
 constexpr int kMostTelling = 64;
 // After the accept runs out of descriptors: so long before the next.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+// This server's name among those sharing a store: random, a new one at each start.
+std::string serverName() {
+  std::random_device random;
+  char name[17];
+  std::snprintf(name, sizeof name, "%08x%08x", random(), random());
+  return name;
+}
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -104,6 +115,8 @@ class Server final : public net::RoomEvents {
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(options.port));
     acceptor_.open(endpoint.protocol(), ec);
     if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec && options.reusePort)
+      acceptor_.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
@@ -133,10 +146,18 @@ class Server final : public net::RoomEvents {
   void run() { io_.run(); }
 
   void send(net::ConnectionId id, const std::string& frame) override {
-    if (const auto it = links_.find(id); it != links_.end()) it->second->send(frame);
+    if (const auto it = links_.find(id); it != links_.end()) {
+      it->second->send(frame);
+    } else if (cluster_) {
+      cluster_->send(id, frame);
+    }
   }
   void close(net::ConnectionId id, const std::string& reason) override {
-    if (const auto it = links_.find(id); it != links_.end()) it->second->close(reason);
+    if (const auto it = links_.find(id); it != links_.end()) {
+      it->second->close(reason);
+    } else if (cluster_) {
+      cluster_->close(id, reason);
+    }
   }
   void gameEvent(const std::string& line) override { log_.add(line); }
   void storeFailed(const std::string& fault) override {
@@ -206,6 +227,7 @@ class Server final : public net::RoomEvents {
     const std::string prefix = net::networkPrefix(address);
     PageHandlers handlers;
     handlers.site = site_ ? &*site_ : nullptr;
+    handlers.health = [this, alive = alive_] { return *alive ? health() : std::string(); };
     // Counted from the first byte, per address and per network, before any handshake; the
     // proxy's own connections carry every client's page: only the total bounds them.
     const int mostPages = kPagesPerGameConnection * options_.mostPerAddress;
@@ -290,7 +312,10 @@ class Server final : public net::RoomEvents {
     addressOf_[id] = address;
     link->accept(
         upgrade, [this, id, address] { rooms_.connected(id, address); },
-        [this, id](const std::string& frame) { rooms_.received(id, frame); }, [this, id] { lost(id); });
+        [this, id](const std::string& frame) {
+          if (!cluster_ || !cluster_->fromClient(id, frame)) rooms_.received(id, frame);
+        },
+        [this, id] { lost(id); });
   }
 
   void lost(net::ConnectionId id) {
@@ -301,7 +326,20 @@ class Server final : public net::RoomEvents {
     addressOf_.erase(id);
     drop(perAddress_, address);
     drop(perPrefix_, net::networkPrefix(address));
-    if (!stopping_) rooms_.disconnected(id);
+    if (!stopping_ && !(cluster_ && cluster_->clientGone(id))) rooms_.disconnected(id);
+  }
+
+  // What a load balancer's check and a host read: the games, the connections, the shots a second.
+  std::string health() const {
+    std::ostringstream out;
+    out << R"({"games":)" << rooms_.games() << R"(,"connections":)" << links_.size() << R"(,"shots_a_second":)"
+        << shotsASecond_;
+    if (cluster_) {
+      out << R"(,"server":")" << redis_->server() << R"(","carried":)" << cluster_->carried() << R"(,"served":)"
+          << cluster_->served();
+    }
+    out << "}\n";
+    return out.str();
   }
 
   // The address a connection counts against: behind the reverse proxy, the
@@ -335,8 +373,18 @@ class Server final : public net::RoomEvents {
       if (ec || stopping_) return;
       rooms_.timePassed(gamesNow());
       log_.flush();
+      countShots();
       tick();
     });
+  }
+
+  void countShots() {
+    const std::int64_t now = nowMs();
+    if (now - shotsCountedAt_ < 1000) return;
+    const std::uint64_t shots = rooms_.shots();
+    shotsASecond_ = static_cast<double>(shots - shotsCounted_) * 1000.0 / static_cast<double>(now - shotsCountedAt_);
+    shotsCounted_ = shots;
+    shotsCountedAt_ = now;
   }
 
   void openSite() {
@@ -366,10 +414,24 @@ class Server final : public net::RoomEvents {
     if (options_.store.empty()) {
       store = &files_.emplace(options_.stateDir);
     } else {
-      store = &redis_.emplace(options_.store);
+      store = &redis_.emplace(options_.store, serverName());
+      Cluster::Clients clients;
+      clients.send = [this](net::ConnectionId id, const std::string& frame) {
+        if (const auto it = links_.find(id); it != links_.end()) it->second->send(frame);
+      };
+      clients.close = [this](net::ConnectionId id, const std::string& reason) {
+        if (const auto it = links_.find(id); it != links_.end()) it->second->close(reason);
+      };
+      clients.address = [this](net::ConnectionId id) {
+        const auto it = addressOf_.find(id);
+        return it == addressOf_.end() ? std::string() : it->second;
+      };
+      clients.newId = [this] { return nextId_++; };
+      cluster_.emplace(*redis_, io_, rooms_, std::move(clients));
     }
     std::vector<std::string> faults;
     rooms_.keepIn(*store, faults);
+    if (cluster_) rooms_.shareWith(*cluster_);
     for (const std::string& fault : faults)
       std::cerr << "serve: " << storeName() << ": set aside " << fault << std::endl;
     if (files_ && storeFailures_ == 0) files_->retireSharedFile();
@@ -383,6 +445,7 @@ class Server final : public net::RoomEvents {
     acceptor_.close(ignored);
     timer_.cancel();
     for (auto& [id, link] : links_) link->close("the server restarts; rejoin with your code");
+    if (cluster_) cluster_->stop();
     // Closes that are not answered soon are cut.
     timer_.expires_after(std::chrono::seconds(1));
     timer_.async_wait([this](beast::error_code) { io_.stop(); });
@@ -398,6 +461,10 @@ class Server final : public net::RoomEvents {
   asio::signal_set signals_;
   std::optional<GameFiles> files_;
   std::optional<RedisStore> redis_;
+  std::optional<Cluster> cluster_;  // with Redis: the games other servers own are reached through it
+  double shotsASecond_ = 0;
+  std::uint64_t shotsCounted_ = 0;
+  std::int64_t shotsCountedAt_ = nowMs();
   std::size_t storeFailures_ = 0;
   std::string lastStoreFault_;
   std::optional<SiteFiles> site_;
@@ -457,6 +524,11 @@ Command addServeCommand(CLI::App& app) {
             return ec ? std::string("not an address") : std::string();
           },
           "ADDRESS"));
+  command
+      ->add_flag("--reuse-port", options->reusePort,
+                 "share the port with other servers on this machine (one a core), each connection to one of them; "
+                 "with --store, so that every game is reachable from each")
+      ->needs("--store");
   cert->needs(key);
   key->needs(cert);
   return {command,

@@ -106,6 +106,8 @@ struct PageHandlers {
   std::function<void(std::shared_ptr<GameLink>, const Request&)> upgraded;
   // The connection closed without becoming a game's; called at most once.
   std::function<void()> ended;
+  // The server's figures as JSON, at /health.
+  std::function<std::string()> health;
 };
 
 inline std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
@@ -158,6 +160,10 @@ class PageConnection final : public std::enable_shared_from_this<PageConnection<
       answer.status = 503;
       answer.headers = {{"Content-Type", "text/plain; charset=utf-8"}, {"Retry-After", "10"}};
       answer.body = handlers_.over + "\n";
+    } else if (path == "/health" && handlers_.health) {
+      answer.status = 200;
+      answer.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
+      answer.body = handlers_.health();
     } else if (path == "/ws") {
       answer.status = 426;  // the game's socket, asked for as a page
       answer.headers = {{"Content-Type", "text/plain; charset=utf-8"}, {"Upgrade", "websocket"}};

@@ -497,9 +497,30 @@ class GameStore {
   // A kept game that is no game, with the reason: put where it stays for a person to read, never removed.
   virtual void setAside(const StoredGame& game, const std::string& reason) = 0;
   virtual const std::string& fault() const = 0;
+  // Whether the change last refused was refused because another server owns the game now.
+  virtual bool lost() const { return false; }
 
  protected:
   ~GameStore() = default;
+};
+
+// Games that several servers share through one store, each game owned by one
+// server at a time: a join for a game that another server holds is carried
+// there, and a game whose owner is gone is taken over from its last rest.
+class SharedGames {
+ public:
+  enum class Claim {
+    kNone,     // no server holds a game by that code
+    kHere,     // this server owns it now: `game` is its kept line
+    kRelayed,  // its owner took the join: the connection is carried there from now on
+    kLater,    // its owner does not answer and its lease has not run out yet: the join is tried again soon
+  };
+  virtual Claim claim(ConnectionId connection, const std::string& code, std::string_view join, StoredGame& game) = 0;
+  // A new game's code, taken for this server: false when a game by it exists anywhere.
+  virtual bool take(const std::string& code) = 0;
+
+ protected:
+  ~SharedGames() = default;
 };
 
 class RoomEvents {
@@ -550,6 +571,16 @@ class Rooms {
   // Takes back every game of `store`, sets aside what is no game (its fault in
   // `faults`, by the name it was kept under) and keeps every change there from now on.
   void keepIn(GameStore& store, std::vector<std::string>& faults);
+  // Games of the store taken over by this server (their owner is gone), as keepIn reads them.
+  void adopt(const std::vector<StoredGame>& games, std::vector<std::string>& faults);
+  // Joins for games this server does not hold are asked of `shared` (after keepIn).
+  void shareWith(SharedGames& shared) { shared_ = &shared; }
+  // Games another server owns now: their connections here are closed without a
+  // word of leaving, so that their players rejoin them there; nothing is kept.
+  void lose(const std::vector<std::string>& codes);
+  std::vector<std::string> codes() const;
+  // Shots fired since the start.
+  std::uint64_t shots() const { return shots_; }
   // For tests and the date of the records: when set, the clock text of each record.
   std::function<std::array<std::string, 2>()> dateAndTime = dateAndTimeNow;
   // Whether the server serves the page, which a created game's creator is told (its links).
@@ -588,6 +619,7 @@ class Rooms {
   bool restoreLine(std::string_view line, std::int64_t ageMs, std::string& fault);
   // Games read back together would all beat at once: their beats are spread over the beat interval.
   void spreadBeats();
+  void spreadBeats(const std::vector<Game*>& games);
   std::string lineOf(const Game& game) const;
   // Frames and event lines wait in the outbox while a call runs; the
   // outermost call keeps the changed games in the store, then sends them.
@@ -616,6 +648,9 @@ class Rooms {
   std::int64_t now_ = 0;
   std::int64_t lastBeat_ = 0;
   GameStore* store_ = nullptr;
+  SharedGames* shared_ = nullptr;
+  std::uint64_t shots_ = 0;
+  void loseGame(const std::string& code);
   std::set<std::string> changed_, removed_;  // games to keep or forget, by code
   std::vector<Outgoing> outbox_;
   int calls_ = 0;  // calls under way, one inside another

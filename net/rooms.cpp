@@ -77,7 +77,10 @@ struct Rooms::Game final : HostEvents {
     const std::string frame = watchWelcome();
     for (const ConnectionId id : watchers) rooms.sendLater(id, frame);
   }
-  void fired(int /*disk*/) override { touched = rooms.now_; }
+  void fired(int /*disk*/) override {
+    touched = rooms.now_;
+    ++rooms.shots_;
+  }
   void matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) override {
     const std::string winner = record.substr(record.find("\r\n") + 2);
     rooms.eventLater("ended " + code() + " match " + std::to_string(number) + ": " +
@@ -125,9 +128,14 @@ void Rooms::flush() {
         ++it;
       }
     }
+    std::vector<std::string> lost;
     for (auto it = changed_.begin(); it != changed_.end();) {
       const auto game = games_.find(*it);
       if (game == games_.end() || store_->keep(*it, lineOf(*game->second))) {
+        it = changed_.erase(it);
+      } else if (store_->lost()) {
+        // Another server plays it now: nothing of what happened here may reach anyone.
+        lost.push_back(*it);
         it = changed_.erase(it);
       } else {
         // Kept changed, so the next call tries again; the players are told all the same.
@@ -135,6 +143,7 @@ void Rooms::flush() {
         ++it;
       }
     }
+    for (const std::string& code : lost) loseGame(code);
   } else {
     changed_.clear();
     removed_.clear();
@@ -249,7 +258,7 @@ bool Rooms::Allowance::spent(std::int64_t nowMs, int most, double perMs) {
 
 bool Rooms::joinFromLobby(ConnectionId id, Peer& peer, const Message& m, std::string_view frame) {
   const std::optional<std::string> code = normalJoinCode(m.code);
-  const auto it = code ? games_.find(*code) : games_.end();
+  auto it = code ? games_.find(*code) : games_.end();
   Allowance& network = wrongCodes_[networkPrefix(peer.address)];
   const bool networkSpent = network.spent(now_, kWrongCodesPerPrefix, 1.0 / kWrongCodeEveryMs);
   const bool serverSpent = serverWrongCodes_.spent(now_, kWrongCodesAtOnce, kWrongCodesPerSecond / 1000.0);
@@ -260,6 +269,28 @@ bool Rooms::joinFromLobby(ConnectionId id, Peer& peer, const Message& m, std::st
       closeLobby(id, networkSpent ? "too many wrong codes from your network; try again in a minute"
                                   : "too many wrong codes at this server; try again in a moment");
       return false;
+    }
+  }
+  if (it == games_.end() && shared_ != nullptr) {
+    StoredGame kept;
+    switch (shared_->claim(id, *code, frame, kept)) {
+      case SharedGames::Claim::kRelayed:
+        peers_.erase(id);
+        return true;
+      case SharedGames::Claim::kLater:
+        return false;
+      case SharedGames::Claim::kHere: {
+        std::string fault;
+        if (restoreLine(kept.line, kept.ageMs, fault)) {
+          it = games_.find(*code);
+        } else {
+          store_->setAside(kept, fault);
+          events_.storeFailed(kept.name + ": " + fault);
+        }
+        break;
+      }
+      case SharedGames::Claim::kNone:
+        break;
     }
   }
   if (it == games_.end()) {
@@ -302,7 +333,7 @@ void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
   HostOptions options = servedOptions();
   do {
     options.code = newJoinCode(random_);
-  } while (games_.count(options.code) != 0);
+  } while (games_.count(options.code) != 0 || (shared_ != nullptr && !shared_->take(options.code)));
   const std::string watchCode = newWatchCode();
   options.watchCode = watchCode;
   options.site = servesPage;
@@ -461,23 +492,74 @@ void Rooms::restore(std::string_view text, std::vector<std::string>& faults) {
 }
 
 void Rooms::spreadBeats() {
+  std::vector<Game*> all;
+  for (auto& [code, game] : games_) all.push_back(game.get());
+  spreadBeats(all);
+}
+
+void Rooms::spreadBeats(const std::vector<Game*>& games) {
   std::int64_t index = 0;
-  const auto count = static_cast<std::int64_t>(games_.size());
-  for (auto& [code, game] : games_) game->session.nextBeatIn(index++ * kBeatMs / count);
+  const auto count = static_cast<std::int64_t>(games.size());
+  for (Game* game : games) game->session.nextBeatIn(index++ * kBeatMs / count);
 }
 
 void Rooms::keepIn(GameStore& store, std::vector<std::string>& faults) {
+  store_ = &store;
+  adopt(store.load(), faults);
+}
+
+void Rooms::adopt(const std::vector<StoredGame>& games, std::vector<std::string>& faults) {
   const Call call(*this);
-  for (const StoredGame& kept : store.load()) {
+  std::set<std::string> before;
+  for (const auto& [code, game] : games_) before.insert(code);
+  for (const StoredGame& kept : games) {
     std::string fault;
     if (restoreLine(kept.line, kept.ageMs, fault)) continue;
     faults.push_back(kept.name + ": " + fault);
-    store.setAside(kept, fault);
+    store_->setAside(kept, fault);
   }
-  spreadBeats();
-  store_ = &store;
+  std::vector<Game*> added;
+  for (const auto& [code, game] : games_) {
+    if (before.count(code) == 0) added.push_back(game.get());
+  }
+  spreadBeats(added);
   // Each game is kept under its own code now, whatever it was read from.
-  for (const auto& [code, game] : games_) changed_.insert(code);
+  for (const Game* game : added) changed_.insert(game->code());
+}
+
+std::vector<std::string> Rooms::codes() const {
+  std::vector<std::string> codes;
+  for (const auto& [code, game] : games_) codes.push_back(code);
+  return codes;
+}
+
+void Rooms::lose(const std::vector<std::string>& codes) {
+  const Call call(*this);
+  for (const std::string& code : codes) loseGame(code);
+}
+
+void Rooms::loseGame(const std::string& code) {
+  const auto it = games_.find(code);
+  if (it == games_.end()) return;
+  Game* game = it->second.get();
+  std::set<ConnectionId> connections;
+  for (const auto& [id, peer] : peers_) {
+    if (peer.game == game) connections.insert(id);
+  }
+  // What this server would have told them of the game is not its word any more.
+  std::erase_if(outbox_, [&](const Outgoing& o) { return !o.close && connections.count(o.connection) != 0; });
+  for (const ConnectionId id : connections) {
+    if (peers_[id].watching) --watching_;
+    peers_.erase(id);
+    closeLater(id, "the game moved to another server; rejoin with your code");
+  }
+  byWatchCode_.erase(game->watchCode);
+  const std::string& address = game->creatorAddress;
+  if (!address.empty() && --gamesByAddress_[address] <= 0) gamesByAddress_.erase(address);
+  if (!address.empty() && --gamesByPrefix_[networkPrefix(address)] <= 0) gamesByPrefix_.erase(networkPrefix(address));
+  eventLater("moved " + code + " to another server");
+  games_.erase(it);
+  changed_.erase(code);
 }
 
 // ---- watchers ----------------------------------------------------------------
