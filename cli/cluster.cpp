@@ -174,7 +174,7 @@ void Cluster::deliver(const std::string& text) {
   }
   const net::ConnectionId local = it->second;
   if (kind == "frame") {
-    rooms_.received(local, body);
+    toRooms(local, body);
   } else if (kind == "gone") {
     dropRemote(local);
     rooms_.disconnected(local);
@@ -200,7 +200,7 @@ net::SharedGames::Claim Cluster::claim(net::ConnectionId connection, const std::
     relayed_[connection] = owner;
     return Claim::kRelayed;
   }
-  waiting_.emplace_back(connection, std::string(join));
+  waiting_.push_back({connection, {std::string(join)}});
   return Claim::kLater;
 }
 
@@ -210,7 +210,21 @@ bool Cluster::take(const std::string& code) {
   return store_.take(code, failed) || failed;
 }
 
+bool Cluster::held(net::ConnectionId id, const std::string& frame) {
+  for (auto& [waiting, frames] : waiting_) {
+    if (waiting != id) continue;
+    frames.push_back(frame);
+    return true;
+  }
+  return false;
+}
+
+void Cluster::toRooms(net::ConnectionId id, const std::string& frame) {
+  if (!held(id, frame)) rooms_.received(id, frame);
+}
+
 bool Cluster::fromClient(net::ConnectionId id, const std::string& frame) {
+  if (held(id, frame)) return true;
   const auto it = relayed_.find(id);
   if (it == relayed_.end()) return false;
   const std::string owner = it->second;
@@ -307,9 +321,19 @@ void Cluster::pass() {
 }
 
 void Cluster::retry() {
-  std::vector<std::pair<net::ConnectionId, std::string>> joins;
+  std::vector<std::pair<net::ConnectionId, std::vector<std::string>>> joins;
   joins.swap(waiting_);
-  for (const auto& [id, frame] : joins) rooms_.received(id, frame);
+  for (const auto& [id, frames] : joins) {
+    rooms_.received(id, frames.front());
+    // Still waiting, or in its game now (here or carried): the frames after the join follow it.
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+      if (remote_.count(id) != 0) {
+        toRooms(id, frames[k]);
+      } else if (!fromClient(id, frames[k])) {
+        rooms_.received(id, frames[k]);
+      }
+    }
+  }
   retries_.expires_after(std::chrono::milliseconds(kRetryMs));
   retries_.async_wait([this](boost::system::error_code ec) {
     if (!ec && !stopping_) retry();

@@ -87,7 +87,10 @@ class Cluster final : public net::SharedGames {
   std::map<net::ConnectionId, std::string> relayed_;  // own connection -> the owner of its game
   std::map<net::ConnectionId, Remote> remote_;        // a local id of another server's connection
   std::map<std::pair<std::string, net::ConnectionId>, net::ConnectionId> local_;
-  std::vector<std::pair<net::ConnectionId, std::string>> waiting_;  // joins to try again
+  // Joins to try again, each with the frames its connection sent since, which wait behind it.
+  std::vector<std::pair<net::ConnectionId, std::vector<std::string>>> waiting_;
+  bool held(net::ConnectionId id, const std::string& frame);
+  void toRooms(net::ConnectionId id, const std::string& frame);
   std::int64_t sinceSweep_ = 0;
   std::atomic<bool> stopping_{false};
   std::mutex subscriber_;

@@ -31,29 +31,35 @@ def window_icons(window):
 
 
 def check_service(root, folder):
-    """The room server's unit is installed, names the packaged program and passes systemd's own check."""
-    unit = os.path.join(root, "usr/lib/systemd/system/diskbattle-serve.service")
-    if not os.path.exists(unit):
-        raise kit.Failed("the package installs no diskbattle-serve.service")
-    text = open(unit).read()
+    """The room server's units are installed, name the packaged program and pass systemd's own check."""
     program = "/usr/games/diskbattle-cli"
     site = "/usr/share/diskbattle/site"
-    for needed in [f"ExecStart={program} serve ", f"--site {site} ", "DynamicUser=yes", "StateDirectory=diskbattle",
-                   "NoNewPrivileges=yes"]:
-        if needed not in text:
-            raise kit.Failed(f"diskbattle-serve.service lacks {needed}")
+    units = {"diskbattle-serve.service": ["StateDirectory=diskbattle"],
+             "diskbattle-serve@.service": ["--reuse-port --store ", "CPUAffinity=%i"]}
+    for name, own in units.items():
+        unit = os.path.join(root, "usr/lib/systemd/system", name)
+        if not os.path.exists(unit):
+            raise kit.Failed(f"the package installs no {name}")
+        text = open(unit).read()
+        for needed in [f"ExecStart={program} serve ", f"--site {site} ", "DynamicUser=yes", "NoNewPrivileges=yes",
+                       "ProtectSystem=strict", "SystemCallFilter=@system-service", *own]:
+            if needed not in text:
+                raise kit.Failed(f"{name} lacks {needed}")
+        if shutil.which("systemd-analyze"):
+            # Checked with the program as unpacked here: the unit names where the package puts it.
+            local = os.path.join(folder, name.replace("@.", "@0."))
+            with open(local, "w") as f:
+                f.write(text.replace(program, os.path.join(root, program.lstrip("/"))).replace(
+                    site, os.path.join(root, site.lstrip("/"))))
+            subprocess.run(["systemd-analyze", "verify", "--man=no", local], check=True, timeout=60)
+        print(f"{name} installed and verified")
+    for example in ["haproxy-diskbattle.cfg", "nginx-diskbattle.conf"]:
+        if not os.path.isfile(os.path.join(root, "usr/share/doc/diskbattle/examples", example)):
+            raise kit.Failed(f"the package lacks the example {example}")
     # The page it serves by default is in the package, whole.
     for page_file in ["index.html", "main.js", "diskbattle_web.wasm", "sw.js"]:
         if not os.path.isfile(os.path.join(root, site.lstrip("/"), page_file)):
             raise kit.Failed(f"the package lacks the room server's page: {site}/{page_file}")
-    if shutil.which("systemd-analyze"):
-        # Checked with the program as unpacked here: the unit names where the package puts it.
-        local = os.path.join(folder, "diskbattle-serve.service")
-        with open(local, "w") as f:
-            f.write(text.replace(program, os.path.join(root, program.lstrip("/"))).replace(
-                site, os.path.join(root, site.lstrip("/"))))
-        subprocess.run(["systemd-analyze", "verify", "--man=no", local], check=True, timeout=60)
-    print("diskbattle-serve.service installed and verified")
 
 
 def check_package(folder):

@@ -70,6 +70,7 @@ class Player : public std::enable_shared_from_this<Player> {
   bool open() const { return open_; }
   double lastSent_ = 0;
   std::string secret;  // the seat's, from the welcome that gave it: a rejoin takes the seat back with it
+  int losses = 0;      // open connections lost: each a "Connection lost" a player would see
 
  private:
   // Connection `connection` is gone; calls for a connection already given up are ignored.
@@ -322,7 +323,10 @@ void Player::lost(std::uint64_t connection) {
   open_ = false;
   if (link_) link_->cut();
   link_.reset();
-  if (wasOpen) ++game_.totals.rejoins;
+  if (wasOpen) {
+    ++game_.totals.rejoins;
+    ++losses;
+  }
   auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(500));
   auto self = shared_from_this();
   timer->async_wait([self, timer](beast::error_code) {
@@ -444,6 +448,9 @@ int playMatches(Options& options) {
       std::cout << "game " << g->code << " match " << match << "\n" << shown;
     }
   }
+  int mostLosses = 0;
+  for (const auto& g : bots.games()) mostLosses = std::max({mostLosses, g->players[0]->losses, g->players[1]->losses});
+  std::cout << "most connections lost by one player: " << mostLosses << "\n";
   std::cout << "shots " << bots.totals().shots << ", rejoins " << bots.totals().rejoins << ", faults "
             << bots.totals().faults << "\n";
   return bad == 0 && bots.totals().faults == 0 ? 0 : 1;
