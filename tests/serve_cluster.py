@@ -3,12 +3,14 @@
 
 Usage: serve_cluster.py TOOL BOTS HAPROXY_CONFIG
 
-1. Two servers: a join that reaches the server not holding the game plays all
+1. Two servers on one port (SO_REUSEPORT): games created on both, each
+   joined through the port whichever server the join reaches.
+2. Two servers: a join that reaches the server not holding the game plays all
    the same (carried to its owner); the owner is stopped (SIGSTOP) until its
    lease runs out, the other server takes the game over from its last rest
    when a player rejoins there, and the old owner, woken with a shot waiting
    for it, neither keeps nor tells anything of that shot.
-2. Three servers behind HAProxy (the configuration in data/, its ports
+3. Three servers behind HAProxy (the configuration in data/, its ports
    changed): bots' games spread over the three; one server is killed with
    SIGKILL while shots fly; every game ends with one identical record on both
    sides, no match is ended twice, and no player loses its connection more
@@ -185,8 +187,29 @@ def failover(redis):
         shutil.rmtree(folder, True)
 
 
+def one_port(redis):
+    """Two servers on one port (the system spreading the connections): every game is reachable from either."""
+    port = free_port()
+    servers = [Serve(TOOL, port, "--reuse-port", "--store", redis.url, "--max-per-address", "1000") for _ in range(2)]
+    try:
+        games = [create(port) for _ in range(24)]
+        created = [len(s.events("created ")) for s in servers]
+        assert all(created), f"the system gave every connection to one server: {created}"
+        for creator, code, _ in games:
+            joiner, seated = join(port, code)
+            assert seated["side"] == 1
+            creator.until("rest")
+            joiner.close()
+            creator.close()
+        print(f"two servers on one port: games created on each {created}, every one joined through the port")
+    finally:
+        for s in servers:
+            s.end()
+
+
 redis = Redis()
 paused_owner(redis)
+one_port(redis)
 redis("FLUSHALL")
 failover(redis)
 redis.stop()
