@@ -501,7 +501,8 @@ Command addServeCommand(CLI::App& app) {
                       "folder of the games, kept across a restart or a crash (none by default)");
   command
       ->add_option("--store", options->store,
-                   "keep every game in Redis at redis://HOST:PORT instead of a folder, as --state-dir does")
+                   "keep every game in Redis at redis://HOST:PORT instead of a folder, as --state-dir does, shared "
+                   "with every server on that Redis: each game has one owner at a time, reached from any server")
       ->excludes("--state-dir");
   command->add_option("--idle-minutes", options->idleMinutes, "a game untouched so long is removed")
       ->check(CLI::Range(1, 60 * 24 * 365));
