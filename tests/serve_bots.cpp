@@ -6,11 +6,12 @@
 //   serve_bots --url ws://127.0.0.1:P --games N --matches M
 //     plays N games until each has finished M matches, checks that both
 //     players got the same records, prints them, and exits 0.
-//   serve_bots --url ws://127.0.0.1:P --load 250,500,1000 --seconds S --server-pid PID [--watchers N]
+//   serve_bots --url ws://127.0.0.1:P --load 250,500,1000 --seconds S --server-pid PID[,PID...] [--watchers N]
+//              [--redis-pid PID]
 //     holds that many games at once, in turn, each shooting every --think-ms,
 //     and prints for each the 99th percentile of the time from a shot sent to
 //     its "fired" reaching both players, the server's memory and its processor
-//     time a shot.
+//     time a shot (of all the servers named together), and Redis's when named.
 // Boost 1.74's Asio uses std::exchange without including <utility>.
 #include <utility>
 // clang-format off
@@ -89,7 +90,8 @@ struct Options {
   int watchers = 0;  // a game's, each on a connection of its own through the watch code
   std::vector<int> load;
   double seconds = 10, thinkMs = 1000;
-  int serverPid = 0;
+  std::vector<int> serverPids;
+  int redisPid = 0;
 };
 
 struct Totals {
@@ -358,6 +360,18 @@ double cpuSeconds(int pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+long pageKiB(const std::vector<int>& pids) {
+  long kib = 0;
+  for (const int pid : pids) kib += pageKiB(pid);
+  return kib;
+}
+
+double cpuSeconds(const std::vector<int>& pids) {
+  double seconds = 0;
+  for (const int pid : pids) seconds += cpuSeconds(pid);
+  return seconds;
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -458,7 +472,8 @@ int playMatches(Options& options) {
 
 int measureLoad(Options& options) {
   Bots bots(options);
-  const long baseKiB = options.serverPid ? pageKiB(options.serverPid) : 0;
+  const long baseKiB = pageKiB(options.serverPids);
+  const long redisBaseKiB = options.redisPid ? pageKiB(options.redisPid) : 0;
   int best = 0;
   std::printf("%8s %8s %10s %10s %10s %12s %14s %9s %14s\n", "games", "shots", "p50 ms", "p99 ms", "max ms",
               "RSS KiB/game", "CPU ms/shot", "watchers", "watch p99 ms");
@@ -469,17 +484,23 @@ int measureLoad(Options& options) {
     bots.totals().latencies.clear();
     bots.totals().watched.clear();
     const long shotsBefore = bots.totals().shots;
-    const double cpuBefore = options.serverPid ? cpuSeconds(options.serverPid) : 0;
+    const double cpuBefore = cpuSeconds(options.serverPids);
+    const double redisBefore = options.redisPid ? cpuSeconds(options.redisPid) : 0;
     bots.runFor(options.seconds * 1000);
     const long shots = bots.totals().shots - shotsBefore;
-    const double cpu = options.serverPid ? cpuSeconds(options.serverPid) - cpuBefore : 0;
+    const double cpu = cpuSeconds(options.serverPids) - cpuBefore;
     const std::vector<double>& l = bots.totals().latencies;
     const double p99 = percentile(l, 0.99);
-    const long kib = options.serverPid ? pageKiB(options.serverPid) - baseKiB : 0;
+    const long kib = options.serverPids.empty() ? 0 : pageKiB(options.serverPids) - baseKiB;
     std::printf("%8zu %8ld %10.2f %10.2f %10.2f %12.1f %14.3f %9ld %14.2f\n", bots.playing(), shots, percentile(l, 0.5),
                 p99, l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()), static_cast<double>(kib) / games,
                 shots > 0 ? 1000 * cpu / static_cast<double>(shots) : 0.0, bots.totals().watching,
                 percentile(bots.totals().watched, 0.99));
+    if (options.redisPid && shots > 0) {
+      std::printf("%8s redis: RSS KiB/game %.1f, CPU ms/shot %.3f\n", "",
+                  static_cast<double>(pageKiB(options.redisPid) - redisBaseKiB) / games,
+                  1000 * (cpuSeconds(options.redisPid) - redisBefore) / static_cast<double>(shots));
+    }
     std::fflush(stdout);
     if (bots.playing() < static_cast<std::size_t>(games) || shots == 0) break;
     if (p99 <= 100) best = games;
@@ -508,7 +529,10 @@ int main(int argc, char** argv) {
     } else if (key == "--watchers") {
       options.watchers = std::stoi(value);
     } else if (key == "--server-pid") {
-      options.serverPid = std::stoi(value);
+      std::istringstream list(value);
+      for (std::string pid; std::getline(list, pid, ',');) options.serverPids.push_back(std::stoi(pid));
+    } else if (key == "--redis-pid") {
+      options.redisPid = std::stoi(value);
     } else if (key == "--load") {
       std::istringstream list(value);
       for (std::string n; std::getline(list, n, ',');) options.load.push_back(std::stoi(n));
