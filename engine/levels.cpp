@@ -14,7 +14,7 @@ constexpr std::array<const char*, kLevels> kNames{
     "Novice", "Learner",    "Trainee", "Amateur", "Player", "Adept", "Expert", "Ace",   "Mentor"};
 
 // The ladder's order, strongest first, at random factors 0, 2, 4 and 8: the
-// README's fit of the measured matches.
+// fit of the measured matches in docs/levels.md.
 constexpr std::array<int, 4> kMeasuredFactors{0, 2, 4, 8};
 constexpr std::array<std::array<int, kLevels>, 4> kByStrength{{
     {5, 14, 3, 4, 1, 2, -3, -4, 13, 12, 11, -2, 10, 9, -1, 8, 7, 6, 0},
