@@ -150,9 +150,12 @@ class Server:
         self.process = start([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--state-dir", state,
                               "--max-per-address", str(per_address), *flags],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.lines = []
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        # One reader a stream, to the end: a line the server wrote just before it died is still counted.
+        self.lines, self.errors = [], []
+        self.readers = [threading.Thread(target=self._read, args=(stream, into), daemon=True)
+                        for stream, into in ((self.process.stdout, self.lines), (self.process.stderr, self.errors))]
+        for reader in self.readers:
+            reader.start()
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             with socket.socket() as s:
@@ -161,21 +164,26 @@ class Server:
             time.sleep(0.05)
         raise SystemExit("the server does not listen")
 
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.append(line.rstrip("\n"))
+    @staticmethod
+    def _read(stream, into):
+        for line in stream:
+            into.append(line.rstrip("\n"))
+
+    def _ended(self):
+        self.process.wait(timeout=10)
+        for reader in self.readers:
+            reader.join(5)
 
     def kill(self):
         """SIGKILL, as a crash or the kernel's out-of-memory killer ends it: nothing is written at the end."""
         self.process.kill()
-        self.process.communicate(timeout=10)
-        self.reader.join(5)
+        self._ended()
         return self.lines
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
-        _, err = self.process.communicate(timeout=10)
-        self.reader.join(5)
+        self._ended()
+        err = "".join(line + "\n" for line in self.errors)
         assert self.process.returncode == 0, (self.process.returncode, err)
         # Nothing on standard error but where it listens.
         err = "".join(line for line in err.splitlines(keepends=True) if not line.startswith("serve: games at "))

@@ -70,25 +70,33 @@ class Server:
     def __init__(self, port):
         self.process = start([TOOL, "serve", "--port", str(port), "--bind", "127.0.0.1", "--store", STORE],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.lines = []
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        # One reader a stream, to the end: a line the server wrote just before it died is still counted.
+        self.lines, self.errors = [], []
+        self.readers = [threading.Thread(target=self._read, args=(stream, into), daemon=True)
+                        for stream, into in ((self.process.stdout, self.lines), (self.process.stderr, self.errors))]
+        for reader in self.readers:
+            reader.start()
         listening(port, self.process, "serve")
 
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.append(line.rstrip("\n"))
+    @staticmethod
+    def _read(stream, into):
+        for line in stream:
+            into.append(line.rstrip("\n"))
+
+    def _ended(self):
+        self.process.wait(timeout=10)
+        for reader in self.readers:
+            reader.join(5)
 
     def kill(self):
         self.process.kill()
-        self.process.communicate(timeout=10)
-        self.reader.join(5)
+        self._ended()
         return self.lines
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
-        _, err = self.process.communicate(timeout=10)
-        self.reader.join(5)
+        self._ended()
+        err = "".join(line + "\n" for line in self.errors)
         assert self.process.returncode == 0, (self.process.returncode, err)
         return self.lines
 
