@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,7 +181,9 @@ constexpr const char* kSettingsFile = "tarvik.cfg";
 // keepMatch(text) (the local match at each rest, see restoreMatch); and,
 // for a network game, connect() (a new connection to the game's server, in
 // place of any other), send(frame), disconnect() and seatChanged() (a seat
-// was given or given up: networkSeat() tells which).
+// was given or given up: networkSeat() tells which); and changed(), called
+// after any call into the game that changed what the page shows (see
+// tellIfChanged), so that the page draws then and only then.
 class WebGame final : private MatchObserver, private net::GuestEvents {
  public:
   explicit WebGame(val platform) : platform_(std::move(platform)) { match_.setObserver(this); }
@@ -871,7 +874,46 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   }
   std::string stateHash() const { return std::to_string(match_.stateHash()); }
 
+  // Tells the page once what it shows differs from what it was last told of:
+  // the board moved or was repainted, or anything beside it changed. Called
+  // after every call from the page that may change something (see ToldClass).
+  void tellIfChanged() {
+    Shown now = shown();
+    if (!boardChanged_ && now == lastShown_) return;
+    lastShown_ = std::move(now);
+    platform_.call<void>("changed");
+  }
+
  private:
+  // Everything beside the board that the page shows, and whether it must
+  // keep drawing: the disks move, the computer thinks or has a search to hand over.
+  struct Shown {
+    std::string message, standing, turnName, turnColor, pauseItem, code, links, watchers;
+    int bar = 0;
+    bool network = false, paused = false, canTakeBack = false, canWatchAgain = false, canHint = false;
+    bool moving = false, thinking = false, search = false;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const {
+    return {lastMessage_,
+            standingText(),
+            turnName(),
+            turnColor(),
+            pauseItem(),
+            networkCode(),
+            session_ ? session_->watchCode() + ' ' + session_->code() : std::string(),
+            networkWatchers(),
+            bar_,
+            inNetworkGame(),
+            paused_,
+            canTakeBack(),
+            canWatchAgain(),
+            canHint(),
+            match_.state().moving,
+            thinking_,
+            searchRequest_.has_value()};
+  }
+
   struct Found {
     ShotChoice shot;
     Generator::State generator;
@@ -1221,6 +1263,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   std::int64_t nextAttempt_ = 0;
   bool failureNoted_ = false;
   std::string lastFailure_;
+  Shown lastShown_;                        // what the page was last told it shows
   std::string news_;                       // what happened, shown with whose turn it is
   std::optional<std::string> networkEnd_;  // the message of a network game that ended
   Generator ownRandom_;                    // this player's computer's, in a network game
@@ -1269,6 +1312,45 @@ val gameAddress(const std::string& typed) {
   return o;
 }
 
+// The game's class as the page sees it: every call that may change the
+// game (a method that is not const) tells the page afterwards whether what it
+// shows changed, so the page never asks on a timer.
+template <class C>
+class ToldClass : public emscripten::class_<C> {
+ public:
+  using emscripten::class_<C>::class_;
+
+  template <class... Constructor>
+  const ToldClass& constructor() const {
+    emscripten::class_<C>::template constructor<Constructor...>();
+    return *this;
+  }
+  template <class F>
+  const ToldClass& class_function(const char* name, F f) const {
+    emscripten::class_<C>::class_function(name, f);
+    return *this;
+  }
+  template <class R, class... A>
+  const ToldClass& function(const char* name, R (C::*method)(A...) const) const {
+    emscripten::class_<C>::function(name, method);
+    return *this;
+  }
+  template <class R, class... A>
+  const ToldClass& function(const char* name, R (C::*method)(A...)) const {
+    emscripten::class_<C>::function(name, std::function<R(C&, A...)>([method](C& game, A... args) -> R {
+      if constexpr (std::is_void_v<R>) {
+        (game.*method)(std::forward<A>(args)...);
+        game.tellIfChanged();
+      } else {
+        R result = (game.*method)(std::forward<A>(args)...);
+        game.tellIfChanged();
+        return result;
+      }
+    }));
+    return *this;
+  }
+};
+
 EMSCRIPTEN_BINDINGS(diskbattle) {
   using namespace emscripten;
   function("chooseShotFor", &chooseShotFor);
@@ -1278,7 +1360,7 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
   function("gameAddress", &gameAddress);
   function(
       "cleanName", +[](std::string text) { return cleanName(std::move(text)); });
-  class_<WebGame>("WebGame")
+  ToldClass<WebGame>("WebGame")
       .constructor<val>()
       .function("replayFrom", &WebGame::replayFrom)
       .function("startUp", &WebGame::startUp)

@@ -72,7 +72,27 @@ let keepsMatch = !seeded && (await holdMatch(() => {
 }));
 storageProblems.otherTab = !seeded && !keepsMatch;
 
+// ---- drawing when told ----------------------------------------------------
+// The game says when what the page shows has changed (changed() below); the
+// page draws it in the next animation frame, and frames keep coming only while
+// the disks move or the computer thinks: an idle page draws nothing.
+let frameAsked = false;
+let showDue = true;
+let frames = 0; // the animation frames the page has used, for tests
+
+function changed() {
+  showDue = true;
+  askFrame();
+}
+
+function askFrame() {
+  if (frameAsked) return;
+  frameAsked = true;
+  requestAnimationFrame(frame);
+}
+
 const platform = {
+  changed,
   timeOfDay: () => new Date().toLocaleTimeString(),
   date: () => new Date().toLocaleDateString(),
   storedSettings: () => stored(SETTINGS),
@@ -116,20 +136,30 @@ addEventListener('storage', (event) => {
   game.loadSettingsText(event.newValue);
   if ($('GroupBox1').hidden) fillOptions();
   drawBoard();
-  show();
 });
 
 // ---- the worker: the computer's search and the hint -------------------
-// It starts once the first board is on screen: its own copy of the module
-// loads and compiles after the page's, not beside it.
+// It is handed the page's compiled module. It starts once the service worker
+// answers for the page, so that its scripts come from what the service worker
+// keeps rather than a second download from a host that sends no caching
+// headers; or at once where no service worker will answer; or when a search
+// is asked for before then.
 let worker = null;
+function startWorkerWhenKept() {
+  const workers = location.protocol === 'file:' ? undefined : navigator.serviceWorker;
+  if (!workers || workers.controller) startWorker();
+  else workers.addEventListener('controllerchange', startWorker, { once: true });
+}
+
 function startWorker() {
+  if (worker) return;
   worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
   worker.postMessage({ kind: 'module', module: compiledGame });
   worker.onmessage = ({ data }) => {
     if (heldReplies && data.kind === 'turn') heldReplies.push(data);
     else workerReply(data);
   };
+  askFrame(); // a search asked for before the worker started goes to it now
 }
 
 function workerReply(data) {
@@ -137,7 +167,6 @@ function workerReply(data) {
   else if (data.kind === 'turn' && data.shot) {
     game.searchFound(data.id, data.shot.disk, data.shot.x, data.shot.y, data.shot.generator);
   } else if (data.kind === 'hint' && data.shot) game.hintFound(data.id, data.shot.disk, data.shot.x, data.shot.y);
-  show();
 }
 
 // For tests: the computer's chosen shots kept back until released, so that a test
@@ -150,6 +179,8 @@ function holdSearch(held) {
 }
 
 function handOverSearch() {
+  if (!worker && !game.thinking()) return;
+  startWorker();
   const search = game.takeSearchRequest();
   if (search) worker.postMessage({ kind: 'turn', id: search.id, request: search.request });
 }
@@ -201,13 +232,18 @@ function networkEvent(event) {
   event();
   settleJoin();
   startTicks();
-  show();
 }
 
-// The clock of a network game: heartbeats, a silent server and rejoining go by it.
-setInterval(() => {
-  if (game.inNetworkGame()) networkEvent(() => game.networkTime(performance.now()));
-}, 250);
+// The clock of a network game, running while one is on: heartbeats, a silent server and rejoining go by it.
+let networkClock = null;
+function runNetworkClock(network) {
+  if (network && !networkClock) {
+    networkClock = setInterval(() => networkEvent(() => game.networkTime(performance.now())), 250);
+  } else if (!network && networkClock) {
+    clearInterval(networkClock);
+    networkClock = null;
+  }
+}
 
 // ---- the board ----------------------------------------------------------
 const canvas = $('Image1');
@@ -338,12 +374,10 @@ canvas.addEventListener('pointerdown', (event) => {
   canvas.setPointerCapture(event.pointerId);
   game.press(...boardPixel(event));
   event.preventDefault();
-  show();
 });
 canvas.addEventListener('pointermove', (event) => {
   if (event.pointerId !== pointer) return;
   game.drag(...boardPixel(event));
-  show();
 });
 function endPointer(event, shoots) {
   if (event.pointerId !== pointer) return;
@@ -352,7 +386,6 @@ function endPointer(event, shoots) {
   if (shoots) game.release(...boardPixel(event));
   else game.cancelPress();
   startTicks();
-  show();
 }
 canvas.addEventListener('pointerup', (event) => endPointer(event, true));
 // A double click saves the board picture at its own size, as PNG: the image
@@ -375,14 +408,17 @@ canvas.addEventListener('pointercancel', (event) => endPointer(event, false));
 
 // ---- the timer ------------------------------------------------------------
 let lastTick = performance.now();
-let frames = 0;
+let ticking = false; // the disks moved in the last frame
 
 function startTicks() {
   lastTick = performance.now();
 }
 
 function frame(now) {
+  frameAsked = false;
   frames += 1;
+  // Disks set moving after frames had stopped go from here, not from the last frame long ago.
+  if (!ticking) lastTick = Math.min(now, Math.max(lastTick, now - 1000 / 60));
   if (!game.moving()) lastTick = now;
   let due = Math.min(Math.floor((now - lastTick) / TICK_MS), MOST_TICKS_A_FRAME);
   if (due >= MOST_TICKS_A_FRAME) lastTick = now - TICK_MS * MOST_TICKS_A_FRAME;
@@ -394,8 +430,12 @@ function frame(now) {
     }
   }
   handOverSearch();
-  show();
-  requestAnimationFrame(frame);
+  if (showDue) {
+    showDue = false;
+    show();
+  }
+  ticking = game.moving();
+  if (ticking || game.thinking()) askFrame();
 }
 
 // ---- what the window shows besides the board --------------------------------
@@ -420,6 +460,7 @@ function show() {
   $('Pause1').textContent = plain(game.pauseItem());
   $('Pause1').setAttribute('aria-pressed', game.paused());
   const network = game.inNetworkGame();
+  runNetworkClock(network);
   $('New1').disabled = network;
   $('JoinNetwork1').disabled = network;
   $('LeaveNetwork1').disabled = !network;
@@ -514,7 +555,6 @@ $('TBRnd1').addEventListener('input', () => {
   showSliderValues();
   showLevelCaptions();
   game.previewRandomFactor(Number($('TBRnd1').value));
-  show();
 });
 for (const id of ['TrackBar1', 'TrackBar2']) {
   $(id).addEventListener('input', () => {
@@ -522,13 +562,11 @@ for (const id of ['TrackBar1', 'TrackBar2']) {
     showSliderValues();
     showLevelCaptions();
     game.previewLevel(Number($(id).value));
-    show();
   });
 }
 for (const id of ['TBRnd1', 'TrackBar1', 'TrackBar2']) {
   $(id).addEventListener('blur', () => {
     game.endPreview();
-    show();
   });
 }
 // A name as long as its band on the board shows whole, in the board's type.
@@ -578,7 +616,6 @@ $('BtnClose1').addEventListener('click', () => {
   $('GroupBox1').hidden = true;
   game.closeOptions();
   saveSettings();
-  show();
 });
 $('SaveSettings1').addEventListener('click', () => {
   takeOptions();
@@ -619,7 +656,7 @@ function proposeSeat() {
 let ownServer = null;
 findOwnServer(Module).then((found) => {
   ownServer = found;
-  show();
+  changed();
 });
 
 // The dialog for a game to join or create; opened by a join link, with its server and code filled in.
@@ -682,7 +719,6 @@ $('JoinForm').addEventListener('submit', (event) => {
   $('JoinOk').disabled = true;
   $('JoinProblem').hidden = true;
   startTicks();
-  show();
 });
 let joinWaiting = false;
 function settleJoin() {
@@ -702,7 +738,6 @@ $('JoinDialog').addEventListener('close', () => {
   joinWaiting = false;
   $('JoinOk').disabled = false;
   game.leaveNetworkGame();
-  show();
 });
 
 // ---- the menu ---------------------------------------------------------------
@@ -712,6 +747,7 @@ const commands = {
   TakeBack1: () => game.takeBack(),
   WatchAgain1: () => game.watchAgain(),
   Hint1: () => {
+    startWorker();
     const search = game.hintRequest();
     if (search) worker.postMessage({ kind: 'hint', id: search.id, request: search.request });
   },
@@ -737,7 +773,6 @@ for (const [id, command] of Object.entries(commands)) {
   $(id).addEventListener('click', () => {
     command();
     startTicks();
-    show();
   });
 }
 // The game's shortcuts are always the game's, whether or not the command can
@@ -796,9 +831,9 @@ show();
 // The frame that first shows the board, for the measurements.
 requestAnimationFrame(() => {
   performance.mark('diskbattle-first-board');
-  startWorker();
+  startWorkerWhenKept();
 });
-requestAnimationFrame(frame);
+askFrame();
 
 // For tests and tools: the match in the command-line tool's position format.
 window.diskbattle = {
@@ -806,7 +841,6 @@ window.diskbattle = {
   setPosition: (json) => {
     const problem = game.setPosition(typeof json === 'string' ? json : JSON.stringify(json));
     if (problem) throw new Error(problem);
-    show();
   },
   stateHash: () => game.stateHash(),
   standing: () => game.standingText(),
@@ -822,7 +856,6 @@ window.diskbattle = {
     const problem = game.rejoinNetworkGame(code, side, secret, name, comp, level);
     if (problem) throw new Error(problem);
     startTicks();
-    show();
   },
   networkRestHashes: () => game.networkRestHashes(),
   moving: () => game.moving(),
@@ -842,7 +875,6 @@ function takeBackKeptSeat() {
     forget(SEAT);
   }
   startTicks();
-  show();
 }
 takeBackKeptSeat();
 setUpLinks(captions);
@@ -854,7 +886,6 @@ if (linked?.join && !game.inNetworkGame()) {
 } else if (linked?.watch && !game.inNetworkGame()) {
   connection.address = linked.server;
   game.watchNetworkGame(linked.watch);
-  show();
 }
 document.body.dataset.ready = 'true';
 
