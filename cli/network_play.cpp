@@ -258,6 +258,11 @@ class End final : private net::HostEvents, private net::GuestEvents {
   }
   void left(const std::string& reason) override { progress_ << reason << "\n"; }
   void watchersChanged(int watchers) override { progress_ << net::watchersNews(watchers) << "\n"; }
+  // The other player paused, opened the options or went on (a hosted game's guest, or the other side).
+  void otherHeld(net::Held held) override {
+    const std::string other = host_ ? host_->guestName() : guest_->hostName();
+    progress_ << net::otherHeldNews(other, held) << "\n";
+  }
   void refused(const std::string& reason) override { ended("the host refused the join: " + reason); }
   void created(const std::string& code) override {
     if (guest_->servesPage()) {

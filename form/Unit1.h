@@ -153,6 +153,11 @@ class TForm1 : private MatchObserver {
   bool held() const {
     return (Pause1.checked || GroupBox1.visible || (network && network->holding())) && !match.replaying();
   }
+  // In a network game the other player hears what holds this one's view still.
+  void tellHeld() {
+    if (!network) return;
+    network->hold(Pause1.checked ? net::Held::kPaused : GroupBox1.visible ? net::Held::kOptions : net::Held::kNothing);
+  }
   void Image1MouseDown(int X, int Y);
   void Image1MouseMove(int X, int Y);
   void Image1MouseUp(int X, int Y);

@@ -14,6 +14,7 @@ void TForm1::Pause1Click() {
   // The message names the command as its caption stood before this choice.
   setLastMessage(texts::paused(Pause1.caption));
   Pause1.caption = texts::pauseCaption(Pause1.checked);
+  tellHeld();
   // A shot the computer found while the game was held is fired now.
   finishComputerTurn();
 }

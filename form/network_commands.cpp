@@ -20,6 +20,7 @@ void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::Netwo
   options.dateAndTime = [] { return std::array<std::string, 2>{shortDateText(), timeOfDayText()}; };
   const MatchOptions shown = options.match;
   network = std::make_unique<NetworkGame>(*this, std::move(options), std::move(link));
+  tellHeld();
   // The board shows the opening until the other player joins and the match begins.
   startMatch(shown);
   enableNetworkItems();
@@ -34,6 +35,7 @@ void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, s
   options.comp = seat.comp;
   options.level = seat.level;
   network = std::make_unique<NetworkGame>(*this, std::move(options), std::move(link));
+  tellHeld();
   // The board shows the opening until the host's match arrives.
   startMatch(MatchOptions{});
   enableNetworkItems();
@@ -53,6 +55,7 @@ void TForm1::createNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::Net
   match.skill[1] = 0;
   options.create = match;
   network = std::make_unique<NetworkGame>(*this, std::move(options), std::move(link));
+  tellHeld();
   // The board shows the opening until the other player joins and the match begins.
   startMatch(match);
   enableNetworkItems();

@@ -210,6 +210,15 @@ void NetworkGame::joined(const std::string& name, bool again) {
   form_.drawNameBands();
 }
 
+void NetworkGame::hold(net::Held held) {
+  if (host_) host_->hold(held);
+  if (guest_) guest_->hold(held);
+}
+
+void NetworkGame::otherHeld(net::Held held) {
+  form_.setLastMessage(net::otherHeldNews(nameOf(static_cast<std::uint8_t>(1 - side())), held));
+}
+
 void NetworkGame::watchersChanged(int watchers) {
   // While the other seat is empty or the connection is being won back, that news stays.
   if (guest_->alone() || rejoining()) return;
@@ -279,6 +288,11 @@ void NetworkGame::rested() {
 
 void NetworkGame::matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) {
   form_.appendHistoryRecord(record);
-  form_.setLastMessageWithFileTrouble(texts::matchOver(number, record));
+  std::string over = texts::matchOver(number, record);
+  // The other player left as the match ended (its welcome, alone, came first): both are said.
+  if (guest_ && guest_->alone() && !whoLeft_.empty()) {
+    over = texts::sentences(over, texts::otherLeft(whoLeft_ + " left", shownCode()));
+  }
+  form_.setLastMessageWithFileTrouble(over);
   news_ = form_.Lastmessage1.caption;
 }

@@ -68,6 +68,8 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents, pri
   bool tick();
   // The player leaves: the other end is told and the connection closed.
   void leave(const std::string& reason);
+  // What holds this player's view still (a pause, the options): the other player is told.
+  void hold(net::Held held);
 
  private:
   bool mayShoot() const;
@@ -99,6 +101,7 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents, pri
   void fired(int disk) override;
   void rested() override;
   void watchersChanged(int watchers) override;
+  void otherHeld(net::Held held) override;
   void matchEnded(int number, const std::string& record, std::uint64_t hash) override;
 
   TForm1& form_;

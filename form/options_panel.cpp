@@ -12,6 +12,7 @@ void TForm1::Showoptions1Click() {
   CheckBox2.color = diskColors[16];
   Panel5.caption = texts::playerColor(0, Edit1.text);
   Panel6.caption = texts::playerColor(1, Edit2.text);
+  tellHeld();
 }
 
 void TForm1::BtnClose1Click() {
@@ -20,6 +21,7 @@ void TForm1::BtnClose1Click() {
   // New names show at once; everything else waits for the next battle or match.
   drawNameBands();
   setLastMessage(texts::kOptionsClosed);
+  tellHeld();
   // A shot the computer found while the panel was open is fired now.
   finishComputerTurn();
 }

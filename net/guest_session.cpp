@@ -79,6 +79,10 @@ void GuestSession::received(std::string_view frame) {
         watchers_ = m->watchers;
         events_.watchersChanged(watchers_);
       }
+      if (m->held && *m->held != otherHeld_ && welcomed_) {
+        otherHeld_ = *m->held;
+        events_.otherHeld(otherHeld_);
+      }
       return;
     case Message::kBye:
     case Message::kError:
@@ -152,6 +156,9 @@ void GuestSession::welcome(const Message& m) {
   names_[1] = m.names[1];
   // A watcher has no other side: its welcome names both players.
   hostName_ = side_ >= 0 ? m.names[1 - side_] : "";
+  // The other player, come back or new, says again what holds its view; the host hears this one's.
+  otherHeld_ = Held::kNothing;
+  if (held_ != Held::kNothing && side_ >= 0) events_.send(beatFrame(-1, held_));
   events_.welcomed(hostName_);
   for (const Record& r : records) takeRecord(r);
   if (m.record) takeRecord(*m.record);
@@ -278,8 +285,14 @@ void GuestSession::timePassed(std::int64_t nowMs) {
   }
   if (now_ - lastBeat_ >= kBeatMs) {
     lastBeat_ = now_;
-    events_.send(beatFrame());
+    events_.send(held_ == Held::kNothing ? beatFrame() : beatFrame(-1, held_));
   }
+}
+
+void GuestSession::hold(Held held) {
+  if (held == held_) return;
+  held_ = held;
+  if (connected_ && welcomed_ && side_ >= 0) events_.send(beatFrame(-1, held_));
 }
 
 }  // namespace net

@@ -53,6 +53,7 @@ void HostSession::emptySeatOf(ConnectionId id, const std::string& reason, bool r
   const int side = sideOf(id);
   if (side < 0) return;
   seats_[side] = 0;
+  held_[side] = Held::kNothing;
   if (release) owners_[side].clear();
   events_.changed();
   events_.left(names_[side] + " left: " + reason);
@@ -98,6 +99,7 @@ void HostSession::received(ConnectionId id, std::string_view frame) {
       onJoin(id, c, *m);
       return;
     case Message::kBeat:
+      if (m->held && sideOf(id) >= 0) setHeld(sideOf(id), *m->held);
       return;
     case Message::kBye:
     case Message::kError:
@@ -227,6 +229,8 @@ int HostSession::freeSeat(int wanted) const {
 void HostSession::welcome(int side, const std::string& secret) {
   const bool alone = options_.served && seats_[1 - side] == 0;
   events_.send(seats_[side], welcomeFrame(side, names_, move_, match_.state(), unacknowledged_[side], alone, secret));
+  // A welcome starts the other player's hold afresh: what holds it now follows.
+  if (held_[1 - side] != Held::kNothing) events_.send(seats_[side], beatFrame(-1, held_[1 - side]));
 }
 
 void HostSession::onShot(int side, ConnectionId id, const Message& m) {
@@ -321,7 +325,28 @@ void HostSession::timePassed(std::int64_t nowMs) {
     lastBeat_ = now_;
     std::vector<ConnectionId> ids;
     for (const auto& entry : connections_) ids.push_back(entry.first);
-    for (const ConnectionId id : ids) events_.send(id, beatFrame());
+    for (const ConnectionId id : ids) events_.send(id, beatFor(id));
+  }
+}
+
+std::string HostSession::beatFor(ConnectionId id) const {
+  const int side = sideOf(id);
+  const Held other = side >= 0 ? held_[1 - side] : Held::kNothing;
+  return other == Held::kNothing ? beatFrame() : beatFrame(-1, other);
+}
+
+void HostSession::hold(Held held) {
+  if (!options_.served) setHeld(0, held);
+}
+
+void HostSession::setHeld(int side, Held held) {
+  if (held_[side] == held) return;
+  held_[side] = held;
+  const int other = 1 - side;
+  if (seats_[other] != 0) {
+    events_.send(seats_[other], beatFrame(-1, held));
+  } else if (other == 0 && !options_.served) {
+    events_.otherHeld(held);  // the host plays side 0 here
   }
 }
 

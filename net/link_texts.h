@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "net/net.h"
+
 namespace net {
 
 inline constexpr const char* kPlayFriendItem = "Play a &friend";
@@ -28,6 +30,19 @@ inline std::string watchersText(int watchers) {
 // What a player is told when the count changes: the number, or that the last watcher went.
 inline std::string watchersNews(int watchers) {
   return watchers > 0 ? watchersText(watchers) : "Nobody watches any more";
+}
+
+// What a player is told when the other player pauses, opens the options, or goes on.
+inline std::string otherHeldNews(const std::string& name, Held held) {
+  switch (held) {
+    case Held::kPaused:
+      return name + " has paused the game";
+    case Held::kOptions:
+      return name + " has opened the options";
+    case Held::kNothing:
+      break;
+  }
+  return name + " plays on";
 }
 
 }  // namespace net

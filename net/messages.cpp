@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "net/net.h"
 #include "options/options.h"
@@ -229,6 +230,23 @@ Record recordIn(const json& o) {
 
 json recordJson(const Record& r) { return json{{"match", r.match}, {"lines", r.lines}, {"hash", hex64Text(r.hash)}}; }
 
+constexpr std::pair<Held, const char*> kHeldNames[] = {
+    {Held::kNothing, "none"}, {Held::kPaused, "pause"}, {Held::kOptions, "options"}};
+
+const char* heldName(Held held) {
+  for (const auto& [value, name] : kHeldNames) {
+    if (value == held) return name;
+  }
+  return "none";
+}
+
+std::optional<Held> heldIn(const std::string& name) {
+  for (const auto& [value, known] : kHeldNames) {
+    if (name == known) return value;
+  }
+  return std::nullopt;
+}
+
 struct TypeName {
   const char* name;
   Message::Type type;
@@ -297,6 +315,8 @@ Message read(const json& o, Sender sender) {
       break;
     case Message::kBeat:
       if (o.contains("watchers")) m.watchers = static_cast<int>(integerField(o, "watchers", 0, 1 << 30));
+      // A value of a later version is read past, as an end before "held" reads past the field.
+      if (o.contains("held")) m.held = heldIn(stringField(o, "held", 16));
       break;
     case Message::kBye:
     case Message::kError:
@@ -397,9 +417,10 @@ std::string shotFrame(std::int64_t move, int disk, int x, int y) {
 }
 
 std::string gotFrame(int match) { return frame({{"t", "got"}, {"match", match}}); }
-std::string beatFrame(int watchers) {
+std::string beatFrame(int watchers, std::optional<Held> held) {
   json o{{"t", "beat"}};
   if (watchers >= 0) o["watchers"] = watchers;
+  if (held) o["held"] = heldName(*held);
   return frame(o);
 }
 std::string byeFrame(const std::string& reason) { return frame({{"t", "bye"}, {"reason", reason}}); }

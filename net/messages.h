@@ -54,6 +54,7 @@ struct Message {
   std::string watchCode;         // created: the game's watch code, if the server gave one
   bool site = false;             // created: the server serves the page, so the game has links
   int watchers = -1;             // beat: how many watch the game (-1: not said)
+  std::optional<Held> held;      // beat: what holds the sender's view still, or the other player's (host)
 };
 
 // The message in `frame` as `sender` may send it, or nothing with `fault` saying why not.
@@ -68,8 +69,8 @@ std::string createdFrame(const std::string& code, const std::string& watchCode =
 std::string watchFrame(const std::string& watchCode);
 std::string shotFrame(std::int64_t move, int disk, int x, int y);
 std::string gotFrame(int match);
-// `watchers` -1 leaves the count out.
-std::string beatFrame(int watchers = -1);
+// `watchers` -1 leaves the count out; `held` nothing leaves it out.
+std::string beatFrame(int watchers = -1, std::optional<Held> held = std::nullopt);
 std::string byeFrame(const std::string& reason);
 std::string errorFrame(const std::string& reason);
 std::string refusedFrame(const std::string& reason);

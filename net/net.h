@@ -19,7 +19,12 @@
 //   watch  {"t":"watch","v":1,"code":W}          to a server: follow the game of watch code W, seated nowhere
 //   either way
 //   beat   {"t":"beat"}                          the heartbeat, every kBeatMs; a server's to the
-//          players of a game says "watchers":N, how many watch it, when that changes
+//          players of a game says "watchers":N, how many watch it, when that changes;
+//          "held":H ("none", "pause" or "options") from a player says what holds its own
+//          view of the match still, from the host what holds the other player's: sent at
+//          once when that changes and in every heartbeat while something holds it. An end
+//          that does not know "held" (or one of its values) reads past it: its player is
+//          not told, and nobody hears of its pauses
 //   bye    {"t":"bye","reason":R}                leaving; the connection closes after it
 //   error  {"t":"error","reason":R}              why the sender closes the connection now
 //   host -> guest
@@ -103,6 +108,10 @@ struct Record {
   std::string lines;       // two lines, each ended by "\r\n"
   std::uint64_t hash = 0;  // the final state hash
 };
+
+// What holds a player's own view of the match still: nothing, a pause, or
+// the options open. The match goes on at the host; the other player is told.
+enum class Held { kNothing, kPaused, kOptions };
 
 inline constexpr int kProtocolVersion = 1;
 inline constexpr std::size_t kMostMessageBytes = 4096;
@@ -204,6 +213,8 @@ class HostEvents {
   // Match `number` (1, 2, ...) ended: its record, to append to the history file,
   // and its final state hash. The session then starts the next match.
   virtual void matchEnded(int /*number*/, const std::string& /*record*/, std::uint64_t /*hash*/) {}
+  // What holds the guest's view still changed (a hosted game's host is told).
+  virtual void otherHeld(Held /*held*/) {}
   // What a restart must keep changed: a seat taken or given up, a rest, a record kept or acknowledged.
   virtual void changed() {}
   // A frame that went to every seated player: a shot fired, a rest, a record.
@@ -250,6 +261,8 @@ class HostSession {
   bool tick();
   // The host leaves: every connection is told and closed.
   void leave(const std::string& reason);
+  // What holds the host player's own view still (a hosted game's side 0): the guest is told.
+  void hold(Held held);
 
   const Match& match() const { return match_; }
   const std::string& code() const { return options_.code; }
@@ -287,6 +300,10 @@ class HostSession {
   void welcome(int side, const std::string& secret = "");
   void sendToPlayers(const std::string& frame);
   void startMatch();
+  // Side `side`'s view is held by `held` now: the other side's player is told.
+  void setHeld(int side, Held held);
+  // The heartbeat for `id`, with what holds the other player's view while something does.
+  std::string beatFor(ConnectionId id) const;
 
   Match& match_;
   HostOptions options_;
@@ -300,7 +317,8 @@ class HostSession {
   bool started_ = false;   // the first match starts when side 1 first joins
   std::int64_t move_ = 0;  // rests so far
   int matchNumber_ = 1;
-  std::optional<Record> unacknowledged_[2];  // the last match's record, until each side has it
+  std::optional<Record> unacknowledged_[2];          // the last match's record, until each side has it
+  Held held_[2] = {Held::kNothing, Held::kNothing};  // what holds each seated player's view still
   std::int64_t now_ = 0;
   std::int64_t lastBeat_ = 0;
 };
@@ -341,6 +359,8 @@ class GuestEvents {
   virtual void watchersChanged(int /*watchers*/) {}
   // The host's record of match `number`, to append to the history file, and its final state hash.
   virtual void matchEnded(int /*number*/, const std::string& /*record*/, std::uint64_t /*hash*/) {}
+  // What holds the other player's view still changed: a pause, the options, or nothing any more.
+  virtual void otherHeld(Held /*held*/) {}
 
  protected:
   ~GuestEvents() = default;
@@ -393,6 +413,11 @@ class GuestSession {
   bool tick();
   // The guest leaves: the host is told and the connection closed.
   void leave(const std::string& reason);
+  // What holds this player's own view still: the host is told at once, and
+  // again after a rejoin; the other player hears of it.
+  void hold(Held held);
+  // What holds the other player's view still, as the host last said.
+  Held otherHeld() const { return otherHeld_; }
 
   const Match& match() const { return mirror_; }
   // The other side's player.
@@ -422,6 +447,8 @@ class GuestSession {
 
   Match& mirror_;
   GuestOptions options_;
+  Held held_ = Held::kNothing;
+  Held otherHeld_ = Held::kNothing;
   GuestEvents& events_;
   bool connected_ = false;
   bool welcomed_ = false;

@@ -39,6 +39,8 @@ struct HostWire : net::HostEvents {
   void matchEnded(int number, const std::string& record, std::uint64_t hash) override {
     records.push_back({number, record, hash});
   }
+  std::vector<net::Held> held;  // each change of what holds the guest's view, as told
+  void otherHeld(net::Held h) override { held.push_back(h); }
 };
 
 struct GuestWire : net::GuestEvents {
@@ -58,6 +60,8 @@ struct GuestWire : net::GuestEvents {
   void matchEnded(int number, const std::string& record, std::uint64_t hash) override {
     records.push_back({number, record, hash});
   }
+  std::vector<net::Held> held;  // each change of what holds the other player's view, as told
+  void otherHeld(net::Held h) override { held.push_back(h); }
 };
 
 // A guest: its mirror, its session and its computer player's own generator.
@@ -1681,3 +1685,66 @@ TEST(NetWatch, WatchersAreBoundedAndTheirCodeOutlastsARestart) {
 }
 
 }  // namespace
+
+using net::Held;
+using Helds = std::vector<Held>;
+
+TEST(NetHeld, AHostAndItsGuestHearEachOthersPauseAndOptionsAgainAfterARejoin) {
+  Game game(0);
+  Guest& guest = game.join();
+  ASSERT_TRUE(guest.session.welcomed());
+  guest.session.hold(Held::kPaused);
+  guest.session.hold(Held::kPaused);  // no change, nothing sent
+  game.deliver();
+  game.host->hold(Held::kOptions);
+  game.deliver();
+  EXPECT_EQ(game.wire.held, Helds{Held::kPaused});
+  EXPECT_EQ(guest.wire.held, Helds{Held::kOptions});
+
+  // Both still held across a drop: each hears the other's again after the rejoin.
+  game.wire.closed[guest.id] = "dropped";
+  game.deliver();
+  game.reconnect(guest);
+  ASSERT_TRUE(guest.session.welcomed());
+  EXPECT_EQ(game.wire.held, (Helds{Held::kPaused, Held::kPaused}));
+  EXPECT_EQ(guest.wire.held, (Helds{Held::kOptions, Held::kOptions}));
+
+  // The heartbeats say it while it holds; going on is said once.
+  game.passTime(net::kBeatMs);
+  EXPECT_EQ(game.wire.held.size(), 2u);
+  guest.session.hold(Held::kNothing);
+  game.host->hold(Held::kNothing);
+  game.deliver();
+  EXPECT_EQ(game.wire.held.back(), Held::kNothing);
+  EXPECT_EQ(guest.wire.held.back(), Held::kNothing);
+  EXPECT_TRUE(game.wire.closed.count(guest.id) == 0);
+}
+
+TEST(NetHeld, AServerTellsTheOtherPlayerAndReadsPastWhatItDoesNotKnow) {
+  Served server;
+  Player& creator = server.add(-2);
+  Player& joiner = server.add(0, net::shownJoinCode(creator.wire.code));
+  ASSERT_TRUE(joiner.session.welcomed());
+  creator.session.hold(Held::kPaused);
+  server.deliver();
+  EXPECT_EQ(joiner.wire.held, Helds{Held::kPaused});
+  EXPECT_EQ(joiner.session.otherHeld(), Held::kPaused);
+  EXPECT_TRUE(creator.wire.held.empty());
+
+  // A beat from an end before holds, a count of watchers, and a value of a later
+  // version change nothing and close nobody.
+  for (const char* frame : {R"({"t":"beat"})", R"({"t":"beat","held":"asleep"})"}) {
+    server.rooms->received(creator.id, frame);
+    server.deliver();
+  }
+  server.watch(creator.session.watchCode());
+  EXPECT_EQ(joiner.wire.held, Helds{Held::kPaused});
+  EXPECT_TRUE(server.wire.closed.empty());
+
+  creator.session.hold(Held::kNothing);
+  server.deliver();
+  EXPECT_EQ(joiner.wire.held, (Helds{Held::kPaused, Held::kNothing}));
+  // The plain heartbeat keeps its bytes, for ends that read it as before.
+  EXPECT_EQ(net::beatFrame(), R"({"t":"beat"})");
+  EXPECT_EQ(net::beatFrame(-1, Held::kOptions), R"({"held":"options","t":"beat"})");
+}

@@ -287,9 +287,11 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   void showOptions() {
     optionsShown_ = true;
     setMessage(texts::kOptionsShown);
+    tellHeld();
   }
   void closeOptions() {
     optionsShown_ = false;
+    tellHeld();
     bar_ = 0;
     boardChanged_ = true;  // new names show at once
     setMessage(texts::kOptionsClosed);
@@ -480,6 +482,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   void pause() {
     paused_ = !paused_;
     setMessage(texts::paused(texts::pauseCaption(!paused_)));
+    tellHeld();
     finishComputerTurn();
   }
   bool paused() const { return paused_; }
@@ -927,6 +930,11 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   }
 
   bool held() const { return (paused_ || optionsShown_) && !match_.replaying(); }
+  // In a network game the other player hears what holds this one's view still.
+  void tellHeld() {
+    if (session_)
+      session_->hold(paused_ ? net::Held::kPaused : optionsShown_ ? net::Held::kOptions : net::Held::kNothing);
+  }
 
   std::string nameofplayer(std::uint8_t side) const {
     const MatchState& m = match_.state();
@@ -1047,6 +1055,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     ownRandom_.randomize();
     restHashes_.clear();
     session_ = std::make_unique<net::GuestSession>(match_, std::move(options), static_cast<net::GuestEvents&>(*this));
+    tellHeld();
     startMatch(shown);
     setMessage(message);
     platform_.call<void>("connect");
@@ -1184,7 +1193,16 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     // A watcher's history is of its own matches: another's game is only shown.
     if (!session_->watching()) platform_.call<void>("appendHistory", record);
     news_ = texts::matchOver(number, record);
+    // The other player left as the match ended (its welcome, alone, came first): both are said.
+    if (session_->alone() && !whoLeft_.empty()) {
+      setMessage(texts::sentences(news_, texts::otherLeft(whoLeft_ + " left", networkCode())));
+      return;
+    }
     setMessage(news_);
+  }
+
+  void otherHeld(net::Held held) override {
+    if (session_->side() >= 0) setMessage(net::otherHeldNews(nameofplayer(1 - session_->side()), held));
   }
 
   // ---- what the match reports -------------------------------------------
@@ -1338,15 +1356,15 @@ class ToldClass : public emscripten::class_<C> {
   template <class R, class... A>
   const ToldClass& function(const char* name, R (C::*method)(A...)) const {
     emscripten::class_<C>::function(name, std::function<R(C&, A...)>([method](C& game, A... args) -> R {
-      if constexpr (std::is_void_v<R>) {
-        (game.*method)(std::forward<A>(args)...);
-        game.tellIfChanged();
-      } else {
-        R result = (game.*method)(std::forward<A>(args)...);
-        game.tellIfChanged();
-        return result;
-      }
-    }));
+                                      if constexpr (std::is_void_v<R>) {
+                                        (game.*method)(std::forward<A>(args)...);
+                                        game.tellIfChanged();
+                                      } else {
+                                        R result = (game.*method)(std::forward<A>(args)...);
+                                        game.tellIfChanged();
+                                        return result;
+                                      }
+                                    }));
     return *this;
   }
 };

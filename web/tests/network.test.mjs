@@ -205,6 +205,8 @@ test('a game the page creates: a bot joins, the server restarts under them, the 
   // The bot leaves after its match, having printed the record: the page's history holds the same two lines.
   const [exitCode] = await exited;
   assert.equal(exitCode, 0, opponent.output);
+  // It left at its match's end: the page says who left and what the game waits for, not only that the match is over.
+  await waitForMessage(page, /Comp left; the game waits for them to join again with the code [a-z]{5}-[a-z]{5}$/);
   const record = opponent.output.match(/^.* \| Comp 1 l:5 \/ Comp 2 l:1 \| The beginner: .*\r?\nThe WINNER: .*$/m);
   assert.ok(record, opponent.output);
   await page.waitForFunction(() => localStorage.getItem('history.txt'), null, { polling: 100, timeout: 10000 });
@@ -252,6 +254,16 @@ test('two pages play each other through the server: a shot on one shows on the o
     await personShoots(pages[turn], turn);
     rest = await sameRest(pages, 1 - turn);
     assert.notDeepEqual(rest.disks, opening.disks);
+  }
+  // A pause or the options open on one page are told on the other, and so is going on.
+  for (const [page, other, name, open, close, told] of [
+    [creator, joiner, 'Player1', '#Pause1', '#Pause1', 'has paused the game'],
+    [joiner, creator, 'Player2', '#Showoptions1', '#BtnClose1', 'has opened the options'],
+  ]) {
+    await page.click(open);
+    await waitForMessage(other, new RegExp(`^${name} ${told}$`));
+    await page.click(close);
+    await waitForMessage(other, new RegExp(`^${name} plays on$`));
   }
   // The joiner leaves: the creator is told that the game waits for it.
   await joiner.click('#LeaveNetwork1');
