@@ -28,6 +28,7 @@
 #include "net/link_texts.h"
 #include "net/links.h"
 #include "net/net.h"
+#include "play/play.h"
 #include "positions/position_json.h"
 
 namespace {
@@ -322,16 +323,21 @@ class End final : private net::HostEvents, private net::GuestEvents {
     return "played " + std::to_string(matchesSeen_) + (matchesSeen_ == 1 ? " match" : " matches");
   }
 
+  // The tool's options as a panel holds them: its random factor and switch, a random side begins.
+  Settings toolOptions() const {
+    Settings options;
+    options.rndfactor = play_.rndfactor;
+    options.rndcomponly = play_.rndcomponly;
+    return options;
+  }
+
   // ---- the host's connections ----
   void listen() {
     net::HostOptions options;
     std::random_device device;
     options.code = net::newJoinCode(device);
     options.name = play_.name;
-    options.match.comp[0] = true;
-    options.match.skill[0] = static_cast<std::int8_t>(play_.level);
-    options.match.rndfactor = play_.rndfactor;
-    options.match.rndcomponly = play_.rndcomponly;
+    options.match = play::networkMatch(toolOptions(), true, play_.level);
     host_ = std::make_unique<net::HostSession>(match_, options, static_cast<net::HostEvents&>(*this));
 
     beast::error_code ec;
@@ -403,12 +409,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
       options.comp = false;
     } else if (play_.create) {
       // A game of its own on a server: the computer on side 0, with the host's options.
-      MatchOptions match;
-      match.comp[0] = true;
-      match.skill[0] = static_cast<std::int8_t>(play_.level);
-      match.rndfactor = play_.rndfactor;
-      match.rndcomponly = play_.rndcomponly;
-      options.create = match;
+      options.create = play::networkMatch(toolOptions(), true, play_.level);
     } else if (!play_.code.empty()) {
       const std::optional<std::string> code = net::normalJoinCode(play_.code);
       if (!code) throw InputError("--code " + play_.code + ": not a join code (ten letters)");

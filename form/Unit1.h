@@ -19,6 +19,7 @@
 #include "match/sounds.h"
 #include "match/texts.h"
 #include "options/options.h"
+#include "play/play.h"
 #include "toolkit/controls.h"
 
 // What the game asks of the desktop; the front end provides real dialogs,
@@ -125,8 +126,6 @@ class TForm1 : private MatchObserver {
   // ---- start-up and match start --------------------------------------
   void FormCreate();
   void newgame();
-  // The options of the panel that a match takes at its start.
-  MatchOptions panelOptions() const;
   // Starts a match with `options`.
   void startMatch(const MatchOptions& options);
   std::string nameofplayer(std::uint8_t side) const;
@@ -236,10 +235,9 @@ class TForm1 : private MatchObserver {
   TMenuItem TakeBack1{texts::kTakeBack};
   TMenuItem WatchAgain1{texts::kWatchAgain};
   TMenuItem Hint1{texts::kHint};
-  // A network game's match belongs to the host's: nothing goes back or replays.
-  bool canTakeBack() const { return !network && !thinking() && match.canTakeBack(); }
-  bool canWatchAgain() const { return !network && !thinking() && match.canWatchAgain(); }
-  bool canHint() const { return !network && !thinking() && match.canHint(); }
+  // What the player may do now, the menu's items and a press on the board.
+  play::Situation situation() const;
+  play::Commands commands() const { return play::enabledCommands(match, situation()); }
   void TakeBack1Click();
   void WatchAgain1Click();
   void Hint1Click();

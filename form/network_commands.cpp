@@ -11,11 +11,7 @@ void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::Netwo
   std::random_device random;
   options.code = net::newJoinCode(random);
   options.name = cleanName(seat.name);
-  options.match = panelOptions();
-  options.match.comp[0] = seat.comp;
-  options.match.skill[0] = static_cast<std::int8_t>(seat.level);
-  options.match.comp[1] = false;
-  options.match.skill[1] = 0;
+  options.match = play::networkMatch(settings(), seat.comp, seat.level);
   // The record's date and time as the local history writes them.
   options.dateAndTime = [] { return std::array<std::string, 2>{shortDateText(), timeOfDayText()}; };
   const MatchOptions shown = options.match;
@@ -48,11 +44,7 @@ void TForm1::createNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::Net
   options.comp = seat.comp;
   options.level = seat.level;
   // This player's options rule the game, as a host's do.
-  MatchOptions match = panelOptions();
-  match.comp[0] = seat.comp;
-  match.skill[0] = static_cast<std::int8_t>(seat.level);
-  match.comp[1] = false;
-  match.skill[1] = 0;
+  const MatchOptions match = play::networkMatch(settings(), seat.comp, seat.level);
   options.create = match;
   network = std::make_unique<NetworkGame>(*this, std::move(options), std::move(link));
   tellHeld();
@@ -76,9 +68,9 @@ void TForm1::endNetworkGame(const std::string& message) {
 }
 
 void TForm1::enableNetworkItems() {
-  New1.enabled = !network;
-  // While hosting, the item shows the addresses and the code again.
-  HostNetwork1.enabled = !network || network->hosting();
-  JoinNetwork1.enabled = !network;
-  LeaveNetwork1.enabled = network != nullptr;
+  const play::Commands now = commands();
+  New1.enabled = now.newGame;
+  HostNetwork1.enabled = now.hostNetwork;
+  JoinNetwork1.enabled = now.joinNetwork;
+  LeaveNetwork1.enabled = now.leaveNetwork;
 }

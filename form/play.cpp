@@ -1,14 +1,6 @@
 // The 5 ms tick, the shot input, and what the end of a battle or a match shows.
-#include <cmath>
-
 #include "form/Unit1.h"
 #include "match/texts.h"
-
-namespace {
-
-constexpr long double kBarDivisor = 9.0L;  // drag pixels per bar step
-
-}  // namespace
 
 void TForm1::Timer1Timer() {
   if (held()) return;
@@ -24,16 +16,13 @@ void TForm1::Timer1Timer() {
 
 void TForm1::Image1MouseDown(int X, int Y) {
   if (match.boardPressed()) return;
-  // Disks in motion, or a computer to move that is still thinking.
-  if (match.state().moving || thinking()) return;
-  // In a network game a person shoots only the disks of their own side, on their turn.
-  if (network && !network->personMayShoot()) return;
+  if (!play::mayPickDisk(match, situation(), network && network->personMayShoot())) return;
   if (const int disk = match.diskAt(X, Y)) selected = disk;
 }
 
 void TForm1::Image1MouseMove(int X, int Y) {
   if (selected == 0) return;
-  ProgressBar1.setPosition(static_cast<int>(std::lrint(match.state().disks[selected].distto(X, Y) / kBarDivisor)));
+  ProgressBar1.setPosition(play::dragBar(match.state().disks[selected], X, Y));
 }
 
 void TForm1::Image1MouseUp(int X, int Y) {

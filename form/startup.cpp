@@ -14,19 +14,7 @@ void TForm1::FormCreate() {
   setLastMessageWithFileTrouble(texts::loaded(timeOfDayText()));
 }
 
-void TForm1::newgame() { startMatch(panelOptions()); }
-
-MatchOptions TForm1::panelOptions() const {
-  MatchOptions options;
-  options.comp[0] = CheckBox1.checked;
-  options.comp[1] = CheckBox2.checked;
-  options.skill[0] = static_cast<std::int8_t>(TrackBar1.position());
-  options.skill[1] = static_cast<std::int8_t>(TrackBar2.position());
-  options.rndfactor = TBRnd1.position();
-  options.rndcomponly = CheckBox3.checked;
-  options.randomFirstTurn = CheckBox4.checked;
-  return options;
-}
+void TForm1::newgame() { startMatch(play::localMatch(settings())); }
 
 void TForm1::startMatch(const MatchOptions& options) {
   stopThinking();

@@ -4,4 +4,6 @@
 // hands it the time and carries its frames.
 #pragma once
 
+#include "play/commands.h"
+#include "play/match_setup.h"
 #include "play/rejoining.h"

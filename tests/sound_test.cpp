@@ -76,7 +76,7 @@ TEST_F(GameSounds, NoneWhileMutedOrPaused) {
   // Watching the shot again while paused: it moves, and keeps quiet.
   form.CheckBox5.checked = true;
   form.Pause1Click();
-  ASSERT_TRUE(form.canWatchAgain());
+  ASSERT_TRUE(form.commands().watchAgain);
   form.WatchAgain1Click();
   runUntilStopped(form);
   EXPECT_TRUE(played.empty());

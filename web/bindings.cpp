@@ -32,6 +32,7 @@
 #include "net/links.h"
 #include "net/net.h"
 #include "options/options.h"
+#include "play/play.h"
 #include "positions/position_json.h"
 
 using emscripten::val;
@@ -168,8 +169,6 @@ std::uint32_t colorFromCss(const std::string& css) {
   const unsigned long rgb = std::strtoul(css.c_str() + 1, nullptr, 16);
   return static_cast<std::uint32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
-
-constexpr Real kBarDivisor = 9.0;  // drag pixels per bar step
 
 }  // namespace
 
@@ -423,14 +422,14 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     boardChanged_ |= match_.hint().has_value();
     hintWanted_.reset();
     if (match_.boardPressed()) return;
-    if (match_.state().moving || thinking()) return;
     // In a network game a person shoots only the disks of their own side, on their turn.
-    if (session_ && !(session_->canShoot() && !match_.state().comp[session_->side()])) return;
+    const bool ownTurn = session_ && session_->canShoot() && !match_.state().comp[session_->side()];
+    if (!play::mayPickDisk(match_, situation(), ownTurn)) return;
     if (const int disk = match_.diskAt(X, Y)) selected_ = disk;
   }
   void drag(int X, int Y) {
     if (selected_ == 0) return;
-    bar_ = static_cast<int>(std::lrint(match_.state().disks[selected_].distto(X, Y) / kBarDivisor));
+    bar_ = play::dragBar(match_.state().disks[selected_], X, Y);
   }
   void release(int X, int Y) {
     bar_ = 0;
@@ -488,26 +487,35 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   bool paused() const { return paused_; }
   std::string pauseItem() const { return texts::pauseCaption(paused_); }
 
-  // A network game's match belongs to the host's: nothing goes back or replays.
-  bool canTakeBack() const { return !session_ && !thinking_ && match_.canTakeBack(); }
-  bool canWatchAgain() const { return !session_ && !thinking_ && match_.canWatchAgain(); }
-  bool canHint() const { return !session_ && !thinking_ && !hintWanted_ && match_.canHint(); }
+  // Whether each command can be given now, by its control's name.
+  val commands() const {
+    const play::Commands now = play::enabledCommands(match_, situation());
+    val o = val::object();
+    o.set("New1", now.newGame);
+    o.set("TakeBack1", now.takeBack);
+    o.set("WatchAgain1", now.watchAgain);
+    o.set("Hint1", now.hint);
+    o.set("JoinNetwork1", now.joinNetwork);
+    o.set("PlayFriend1", now.joinNetwork);
+    o.set("LeaveNetwork1", now.leaveNetwork);
+    return o;
+  }
   void takeBack() {
-    if (!canTakeBack()) return;
+    if (!play::enabledCommands(match_, situation()).takeBack) return;
     const int computerShots = match_.takeBack();
     setMessage(texts::takenBack(nameofplayer(match_.state().turn), computerShots));
     hintWanted_.reset();
     keepMatch();
   }
   void watchAgain() {
-    if (!canWatchAgain()) return;
+    if (!play::enabledCommands(match_, situation()).watchAgain) return;
     match_.startReplay();
     setMessage(texts::kWatching);
     hintWanted_.reset();
   }
   // The hint is searched in the worker like a computer's turn: {id, request}, or null.
   val hintRequest() {
-    if (!canHint()) return val::null();
+    if (!play::enabledCommands(match_, situation()).hint) return val::null();
     match_.dropHint();
     SearchRequest request{match_.position(), match_.generator().saved(), match_.rules(), kMasterLevel};
     hintWanted_ = request.position;
@@ -592,11 +600,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     options.name = cleanName(name);
     options.comp = comp;
     options.level = std::clamp(level, kLowestLevel, kHighestLevel);
-    MatchOptions match = panelOptions();
-    match.comp[0] = options.comp;
-    match.skill[0] = static_cast<std::int8_t>(options.level);
-    match.comp[1] = false;
-    match.skill[1] = 0;
+    const MatchOptions match = play::networkMatch(settings_, options.comp, options.level);
     options.create = match;
     // The board shows the opening until the other player joins and the match begins.
     startNetworkGame(std::move(options), match, texts::kCreatingNetworkGame);
@@ -898,6 +902,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     bool operator==(const Shown&) const = default;
   };
   Shown shown() const {
+    const play::Commands now = play::enabledCommands(match_, situation());
     return {lastMessage_,
             standingText(),
             turnName(),
@@ -909,9 +914,9 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
             bar_,
             inNetworkGame(),
             paused_,
-            canTakeBack(),
-            canWatchAgain(),
-            canHint(),
+            now.takeBack,
+            now.watchAgain,
+            now.hint,
             match_.state().moving,
             thinking_,
             searchRequest_.has_value()};
@@ -945,19 +950,16 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
 
   std::string boardCss(BoardColor role) const { return cssColor(boardColors_[static_cast<int>(role)]); }
 
-  MatchOptions panelOptions() const {
-    MatchOptions options;
-    for (int side = 0; side < 2; ++side) {
-      options.comp[side] = settings_.comp[side];
-      options.skill[side] = static_cast<std::int8_t>(settings_.skill[side]);
-    }
-    options.rndfactor = settings_.rndfactor;
-    options.rndcomponly = settings_.rndcomponly;
-    options.randomFirstTurn = settings_.randomFirstTurn;
-    return options;
+  // The page holds no host: it is a guest of a network game or plays its own.
+  play::Situation situation() const {
+    play::Situation s;
+    if (session_) s.network = play::Situation::Network::kGuest;
+    s.thinking = thinking_;
+    s.hintSearched = hintWanted_.has_value();
+    return s;
   }
 
-  void newgame() { startMatch(panelOptions()); }
+  void newgame() { startMatch(play::localMatch(settings_)); }
 
   void startMatch(const MatchOptions& options) {
     stopThinking();
@@ -1412,9 +1414,7 @@ EMSCRIPTEN_BINDINGS(diskbattle) {
       .function("pause", &WebGame::pause)
       .function("paused", &WebGame::paused)
       .function("pauseItem", &WebGame::pauseItem)
-      .function("canTakeBack", &WebGame::canTakeBack)
-      .function("canWatchAgain", &WebGame::canWatchAgain)
-      .function("canHint", &WebGame::canHint)
+      .function("commands", &WebGame::commands)
       .function("takeBack", &WebGame::takeBack)
       .function("watchAgain", &WebGame::watchAgain)
       .function("hintRequest", &WebGame::hintRequest)

@@ -459,13 +459,9 @@ function show() {
   $('LastmessageText').textContent = game.lastMessage();
   $('Pause1').textContent = plain(game.pauseItem());
   $('Pause1').setAttribute('aria-pressed', game.paused());
-  const network = game.inNetworkGame();
-  runNetworkClock(network);
-  $('New1').disabled = network;
-  $('JoinNetwork1').disabled = network;
-  $('LeaveNetwork1').disabled = !network;
+  runNetworkClock(game.inNetworkGame());
+  for (const [id, enabled] of Object.entries(game.commands())) $(id).disabled = !enabled;
   $('PlayFriend1').hidden = !ownServer;
-  $('PlayFriend1').disabled = network;
   if (showLinks(game, ownServer?.page)) fitWindow();
   // A game with links shows them instead of its bare code.
   const code = $('JoinLinkText').textContent ? '' : game.networkCode();
@@ -474,9 +470,6 @@ function show() {
     $('NetworkCode').hidden = !code;
     fitWindow();
   }
-  $('TakeBack1').disabled = !game.canTakeBack();
-  $('WatchAgain1').disabled = !game.canWatchAgain();
-  $('Hint1').disabled = !game.canHint();
 }
 
 function showMessage(text) {
