@@ -20,8 +20,7 @@ void TForm1::hostNetworkGame(const NetworkSeat& seat, std::unique_ptr<net::Netwo
   // The board shows the opening until the other player joins and the match begins.
   startMatch(shown);
   enableNetworkItems();
-  setLastMessage("You host a network game with the code " + network->shownCode() +
-                 "; it begins when the other player joins");
+  setLastMessage(texts::hostedNetworkGame(network->shownCode()));
 }
 
 void TForm1::joinNetworkGame(const std::string& code, const NetworkSeat& seat, std::unique_ptr<net::NetworkLink> link) {

@@ -4,13 +4,6 @@
 #include "form/Unit1.h"
 #include "records/records.h"
 
-namespace {
-
-constexpr const char* kSettingsFile = "tarvik.cfg";
-constexpr const char* kHistoryFile = "history.txt";
-
-}  // namespace
-
 void TForm1::loadSettings() {
   if (!useFiles) return;
   const FileText file = readWholeFile(kSettingsFile);

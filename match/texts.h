@@ -54,6 +54,9 @@ inline constexpr const char* kShotNotTaken =
 inline constexpr const char* kNotAJoinCode = "That is not a join code: it has ten letters, like abcde-fghjk";
 inline constexpr const char* kNotAnAddress =
     "That is not an address to join: type HOST:PORT, ws://HOST:PORT or a game's link";
+inline std::string hostedNetworkGame(const std::string& shownCode) {
+  return "You host a network game with the code " + shownCode + "; it begins when the other player joins";
+}
 inline std::string createdNetworkGame(const std::string& shownCode) {
   return "You have created a network game with the code " + shownCode + "; it begins when the other player joins";
 }
@@ -99,6 +102,17 @@ inline std::string settingsReadInPart(const std::string& file, int badLine, cons
                         " could not be read, so the options from there on are the game's own";
   return message + (copy.empty() ? "; the file could not be kept aside" : "; the file as it was is kept in " + copy);
 }
+// A settings file loaded on the page of which only `lines` of its `of` lines could be read, none when it is no settings
+// file.
+inline std::string settingsFileReadInPart(const std::string& file, int lines, int of) {
+  if (lines == 0) return "This file is not a " + file + ": the options stay as they were.";
+  return "Only the first " + std::to_string(lines) + " of the " + std::to_string(of) + " lines of this " + file +
+         " could be read: the options of the others stay as they were.";
+}
+// The page's commands for the game's files.
+inline std::string saveFileItem(const std::string& file) { return "Save " + file; }
+inline std::string loadFileItem(const std::string& file) { return "Load " + file; }
+inline std::string showFileItem(const std::string& file) { return "Show " + file; }
 // After a person beat the computer, the message of the new match's start
 // proposes the level one step stronger, to climb the ladder by.
 inline std::string withNextLevelUp(const std::string& message, int level) {

@@ -18,6 +18,22 @@ inline constexpr const char* kShareText = "Play Disk Battle with me:";
 inline constexpr const char* kWatchingNetworkGame = "Watching the network game...";
 inline constexpr const char* kNamePrompt = "Your name:";
 
+// The dialog that joins a game or creates one on a server, in the window and on the page.
+inline constexpr const char* kJoinDialogTitle = "Join a network game";
+inline constexpr const char* kAddressPrompt = "Address:";
+inline constexpr const char* kAddressPlaceholder = "ws://HOST:PORT";
+inline constexpr const char* kJoinByCode = "Join the game with this code:";
+inline constexpr const char* kCodePlaceholder = "abcde-fghjk";
+inline constexpr const char* kCodeName = "Join code";  // the code's box, for assistive technology
+inline constexpr const char* kCreateOnServer = "Create a new game on this server";
+inline constexpr const char* kComputerPlaysMySide = "The computer plays my side";
+inline constexpr const char* kLevelPrompt = "Its level:";
+inline constexpr const char* kOptionsRuleTheMatch = "Your options rule the match: the random factor and who begins.";
+inline constexpr const char* kJoinTold = "The host or the other player tells you an address and the join code.";
+inline std::string createTold() {
+  return std::string("A server's address: you pass the code it gives on to the other player.\n") + kOptionsRuleTheMatch;
+}
+
 inline std::string watchingGameOf(const std::string& first, const std::string& second) {
   return "You are watching the game of " + first + " and " + (second.empty() ? "a player still to come" : second);
 }

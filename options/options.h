@@ -10,6 +10,12 @@
 #include <string>
 #include <string_view>
 
+// The files the game keeps, in the current folder on the desktop, under these
+// names in the page's storage and downloads; and the page's download of the board picture.
+inline constexpr const char* kSettingsFile = "tarvik.cfg";
+inline constexpr const char* kHistoryFile = "history.txt";
+inline constexpr const char* kPictureFile = "board.png";
+
 // The lines of a settings file read whole: the options and the window's place.
 inline constexpr int kSettingsLines = 16;
 

@@ -172,8 +172,6 @@ std::uint32_t colorFromCss(const std::string& css) {
 
 }  // namespace
 
-constexpr const char* kSettingsFile = "tarvik.cfg";
-
 // The game the page shows. `platform` answers what only the browser knows:
 // timeOfDay() and date() as text, storedSettings() (the settings text kept in
 // storage, read again at every match end), appendHistory(record) and
@@ -251,11 +249,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   // empty text, or what of it could not be read.
   std::string loadSettingsText(const std::string& text) {
     const int lines = readSettings(text, settings_);
-    if (lines == 0) return "This file is not a tarvik.cfg: the options stay as they were.";
-    if (lines < kSettingsLines) {
-      return "Only the first " + std::to_string(lines) +
-             " of the 16 lines of this tarvik.cfg could be read: " + "the options of the others stay as they were.";
-    }
+    if (lines < kSettingsLines) return texts::settingsFileReadInPart(kSettingsFile, lines, kSettingsLines);
     return "";
   }
   // What the page says of its storage: `refused`, it keeps nothing; `full`,
@@ -739,22 +733,32 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
         {"CopyJoinLink", net::kCopyLink},
         {"ShareJoinLink", net::kShareLink},
         {"CopyWatchLink", net::kCopyLink},
-        {"SaveSettings1", "Save tarvik.cfg"},
-        {"LoadSettings1", "Load tarvik.cfg"},
-        {"SaveHistory1", "Save history.txt"},
-        {"SavePicture1", "Save board.png"},
-        {"ShowHistory1", "Show history.txt"},
+        {"JoinAddressPrompt", net::kAddressPrompt},
+        {"JoinByCode", net::kJoinByCode},
+        {"JoinCreate", net::kCreateOnServer},
+        {"JoinNamePrompt", net::kNamePrompt},
+        {"JoinComp", net::kComputerPlaysMySide},
+        {"JoinLevelPrompt", net::kLevelPrompt},
     };
     val o = val::object();
     for (const auto& [name, caption] : kCaptions) o.set(name, std::string(caption));
+    o.set("SaveSettings1", texts::saveFileItem(kSettingsFile));
+    o.set("LoadSettings1", texts::loadFileItem(kSettingsFile));
+    o.set("SaveHistory1", texts::saveFileItem(kHistoryFile));
+    o.set("SavePicture1", texts::saveFileItem(kPictureFile));
+    o.set("ShowHistory1", texts::showFileItem(kHistoryFile));
     o.set("TBRnd1", range(0, kHighestRandomFactor));
     o.set("TrackBar1", range(kLowestLevel, kHighestLevel));
     o.set("TrackBar2", range(kLowestLevel, kHighestLevel));
     o.set("settingsFile", std::string(kSettingsFile));
-    o.set("historyFile", std::string("history.txt"));
-    o.set("pictureFile", std::string("board.png"));
+    o.set("historyFile", std::string(kHistoryFile));
+    o.set("pictureFile", std::string(kPictureFile));
     o.set("lastMessagePrefix", std::string(texts::kLastMessagePrefix));
     o.set("notAnAddress", std::string(texts::kNotAnAddress));
+    o.set("joinTold", std::string(net::kJoinTold));
+    o.set("createTold", net::createTold());
+    o.set("addressPlaceholder", std::string(net::kAddressPlaceholder));
+    o.set("codePlaceholder", std::string(net::kCodePlaceholder));
     o.set("linkCopied", std::string(net::kLinkCopied));
     o.set("shareTitle", std::string(net::kShareTitle));
     o.set("shareText", std::string(net::kShareText));
@@ -801,6 +805,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
         {"CheckBox2", "The computer plays side 2"},
         {"Edit1", "Name of side 1"},
         {"Edit2", "Name of side 2"},
+        {"JoinCode", net::kCodeName},
     };
     val o = val::object();
     for (const auto& [name, text] : kNames) o.set(name, std::string(text));

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "engine/engine.h"
+#include "net/link_texts.h"
 #include "window/widget_helpers.h"
 
 namespace {
@@ -23,12 +24,12 @@ struct SeatRows {
   QSpinBox* level;
 
   SeatRows(QFormLayout& form, const NetworkSeat& seat)
-      : name(new QLineEdit), comp(new QCheckBox(QStringLiteral("The computer plays my side"))), level(new QSpinBox) {
+      : name(new QLineEdit), comp(new QCheckBox(qtext(net::kComputerPlaysMySide))), level(new QSpinBox) {
     level->setRange(kLowestLevel, kHighestLevel);
     show(seat);
-    form.addRow(QStringLiteral("Your name:"), name);
+    form.addRow(qtext(net::kNamePrompt), name);
     form.addRow(QString(), comp);
-    form.addRow(QStringLiteral("Its level:"), level);
+    form.addRow(qtext(net::kLevelPrompt), level);
   }
   void show(const NetworkSeat& seat) {
     name->setText(qtext(seat.name));
@@ -58,9 +59,8 @@ std::optional<HostSetup> askHostSetup(QWidget* parent, const HostSetup& proposed
   form->addRow(QStringLiteral("Port:"), port);
   const SeatRows seat(*form, proposed.seat);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(
-      new QLabel(QStringLiteral("The other player joins at this port of your machine.\n"
-                                "Your options rule the match: the random factor and who begins.")));
+  layout->addWidget(new QLabel(QStringLiteral("The other player joins at this port of your machine.\n") +
+                               qtext(net::kOptionsRuleTheMatch)));
   layout->addLayout(form);
   layout->addWidget(okAndCancel(dialog, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
   port->selectAll();
@@ -72,15 +72,16 @@ std::optional<HostSetup> askHostSetup(QWidget* parent, const HostSetup& proposed
 std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("JoinDialog"));
-  dialog.setWindowTitle(QStringLiteral("Join a network game"));
+  dialog.setWindowTitle(qtext(net::kJoinDialogTitle));
   auto* form = new QFormLayout;
   auto* address = new QLineEdit(proposed.address);
-  address->setPlaceholderText(QStringLiteral("ws://HOST:PORT"));
-  form->addRow(QStringLiteral("Address:"), address);
-  auto* join = new QRadioButton(QStringLiteral("Join the game with this code:"));
-  auto* create = new QRadioButton(QStringLiteral("Create a new game on this server"));
+  address->setPlaceholderText(qtext(net::kAddressPlaceholder));
+  form->addRow(qtext(net::kAddressPrompt), address);
+  auto* join = new QRadioButton(qtext(net::kJoinByCode));
+  auto* create = new QRadioButton(qtext(net::kCreateOnServer));
   auto* code = new QLineEdit(proposed.code);
-  code->setPlaceholderText(QStringLiteral("abcde-fghjk"));
+  code->setPlaceholderText(qtext(net::kCodePlaceholder));
+  code->setAccessibleName(qtext(net::kCodeName));
   form->addRow(join, code);
   form->addRow(create);
   SeatRows seat(*form, proposed.create ? proposed.creatorSeat : proposed.seat);
@@ -88,9 +89,7 @@ std::optional<JoinSetup> askJoinSetup(QWidget* parent, const JoinSetup& proposed
   const auto choose = [&](bool creating) {
     code->setEnabled(!creating);
     seat.show(creating ? proposed.creatorSeat : proposed.seat);
-    told->setText(creating ? QStringLiteral("A server's address: you pass the code it gives on to the other player.\n"
-                                            "Your options rule the match: the random factor and who begins.")
-                           : QStringLiteral("The host or the other player tells you an address and the join code."));
+    told->setText(qtext(creating ? net::createTold() : std::string(net::kJoinTold)));
   };
   QObject::connect(create, &QRadioButton::toggled, &dialog, choose);
   (proposed.create ? create : join)->setChecked(true);

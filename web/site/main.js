@@ -639,10 +639,7 @@ function proposeSeat() {
   $('JoinComp').checked = o.comp[side];
   $('JoinLevel').value = o.skill[side];
   $('JoinCode').disabled = creating;
-  $('JoinTold').textContent = creating
-    ? "A server's address: you pass the code it gives on to the other player.\n" +
-      'Your options rule the match: the random factor and who begins.'
-    : 'The host or the other player tells you an address and the join code.';
+  $('JoinTold').textContent = creating ? captions.createTold : captions.joinTold;
 }
 
 // The server that serves this page, once it has answered: {server, page}; null for a plain static host.
@@ -806,6 +803,8 @@ for (const [id, caption] of Object.entries(captions)) {
   }
 }
 [$('JoinLevel').min, $('JoinLevel').max] = captions.TrackBar1;
+$('JoinAddress').placeholder = captions.addressPlaceholder;
+$('JoinCode').placeholder = captions.codePlaceholder;
 for (const [id, name] of Object.entries(Module.WebGame.accessibleNames())) $(id).setAttribute('aria-label', name);
 fillOptions();
 $('ProgressBar1').setAttribute('aria-valuemax', layout.barSteps);
