@@ -48,6 +48,18 @@ bool boolIn(const json& value, const char* key) {
 
 bool boolField(const json& object, const char* key) { return boolIn(field(object, key), key); }
 
+// The rules a match takes from its creator's options, as a create frame and a saved game carry them.
+void putMatchRules(json& o, const MatchOptions& options) {
+  o["rnd"] = options.rndfactor;
+  o["rndcomponly"] = options.rndcomponly;
+  o["randomfirst"] = options.randomFirstTurn;
+}
+void readMatchRules(const json& o, MatchOptions& options) {
+  options.rndfactor = static_cast<std::int32_t>(integerField(o, "rnd", 0, kHighestRandomFactor));
+  options.rndcomponly = boolField(o, "rndcomponly");
+  options.randomFirstTurn = boolField(o, "randomfirst");
+}
+
 std::string stringIn(const json& value, const char* key, std::size_t most) {
   if (!value.is_string()) throw Fault{std::string("\"") + key + "\" is not a string"};
   std::string s = value.get<std::string>();
@@ -291,9 +303,7 @@ Message read(const json& o, Sender sender) {
       m.level = static_cast<int>(integerField(o, "level", kLowestLevel, kHighestLevel));
       m.options.comp[0] = m.comp;
       m.options.skill[0] = static_cast<std::int8_t>(m.level);
-      m.options.rndfactor = static_cast<std::int32_t>(integerField(o, "rnd", 0, kHighestRandomFactor));
-      m.options.rndcomponly = boolField(o, "rndcomponly");
-      m.options.randomFirstTurn = boolField(o, "randomfirst");
+      readMatchRules(o, m.options);
       break;
     case Message::kCreated:
       m.code = stringField(o, "code", 64);
@@ -391,14 +401,10 @@ std::string joinFrame(const std::string& code, const std::string& name, bool com
 }
 
 std::string createFrame(const std::string& name, const MatchOptions& options) {
-  return frame({{"t", "create"},
-                {"v", kProtocolVersion},
-                {"name", name},
-                {"comp", options.comp[0]},
-                {"level", options.skill[0]},
-                {"rnd", options.rndfactor},
-                {"rndcomponly", options.rndcomponly},
-                {"randomfirst", options.randomFirstTurn}});
+  json o{
+      {"t", "create"}, {"v", kProtocolVersion}, {"name", name}, {"comp", options.comp[0]}, {"level", options.skill[0]}};
+  putMatchRules(o, options);
+  return frame(o);
 }
 
 std::string createdFrame(const std::string& code, const std::string& watchCode, bool site) {
@@ -518,22 +524,21 @@ std::string HostSession::saved() const {
   const Generator::State g = match_.state().generator.saved();
   json records = json::array();
   for (const std::optional<Record>& r : unacknowledged_) records.push_back(r ? recordJson(*r) : json(nullptr));
-  return frame(
-      {{"code", options_.code},
-       {"names", {names_[0], names_[1]}},
-       {"comp", {comp_[0], comp_[1]}},
-       {"level", {level_[0], level_[1]}},
-       {"rnd", options_.match.rndfactor},
-       {"rndcomponly", options_.match.rndcomponly},
-       {"randomfirst", options_.match.randomFirstTurn},
-       {"started", started_},
-       {"move", move_},
-       {"match", matchNumber_},
-       {"records", records},
-       {"owners",
-        {owners_[0].empty() ? json(nullptr) : json(owners_[0]), owners_[1].empty() ? json(nullptr) : json(owners_[1])}},
-       {"state", stateJson(match_.state())},
-       {"generator", {hex64Text(g.state), g.replay ? json(hex64Text(*g.replay)) : json(nullptr)}}});
+  json o{
+      {"code", options_.code},
+      {"names", {names_[0], names_[1]}},
+      {"comp", {comp_[0], comp_[1]}},
+      {"level", {level_[0], level_[1]}},
+      {"started", started_},
+      {"move", move_},
+      {"match", matchNumber_},
+      {"records", records},
+      {"owners",
+       {owners_[0].empty() ? json(nullptr) : json(owners_[0]), owners_[1].empty() ? json(nullptr) : json(owners_[1])}},
+      {"state", stateJson(match_.state())},
+      {"generator", {hex64Text(g.state), g.replay ? json(hex64Text(*g.replay)) : json(nullptr)}}};
+  putMatchRules(o, options_.match);
+  return frame(o);
 }
 
 bool HostSession::restore(std::string_view text, std::string& fault) {
@@ -559,9 +564,7 @@ bool HostSession::restore(std::string_view text, std::string& fault) {
           static_cast<std::int8_t>(integerIn(arrayField(o, "level", 2)[k], "level", kLowestLevel, kHighestLevel));
     }
     MatchOptions match;
-    match.rndfactor = static_cast<std::int32_t>(integerField(o, "rnd", 0, kHighestRandomFactor));
-    match.rndcomponly = boolField(o, "rndcomponly");
-    match.randomFirstTurn = boolField(o, "randomfirst");
+    readMatchRules(o, match);
     const bool started = boolField(o, "started");
     // Rests far beyond any game's: play on from there would soon leave what a shot can name.
     const std::int64_t move = integerField(o, "move", 0, kMostMoves / 2);
