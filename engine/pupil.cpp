@@ -21,15 +21,15 @@ constexpr int kFactors = 9;      // random factors 0..8
 // about three matches in four against the level below it; a random factor
 // makes every shot less sure, so there the same step takes a wider error.
 constexpr std::array<std::array<Real, kFactors>, kHighestLevel - kFirstPupil + 1> kSpreadDegrees{{
-    {20.0L, 25.0L, 30.0L, 35.5L, 41.0L, 47.25L, 53.5L, 59.75L, 66.0L},
-    {12.0L, 18.75L, 25.5L, 27.75L, 30.0L, 31.5L, 33.0L, 34.5L, 36.0L},
-    {7.0L, 14.0L, 21.0L, 22.5L, 24.0L, 22.375L, 20.75L, 19.125L, 17.5L},
-    {4.0L, 10.75L, 17.5L, 17.875L, 18.25L, 16.8125L, 15.375L, 13.9375L, 12.5L},
-    {2.5L, 8.25L, 14.0L, 13.5L, 13.0L, 12.0L, 11.0L, 10.0L, 9.0L},
-    {1.5L, 3.25L, 5.0L, 5.125L, 5.25L, 5.4375L, 5.625L, 5.8125L, 6.0L},
-    {1.0L, 2.1875L, 3.4L, 3.25L, 3.125L, 3.0L, 2.8125L, 2.625L, 2.5L},
-    {0.75L, 1.5L, 2.3L, 2.0625L, 1.875L, 1.78125L, 1.6875L, 1.59375L, 1.5L},
-    {0.625L, 0.9L, 1.2L, 1.125L, 1.0L, 0.975L, 0.95L, 0.925L, 0.9L},
+    {19.0L, 24.5L, 30.0L, 35.5L, 41.0L, 45.75L, 50.5L, 55.25L, 60.0L},
+    {14.0L, 19.75L, 25.5L, 27.75L, 30.0L, 31.5L, 33.0L, 34.5L, 36.0L},
+    {10.5L, 15.75L, 21.0L, 22.5L, 24.0L, 22.375L, 20.75L, 19.125L, 17.5L},
+    {7.75L, 12.625L, 17.5L, 13.25L, 9.0L, 9.875L, 10.75L, 11.625L, 12.5L},
+    {5.6L, 9.8L, 14.0L, 10.5L, 7.0L, 7.5L, 8.0L, 8.5L, 9.0L},
+    {3.0L, 4.0L, 5.0L, 5.125L, 5.25L, 5.4375L, 5.625L, 5.8125L, 6.0L},
+    {2.0L, 2.7L, 3.4L, 3.25L, 3.125L, 3.0L, 2.8125L, 2.625L, 2.5L},
+    {1.05L, 1.675L, 2.3L, 2.0625L, 1.875L, 1.78125L, 1.6875L, 1.59375L, 1.5L},
+    {0.52L, 0.86L, 1.2L, 1.125L, 1.0L, 0.975L, 0.95L, 0.925L, 0.9L},
 }};
 
 // The widest error of `level`'s aim, in radians.
@@ -40,8 +40,11 @@ Real spreadOf(int level, int factor) {
 }
 
 // The master's sweep in 240 directions: its six drag lengths where shots are
-// bent, three where they are not.
-MasterPlan pupilPlan(int factor) {
+// bent, three where they are not. Without a random factor the strongest pupil
+// sweeps as the master does, in 720 directions: in 240 even an error of half a
+// degree left it below the plain sweep of levels 1 to 4.
+MasterPlan pupilPlan(int level, int factor) {
+  if (factor == 0 && level == kHighestLevel) return masterPlan(0);
   MasterPlan plan;
   plan.own = factor == 0 ? SweepPlan{{20.0, 40.0, 72.0}, 240} : SweepPlan{{14.0, 20.0, 30.0, 40.0, 54.0, 72.0}, 240};
   return plan;
@@ -51,7 +54,7 @@ MasterPlan pupilPlan(int factor) {
 
 ShotChoice pupilShot(const Position& position, int level, Generator& random, const SearchOptions& options) {
   const int factor = options.rules.factorFor(position.turn);
-  ShotChoice choice = masterShot(position, options, pupilPlan(factor));
+  ShotChoice choice = masterShot(position, options, pupilPlan(level, factor));
   // One draw a shot, whatever the search found: a stopped search fires nothing.
   const int error = random.Random(2 * kErrorSteps + 1) - kErrorSteps;
   if (choice.disk == 0) return choice;
