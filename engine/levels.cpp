@@ -17,9 +17,9 @@ constexpr std::array<const char*, kLevels> kNames{
 // fit of the measured matches in docs/levels.md.
 constexpr std::array<int, 4> kMeasuredFactors{0, 2, 4, 8};
 constexpr std::array<std::array<int, kLevels>, 4> kByStrength{{
-    {5, 14, 3, 4, 1, 2, -3, -4, 13, 12, 11, -2, 10, 9, -1, 8, 7, 6, 0},
+    {5, 14, 3, 4, 2, 1, -3, -4, 13, -2, 12, 11, -1, 10, 9, 8, 7, 6, 0},
     {5, 14, 13, 12, 11, -2, -3, -4, 4, 3, 2, -1, 1, 10, 9, 8, 7, 6, 0},
-    {5, 14, 13, 12, 11, -2, -1, -4, 10, -3, 4, 9, 1, 3, 2, 8, 7, 6, 0},
+    {5, 14, 13, 12, 11, 10, 9, -2, -4, -1, -3, 4, 1, 3, 2, 8, 7, 6, 0},
     {5, 14, 13, 12, 11, 10, 9, 8, -1, -2, 4, -4, -3, 7, 3, 1, 2, 6, 0},
 }};
 
