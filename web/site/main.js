@@ -273,8 +273,17 @@ function fitWindow() {
   const beside = Math.min(width / (1 + side), heightBesideBars(false));
   const under = Math.min(width, heightBesideBars(true) / (1 + side));
   const stacked = under > beside;
-  const board = Math.max(100, Math.floor(stacked ? under : beside));
+  // Beside the board, the options open in a column of their own to its right:
+  // the board takes the width left of them, and the options never cover it,
+  // unless that would leave the board less than half its size (a narrow
+  // window): there the options open over it and fold to their caption.
+  const options = $('GroupBox1');
+  const besideOptions = (width - options.getBoundingClientRect().width) / (1 + side);
+  const optionsBeside =
+    !stacked && !options.hidden && !options.classList.contains('folded') && besideOptions >= beside / 2;
+  const board = Math.max(100, Math.floor(stacked ? under : optionsBeside ? Math.min(beside, besideOptions) : beside));
   document.body.classList.toggle('stacked', stacked);
+  document.body.classList.toggle('options-beside', optionsBeside);
   const style = document.documentElement.style;
   style.setProperty('--board', `${board}px`);
   style.setProperty('--panel', `${board * share(layout.turnPanel)}px`);
@@ -602,11 +611,13 @@ $('ColorDialog1').addEventListener('change', () => {
 $('GroupBox1Caption').addEventListener('click', () => {
   const folded = $('GroupBox1').classList.toggle('folded');
   $('GroupBox1Caption').setAttribute('aria-expanded', String(!folded));
+  fitWindow();
 });
 $('BtnClose1').addEventListener('click', () => {
   for (const id of ['Edit1', 'Edit2']) $(id).value = Module.cleanName($(id).value);
   takeOptions();
   $('GroupBox1').hidden = true;
+  fitWindow();
   game.closeOptions();
   saveSettings();
 });
@@ -747,6 +758,7 @@ const commands = {
     $('GroupBox1').classList.remove('folded');
     $('GroupBox1Caption').setAttribute('aria-expanded', 'true');
     $('GroupBox1').hidden = false;
+    fitWindow();
   },
   FullScreen1: () => {
     if (document.fullscreenElement) document.exitFullscreen();

@@ -1,6 +1,6 @@
 // How the page looks to a new player: the board centred, the sliders' values
 // shown, the history read on the page, a name no longer than its band, the
-// options beside the board rather than over it on a phone, the colour chooser
+// options beside the board rather than over it on a phone (upright or on its side), the colour chooser
 // by its panel, and touch targets a finger can hit.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -71,8 +71,17 @@ test('on a phone the options leave the board in sight, and a finger\'s targets a
       .map(([id, r]) => `${id} ${r.width} x ${r.height}`),
   );
   assert.deepEqual(small, []);
-  // Where the options stand beside the board, their caption folds them away and back.
-  await page.setViewportSize({ width: 568, height: 320 });
+  // A phone on its side: the options stand in a column beside the whole board, covering none of it.
+  for (const [width, height] of [[568, 320], [640, 360]]) {
+    await page.setViewportSize({ width, height });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const [board, options] = [await box(page, '#Image1'), await box(page, '#GroupBox1')];
+    const size = `${width} x ${height}: board ${JSON.stringify(board)}, options ${JSON.stringify(options)}`;
+    assert.ok(options.x >= board.x + board.width - 1, `the options beside the board at ${size}`);
+    assert.ok(board.x >= 0 && board.y >= 0 && board.y + board.height <= height + 1, `the board whole at ${size}`);
+    assert.ok(board.width > 100, `the board above its least size at ${size}`);
+  }
+  // Their caption folds them away and back.
   await page.click('#GroupBox1Caption');
   const folded = await box(page, '#GroupBox1');
   assert.ok(folded.height < 80, `folded to its caption: ${folded.height} px`);
