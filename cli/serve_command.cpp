@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -65,6 +66,13 @@ constexpr std::size_t kMostAcceptsAPass = asio::socket_base::max_listen_connecti
 constexpr int kPrefixShare = 4;
 // Connections over a limit that are told why at once, at most; more are closed unanswered.
 constexpr int kMostTelling = 64;
+// Kept for players taking their seats back over every other limit: so many
+// connections more from one address, kPrefixShare times as many from one network,
+// and kRejoinShare of the connection limit (kMostRejoining at least) in all. Each
+// is closed at its first message unless that takes back a seat with its secret.
+constexpr int kRejoinsPerAddress = 2;
+constexpr std::size_t kRejoinShare = 16;
+constexpr std::size_t kMostRejoining = 64;
 // After the accept runs out of descriptors: so long before the next.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
@@ -160,6 +168,7 @@ class Server final : public net::RoomEvents {
     }
   }
   void gameEvent(const std::string& line) override { log_.add(line); }
+  void seatTakenBack(net::ConnectionId id) override { rejoinPlaces_.erase(id); }
   void storeFailed(const std::string& fault) override {
     ++storeFailures_;
     // Said at once, and again only when the fault changes: the same one comes at every change of a game.
@@ -180,6 +189,27 @@ class Server final : public net::RoomEvents {
   // A browser loads the page over up to six connections of its own.
   static constexpr int kPagesPerGameConnection = 4;
   std::size_t mostPageConnections() const { return 4096; }
+  std::size_t mostRejoining() const { return std::max(kMostRejoining, mostConnections() / kRejoinShare); }
+
+  // A place kept for rejoins, given back once its connection has taken its seat or is gone; none when the
+  // address, its network or the server has no more. The proxy's connections count only in the total.
+  std::shared_ptr<void> rejoinPlace(const std::string& address, const std::string& prefix) {
+    const bool proxy = address == options_.proxy;
+    if (rejoining_ >= mostRejoining() ||
+        (!proxy && (count(rejoinsPerAddress_, address) >= kRejoinsPerAddress ||
+                    count(rejoinsPerPrefix_, prefix) >= kPrefixShare * kRejoinsPerAddress))) {
+      return nullptr;
+    }
+    ++rejoining_;
+    ++rejoinsPerAddress_[address];
+    ++rejoinsPerPrefix_[prefix];
+    return std::shared_ptr<void>(nullptr, [this, alive = alive_, address, prefix](void*) {
+      if (!*alive) return;
+      --rejoining_;
+      drop(rejoinsPerAddress_, address);
+      drop(rejoinsPerPrefix_, prefix);
+    });
+  }
 
   void accept() {
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
@@ -240,9 +270,11 @@ class Server final : public net::RoomEvents {
       handlers.over = "the server holds too many connections";
     }
     const bool counted = handlers.over.empty();
+    // One over a limit may still be a player coming back to its seat: it takes a place kept for rejoins.
+    std::shared_ptr<void> place = counted ? nullptr : rejoinPlace(address, prefix);
     // One over a limit is told why after its handshake, a few at a time;
     // beyond those it is closed at once and holds no descriptor.
-    if (!counted && telling_ >= kMostTelling) {
+    if (!counted && !place && telling_ >= kMostTelling) {
       socket.close(ec);
       return;
     }
@@ -250,24 +282,26 @@ class Server final : public net::RoomEvents {
       ++pagesPerAddress_[address];
       ++pagesPerPrefix_[prefix];
       ++pageConnections_;
-    } else {
+    } else if (!place) {
       ++telling_;
     }
-    const auto release = [this, alive = alive_, address, prefix, counted, done = std::make_shared<bool>(false)] {
+    const auto release = [this, alive = alive_, address, prefix, counted, told = !place,
+                          done = std::make_shared<bool>(false)] {
       // A page's connection still open when the server ends goes with its io_context, after the counts.
       if (*done || !*alive) return;
       *done = true;
       if (!counted) {
-        --telling_;
+        if (told) --telling_;
         return;
       }
       --pageConnections_;
       drop(pagesPerAddress_, address);
       drop(pagesPerPrefix_, prefix);
     };
-    handlers.upgraded = [this, over = handlers.over, release](std::shared_ptr<GameLink> link, const Request& upgrade) {
+    handlers.upgraded = [this, over = handlers.over, release, place](std::shared_ptr<GameLink> link,
+                                                                     const Request& upgrade) {
       release();
-      play(std::move(link), upgrade, over);
+      play(std::move(link), upgrade, over, place);
     };
     handlers.ended = release;
     PlainStream plain(std::move(socket));
@@ -280,7 +314,7 @@ class Server final : public net::RoomEvents {
   }
 
   // A connection that asked for the game's WebSocket: a player of the rooms from now on.
-  void play(std::shared_ptr<GameLink> link, const Request& upgrade, std::string over) {
+  void play(std::shared_ptr<GameLink> link, const Request& upgrade, std::string over, std::shared_ptr<void> place) {
     if (stopping_) return;
     const std::string address = clientOf(link->address(), upgrade);
     const std::string prefix = net::networkPrefix(address);
@@ -291,7 +325,8 @@ class Server final : public net::RoomEvents {
     } else if (over.empty() && links_.size() >= mostConnections()) {
       over = "the server holds too many connections";
     }
-    if (!over.empty()) {
+    if (!over.empty() && !place) place = rejoinPlace(address, prefix);
+    if (!over.empty() && !place) {
       // Told why once the handshake is done, then closed.
       std::weak_ptr<GameLink> weak = link;
       link->accept(
@@ -310,8 +345,13 @@ class Server final : public net::RoomEvents {
     ++perPrefix_[prefix];
     links_[id] = link;
     addressOf_[id] = address;
+    if (!over.empty()) rejoinPlaces_[id] = std::move(place);
     link->accept(
-        upgrade, [this, id, address] { rooms_.connected(id, address); },
+        upgrade,
+        [this, id, address, over] {
+          rooms_.connected(id, address);
+          if (!over.empty()) rooms_.onlyRejoins(id, over);
+        },
         [this, id](const std::string& frame) {
           if (!cluster_ || !cluster_->fromClient(id, frame)) rooms_.received(id, frame);
         },
@@ -324,6 +364,7 @@ class Server final : public net::RoomEvents {
     const std::string address = addressOf_[id];
     links_.erase(it);
     addressOf_.erase(id);
+    rejoinPlaces_.erase(id);
     drop(perAddress_, address);
     drop(perPrefix_, net::networkPrefix(address));
     if (!stopping_ && !(cluster_ && cluster_->clientGone(id))) rooms_.disconnected(id);
@@ -476,6 +517,10 @@ class Server final : public net::RoomEvents {
   std::map<std::string, int> pagesPerAddress_;          // and those not (yet) a game's
   std::map<std::string, int> pagesPerPrefix_;
   int telling_ = 0;  // connections over a limit, being told why
+  // The places kept for rejoins, by connection until it has taken its seat, and how many are taken.
+  std::map<net::ConnectionId, std::shared_ptr<void>> rejoinPlaces_;
+  std::size_t rejoining_ = 0;
+  std::map<std::string, int> rejoinsPerAddress_, rejoinsPerPrefix_;
   bool outOfDescriptors_ = false;
   asio::steady_timer acceptPause_{io_};
   std::size_t pageConnections_ = 0;

@@ -69,8 +69,11 @@ inline std::string joinedGameOf(const std::string& hostName) { return "You have 
 inline std::string hasJoined(const std::string& name, bool again) {
   return name + (again ? " has joined the game again" : " has joined the game");
 }
+// A seat that dropped stays its player's, whose game takes it back by itself with the seat's secret;
+// one its player gave up is taken by whoever joins with the code.
 inline std::string otherLeft(const std::string& reason, const std::string& shownCode) {
-  return reason + "; the game waits for them to join again with the code " + shownCode;
+  return reason + "; the game waits for them to come back, or for a player with the code " + shownCode +
+         " if they gave their seat up";
 }
 // The news of the moment, then whose turn it is.
 inline std::string turnNews(const std::string& news, bool yours, const std::string& otherName) {

@@ -558,6 +558,8 @@ class RoomEvents {
   virtual void gameEvent(const std::string& line) = 0;
   // The store failed to keep a change (the game goes on; it is tried again at the next change).
   virtual void storeFailed(const std::string& /*fault*/) {}
+  // A connection taken over a limit (Rooms::onlyRejoins) has taken its seat back: a player like any other now.
+  virtual void seatTakenBack(ConnectionId /*connection*/) {}
 
  protected:
   ~RoomEvents() = default;
@@ -576,6 +578,9 @@ class Rooms {
 
   // `address` names where the connection comes from, for the limit of games an address creates.
   void connected(ConnectionId connection, const std::string& address = "");
+  // A connection taken over a limit, in the room kept for rejoins: its first
+  // message must take back a seat with the seat's secret, else it is closed with `reason`.
+  void onlyRejoins(ConnectionId connection, const std::string& reason);
   void received(ConnectionId connection, std::string_view frame);
   void disconnected(ConnectionId connection);
   // The time now on a monotonic clock, in milliseconds: heartbeats, silent connections, idle games.
@@ -622,6 +627,7 @@ class Rooms {
     bool watching = false;
     std::string address;
     std::int64_t since = 0;  // when it came
+    std::string onlyRejoin;  // why it may do nothing else, when it came over a limit
   };
   void watch(ConnectionId id, Peer& peer, const Message& m);
   void fromWatcher(ConnectionId id, Peer& peer, std::string_view frame);
@@ -635,6 +641,12 @@ class Rooms {
     bool spent(std::int64_t nowMs, int most, double perMs);
     void take() { left -= 1; }
   };
+  // Why a guess at a code is turned away unread (the network's or the server's wrong codes are spent), or empty.
+  std::string guessesSpent(const Peer& peer);
+  // A code that names no game: counted against both, then the pause or the close.
+  void wrongGuess(ConnectionId id, Peer& peer);
+  // A join with the secret of a seat of the game it names.
+  bool takesSeatBack(const Message& m) const;
   bool joinFromLobby(ConnectionId id, Peer& peer, const Message& m, std::string_view frame);
   void inLobby(ConnectionId id, Peer& peer, std::string_view frame);
   void create(ConnectionId id, Peer& peer, const Message& m);

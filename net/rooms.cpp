@@ -171,6 +171,10 @@ void Rooms::connected(ConnectionId id, const std::string& address) {
   peer.check.secondStart = now_;
 }
 
+void Rooms::onlyRejoins(ConnectionId id, const std::string& reason) {
+  if (const auto it = peers_.find(id); it != peers_.end()) it->second.onlyRejoin = reason;
+}
+
 void Rooms::disconnected(ConnectionId id) {
   const Call call(*this);
   const auto it = peers_.find(id);
@@ -223,6 +227,11 @@ void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
     closeLobby(id, "the player left: " + m->reason);
     return;
   }
+  // Over a limit, a connection is kept only to take its own seat back.
+  if (!peer.onlyRejoin.empty() && !takesSeatBack(*m)) {
+    closeLobby(id, std::string(peer.onlyRejoin));  // a copy: the peer goes first
+    return;
+  }
   if (m->type != Message::kJoin && m->type != Message::kCreate && m->type != Message::kWatch) {
     closeLobby(id, "a message before the join");
     return;
@@ -243,7 +252,8 @@ void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
     watch(id, peer, *m);
     return;
   }
-  joinFromLobby(id, peer, *m, frame);
+  const bool overALimit = !peer.onlyRejoin.empty();
+  if (joinFromLobby(id, peer, *m, frame) && overALimit && peers_.count(id) != 0) events_.seatTakenBack(id);
 }
 
 bool Rooms::Allowance::spent(std::int64_t nowMs, int most, double perMs) {
@@ -256,22 +266,43 @@ bool Rooms::Allowance::spent(std::int64_t nowMs, int most, double perMs) {
   return left < 1;
 }
 
+std::string Rooms::guessesSpent(const Peer& peer) {
+  Allowance& network = wrongCodes_[networkPrefix(peer.address)];
+  // Both refilled, whichever is spent.
+  const bool networkSpent = network.spent(now_, kWrongCodesPerPrefix, 1.0 / kWrongCodeEveryMs);
+  const bool serverSpent = serverWrongCodes_.spent(now_, kWrongCodesAtOnce, kWrongCodesPerSecond / 1000.0);
+  if (networkSpent) return "too many wrong codes from your network; try again in a minute";
+  if (serverSpent) return "too many wrong codes at this server; try again in a moment";
+  return "";
+}
+
+void Rooms::wrongGuess(ConnectionId id, Peer& peer) {
+  wrongCodes_[networkPrefix(peer.address)].take();
+  serverWrongCodes_.take();
+  if (const std::optional<std::string> closing = peer.check.wrongCode(now_)) {
+    closeLobby(id, *closing);
+  } else {
+    sendLater(id, refusedFrame("wrong code"));
+  }
+}
+
+bool Rooms::takesSeatBack(const Message& m) const {
+  if (m.type != Message::kJoin || m.secret.empty()) return false;
+  const std::optional<std::string> code = normalJoinCode(m.code);
+  const auto it = code ? games_.find(*code) : games_.end();
+  return it != games_.end() && it->second->session.holdsSecret(m.secret);
+}
+
 bool Rooms::joinFromLobby(ConnectionId id, Peer& peer, const Message& m, std::string_view frame) {
   const std::optional<std::string> code = normalJoinCode(m.code);
   auto it = code ? games_.find(*code) : games_.end();
-  Allowance& network = wrongCodes_[networkPrefix(peer.address)];
-  const bool networkSpent = network.spent(now_, kWrongCodesPerPrefix, 1.0 / kWrongCodeEveryMs);
-  const bool serverSpent = serverWrongCodes_.spent(now_, kWrongCodesAtOnce, kWrongCodesPerSecond / 1000.0);
-  if (networkSpent || serverSpent) {
-    // No code is looked at now, so none can be guessed; a seat's own player
-    // still comes back with its secret, which cannot be guessed.
-    if (it == games_.end() || m.secret.empty() || !it->second->session.holdsSecret(m.secret)) {
-      closeLobby(id, networkSpent ? "too many wrong codes from your network; try again in a minute"
-                                  : "too many wrong codes at this server; try again in a moment");
-      return false;
-    }
+  // No code is looked at once the guesses are spent, so none can be guessed; a
+  // seat's own player still comes back with its secret, which cannot be guessed.
+  if (const std::string spent = guessesSpent(peer); !spent.empty() && !takesSeatBack(m)) {
+    closeLobby(id, spent);
+    return false;
   }
-  if (it == games_.end() && shared_ != nullptr) {
+  if (it == games_.end() && shared_ != nullptr && code) {
     StoredGame kept;
     switch (shared_->claim(id, *code, frame, kept)) {
       case SharedGames::Claim::kRelayed:
@@ -294,13 +325,7 @@ bool Rooms::joinFromLobby(ConnectionId id, Peer& peer, const Message& m, std::st
     }
   }
   if (it == games_.end()) {
-    network.take();
-    serverWrongCodes_.take();
-    if (const std::optional<std::string> closing = peer.check.wrongCode(now_)) {
-      closeLobby(id, *closing);
-    } else {
-      sendLater(id, refusedFrame("wrong code"));
-    }
+    wrongGuess(id, peer);
     return false;
   }
   // The game's session takes the join and every check from here on.
@@ -575,13 +600,13 @@ std::string Rooms::newWatchCode() {
 void Rooms::watch(ConnectionId id, Peer& peer, const Message& m) {
   const std::optional<std::string> code = normalJoinCode(m.code);
   const auto found = code ? byWatchCode_.find(*code) : byWatchCode_.end();
+  // A watch code is a guess at a game as a join code is: the same allowances, pause and count.
+  if (const std::string spent = guessesSpent(peer); !spent.empty()) {
+    closeLobby(id, spent);
+    return;
+  }
   if (found == byWatchCode_.end()) {
-    // A watch code is tried as a join code is: a pause and a count.
-    if (const std::optional<std::string> closing = peer.check.wrongCode(now_)) {
-      closeLobby(id, *closing);
-    } else {
-      sendLater(id, refusedFrame("wrong code"));
-    }
+    wrongGuess(id, peer);
     return;
   }
   Game& game = *games_.at(found->second);

@@ -796,6 +796,7 @@ struct RoomWire : net::RoomEvents {
   std::string everySent;  // every frame to anyone, for what must never be sent
   std::function<void(const std::string&)> onSend;
   std::vector<std::string> storeFaults;
+  std::vector<net::ConnectionId> tookSeatsBack;
   int sentSinceDelivery = 0;  // the server plays a shot out inside one call: a broken rule would send for ever
   void send(net::ConnectionId id, const std::string& frame) override {
     countFrame(sentSinceDelivery, frame);
@@ -804,6 +805,7 @@ struct RoomWire : net::RoomEvents {
     if (onSend) onSend(frame);
   }
   void storeFailed(const std::string& fault) override { storeFaults.push_back(fault); }
+  void seatTakenBack(net::ConnectionId id) override { tookSeatsBack.push_back(id); }
   void close(net::ConnectionId id, const std::string& reason) override { closed[id] = reason; }
   void gameEvent(const std::string& line) override { lines.push_back(line); }
 };
@@ -1340,6 +1342,11 @@ TEST(NetRooms, NetworkPrefixesAreTheSlash24AndTheSlash64) {
   for (const auto& [address, prefix] : cases) EXPECT_EQ(net::networkPrefix(address), prefix) << address;
 }
 
+// A guess at a code, at a join code or at a watch code in turn.
+std::string guess(int k) {
+  return k % 2 == 0 ? net::joinFrame("zzzzzzzzzz", "x", false, 0) : net::watchFrame("zzzzzzzzzz");
+}
+
 // Many addresses of one network fill neither the games nor the guesses of the
 // server: they count together, and another network plays on.
 TEST(NetRooms, OneNetworkCannotFillTheServer) {
@@ -1369,11 +1376,12 @@ TEST(NetRooms, OneNetworkCannotFillTheServer) {
   EXPECT_EQ(server.wire.closed.count(id), 0u);
 
   // Guesses: a network has a few, then none until time gives it more; right codes from it wait too.
+  // A watch code is guessed at as a join code is, from the same allowance.
   Player& creator = server.add(0);
   int refused = 0;
   for (int k = 0; k < 2 * net::kWrongCodesPerPrefix; ++k) {
     server.rooms->connected(++id, "203.0.113." + std::to_string(k));
-    server.rooms->received(id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
+    server.rooms->received(id, guess(k));
     if (!sentTo(server.wire.out[id]).empty() && sentTo(server.wire.out[id])[0].type == net::Message::kRefused)
       ++refused;
   }
@@ -1381,6 +1389,9 @@ TEST(NetRooms, OneNetworkCannotFillTheServer) {
   EXPECT_NE(server.wire.closed[id].find("too many wrong codes from your network"), std::string::npos);
   server.rooms->connected(++id, "203.0.113.200");
   server.rooms->received(id, net::joinFrame(creator.wire.code, "x", false, 0));
+  EXPECT_NE(server.wire.closed[id].find("too many wrong codes from your network"), std::string::npos);
+  server.rooms->connected(++id, "203.0.113.203");
+  server.rooms->received(id, net::watchFrame(creator.session.watchCode()));
   EXPECT_NE(server.wire.closed[id].find("too many wrong codes from your network"), std::string::npos);
   // The seat's own player comes back all the same, with its secret.
   creator.wire.closed = true;
@@ -1404,7 +1415,7 @@ TEST(NetRooms, TheServersGuessesRunOutAcrossNetworks) {
   int refused = 0;
   for (int k = 0; k < 2 * net::kWrongCodesAtOnce; ++k) {
     server.rooms->connected(++id, "10." + std::to_string(k / 256) + "." + std::to_string(k % 256) + ".1");
-    server.rooms->received(id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
+    server.rooms->received(id, guess(k));
     const auto sent = sentTo(server.wire.out[id]);
     if (!sent.empty() && sent[0].type == net::Message::kRefused) ++refused;
   }
@@ -1414,11 +1425,50 @@ TEST(NetRooms, TheServersGuessesRunOutAcrossNetworks) {
   refused = 0;
   for (int k = 0; k < 2 * net::kWrongCodesPerSecond; ++k) {
     server.rooms->connected(++id, "10.200." + std::to_string(k) + ".1");
-    server.rooms->received(id, net::joinFrame("zzzzzzzzzz", "x", false, 0));
+    server.rooms->received(id, guess(k));
     const auto sent = sentTo(server.wire.out[id]);
     if (!sent.empty() && sent[0].type == net::Message::kRefused) ++refused;
   }
   EXPECT_EQ(refused, net::kWrongCodesPerSecond);
+}
+
+// A connection taken over a limit is kept only for a player taking its seat
+// back with the secret: anything else closes it with the limit's reason.
+TEST(NetRooms, AConnectionOverALimitOnlyTakesItsSeatBack) {
+  Served server;
+  Player& creator = server.add(0);
+  Player& joiner = server.add(0, creator.wire.code);
+  ASSERT_FALSE(joiner.session.secret().empty());
+  const std::string over = "too many connections from your network";
+  const std::string frames[] = {
+      net::createFrame("x", {}),
+      net::joinFrame(creator.wire.code, "x", false, 0),
+      net::joinFrame(creator.wire.code, "x", false, 0, 1, std::string(32, 'a')),
+      net::watchFrame(creator.session.watchCode()),
+      net::shotFrame(0, 1, 1, 1),
+  };
+  net::ConnectionId id = 100;
+  for (const std::string& frame : frames) {
+    server.rooms->connected(++id, "192.0.2.1");
+    server.rooms->onlyRejoins(id, over);
+    server.rooms->received(id, net::beatFrame());  // a heartbeat is no message of its own
+    server.rooms->received(id, frame);
+    EXPECT_EQ(server.wire.closed[id], over) << frame;
+  }
+  // The joiner drops and comes back over the limit with its seat's secret.
+  joiner.wire.closed = true;
+  server.deliver();
+  joiner.session.disconnected();
+  joiner.id = ++id;
+  joiner.wire.closed = false;
+  server.rooms->connected(joiner.id, "192.0.2.1");
+  server.rooms->onlyRejoins(joiner.id, over);
+  joiner.session.timePassed(0);
+  joiner.session.connected();
+  server.deliver();
+  EXPECT_EQ(server.wire.closed.count(joiner.id), 0u) << server.wire.closed[joiner.id];
+  EXPECT_EQ(server.wire.tookSeatsBack, std::vector<net::ConnectionId>{joiner.id});
+  EXPECT_FALSE(joiner.session.alone());
 }
 
 // A game whose creator left before anyone joined is gone within minutes, and

@@ -169,8 +169,8 @@ TEST_F(NetworkGameTest, AGuestWhoLeavesFindsTheMatchWhereItStoodOnJoiningAgain) 
   EXPECT_EQ(guest.Lastmessage1.caption.value(), "You have left the network game");
   ASSERT_TRUE(playUntil([&] { return host.held(); }));
   const std::string left = host.Lastmessage1.caption;
-  EXPECT_EQ(left, "Bob left: chose to leave; the game waits for them to join again with the code " +
-                      host.network->shownCode());
+  EXPECT_EQ(left, "Bob left: chose to leave; the game waits for them to come back, or for a player with the code " +
+                      host.network->shownCode() + " if they gave their seat up");
   EXPECT_FALSE(host.network->personMayShoot());
   EXPECT_FALSE(host.New1.enabled);
 

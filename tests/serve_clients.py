@@ -140,7 +140,8 @@ with tempfile.TemporaryDirectory() as state:
     told = lines_of(creator.stderr)
     said_in_time(told, "Bob joined")
     joiner.kill()
-    said_in_time(told, f"Bob left; the game waits for them to join again with the code {code}")
+    said_in_time(told, f"Bob left; the game waits for them to come back, or for a player with the code {code} "
+                       "if they gave their seat up")
     creator.kill()
     server.kill()
     for process in (joiner, creator, server):

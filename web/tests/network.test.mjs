@@ -267,7 +267,7 @@ test('two pages play each other through the server: a shot on one shows on the o
   }
   // The joiner leaves: the creator is told that the game waits for it.
   await joiner.click('#LeaveNetwork1');
-  await waitForMessage(creator, /^Player2 left; the game waits for them to join again with the code [a-z]{5}-[a-z]{5}$/);
+  await waitForMessage(creator, /^Player2 left; the game waits for them to come back, or for a player with the code [a-z]{5}-[a-z]{5} if they gave their seat up$/);
   for (const page of pages) {
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -287,7 +287,7 @@ test("a seat is its player's: a stranger with the code is kept out, and the seat
   assert.ok(!(await messages(joiner)).some((m) => m.includes(seat.secret)), 'the secret is never shown');
   // The joiner's page goes away, as in a reload; the creator hears of it.
   await joiner.close();
-  await waitForMessage(creator, /^Player2 left; the game waits for them to join again with the code/);
+  await waitForMessage(creator, /^Player2 left; the game waits for them to come back, or for a player with the code/);
 
   const stranger = await freshPage();
   await joinThroughDialog(stranger, { code });
