@@ -29,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -98,6 +99,17 @@ net::RoomLimits limits(const ServeOptions& options) {
   limits.idleMs = std::int64_t{options.idleMinutes} * 60 * 1000;
   return limits;
 }
+
+// A place kept for rejoins, given back when the last holder lets it go.
+struct RejoinPlace {
+  explicit RejoinPlace(std::function<void()> giveBack) : giveBack_(std::move(giveBack)) {}
+  ~RejoinPlace() { giveBack_(); }
+  RejoinPlace(const RejoinPlace&) = delete;
+  RejoinPlace& operator=(const RejoinPlace&) = delete;
+
+ private:
+  std::function<void()> giveBack_;
+};
 
 class Server final : public net::RoomEvents {
  public:
@@ -193,7 +205,7 @@ class Server final : public net::RoomEvents {
 
   // A place kept for rejoins, given back once its connection has taken its seat or is gone; none when the
   // address, its network or the server has no more. The proxy's connections count only in the total.
-  std::shared_ptr<void> rejoinPlace(const std::string& address, const std::string& prefix) {
+  std::shared_ptr<RejoinPlace> rejoinPlace(const std::string& address, const std::string& prefix) {
     const bool proxy = address == options_.proxy;
     if (rejoining_ >= mostRejoining() ||
         (!proxy && (count(rejoinsPerAddress_, address) >= kRejoinsPerAddress ||
@@ -203,7 +215,7 @@ class Server final : public net::RoomEvents {
     ++rejoining_;
     ++rejoinsPerAddress_[address];
     ++rejoinsPerPrefix_[prefix];
-    return std::shared_ptr<void>(nullptr, [this, alive = alive_, address, prefix](void*) {
+    return std::make_shared<RejoinPlace>([this, alive = alive_, address, prefix] {
       if (!*alive) return;
       --rejoining_;
       drop(rejoinsPerAddress_, address);
@@ -271,7 +283,7 @@ class Server final : public net::RoomEvents {
     }
     const bool counted = handlers.over.empty();
     // One over a limit may still be a player coming back to its seat: it takes a place kept for rejoins.
-    std::shared_ptr<void> place = counted ? nullptr : rejoinPlace(address, prefix);
+    std::shared_ptr<RejoinPlace> place = counted ? nullptr : rejoinPlace(address, prefix);
     // One over a limit is told why after its handshake, a few at a time;
     // beyond those it is closed at once and holds no descriptor.
     if (!counted && !place && telling_ >= kMostTelling) {
@@ -314,7 +326,8 @@ class Server final : public net::RoomEvents {
   }
 
   // A connection that asked for the game's WebSocket: a player of the rooms from now on.
-  void play(std::shared_ptr<GameLink> link, const Request& upgrade, std::string over, std::shared_ptr<void> place) {
+  void play(std::shared_ptr<GameLink> link, const Request& upgrade, std::string over,
+            std::shared_ptr<RejoinPlace> place) {
     if (stopping_) return;
     const std::string address = clientOf(link->address(), upgrade);
     const std::string prefix = net::networkPrefix(address);
@@ -518,7 +531,7 @@ class Server final : public net::RoomEvents {
   std::map<std::string, int> pagesPerPrefix_;
   int telling_ = 0;  // connections over a limit, being told why
   // The places kept for rejoins, by connection until it has taken its seat, and how many are taken.
-  std::map<net::ConnectionId, std::shared_ptr<void>> rejoinPlaces_;
+  std::map<net::ConnectionId, std::shared_ptr<RejoinPlace>> rejoinPlaces_;
   std::size_t rejoining_ = 0;
   std::map<std::string, int> rejoinsPerAddress_, rejoinsPerPrefix_;
   bool outOfDescriptors_ = false;

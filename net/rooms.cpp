@@ -222,14 +222,14 @@ void Rooms::inLobby(ConnectionId id, Peer& peer, std::string_view frame) {
     closeLobby(id, fault);
     return;
   }
+  // Over a limit, a connection is kept only to take its own seat back, with its first message.
+  if (!peer.onlyRejoin.empty() && !takesSeatBack(*m)) {
+    closeLobby(id, std::string(peer.onlyRejoin));  // a copy: the peer goes first
+    return;
+  }
   if (m->type == Message::kBeat) return;
   if (m->type == Message::kBye || m->type == Message::kError) {
     closeLobby(id, "the player left: " + m->reason);
-    return;
-  }
-  // Over a limit, a connection is kept only to take its own seat back.
-  if (!peer.onlyRejoin.empty() && !takesSeatBack(*m)) {
-    closeLobby(id, std::string(peer.onlyRejoin));  // a copy: the peer goes first
     return;
   }
   if (m->type != Message::kJoin && m->type != Message::kCreate && m->type != Message::kWatch) {

@@ -1433,7 +1433,7 @@ TEST(NetRooms, TheServersGuessesRunOutAcrossNetworks) {
 }
 
 // A connection taken over a limit is kept only for a player taking its seat
-// back with the secret: anything else closes it with the limit's reason.
+// back with the secret: any other first message closes it with the limit's reason.
 TEST(NetRooms, AConnectionOverALimitOnlyTakesItsSeatBack) {
   Served server;
   Player& creator = server.add(0);
@@ -1441,6 +1441,7 @@ TEST(NetRooms, AConnectionOverALimitOnlyTakesItsSeatBack) {
   ASSERT_FALSE(joiner.session.secret().empty());
   const std::string over = "too many connections from your network";
   const std::string frames[] = {
+      net::beatFrame(),
       net::createFrame("x", {}),
       net::joinFrame(creator.wire.code, "x", false, 0),
       net::joinFrame(creator.wire.code, "x", false, 0, 1, std::string(32, 'a')),
@@ -1451,7 +1452,6 @@ TEST(NetRooms, AConnectionOverALimitOnlyTakesItsSeatBack) {
   for (const std::string& frame : frames) {
     server.rooms->connected(++id, "192.0.2.1");
     server.rooms->onlyRejoins(id, over);
-    server.rooms->received(id, net::beatFrame());  // a heartbeat is no message of its own
     server.rooms->received(id, frame);
     EXPECT_EQ(server.wire.closed[id], over) << frame;
   }

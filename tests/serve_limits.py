@@ -7,6 +7,8 @@ Each attack is bounded in count and time, on 127.0.0.0/8, and each ends with
 an honest player from another network getting its game:
 - lobby connections that only send heartbeats, from 40 addresses of one /24:
   they count against their network, and are closed after five seconds;
+- a seat taken back with its secret while silent connections hold every
+  ordinary connection of its network and the games are at --max-games;
 - games created and abandoned from many addresses of one /24;
 - wrong codes from 30 networks as fast as they go: the server answers no more
   than its allowance, whose measured rate is printed;
@@ -162,6 +164,42 @@ try:
     for h in held:
         h.close()
     c.close()
+    server.stop()
+
+    # ---- a seat taken back while its network and the games are full --------------
+    server = Server("--max-games", "4")
+    creator, code = honest_create(server.port, "127.0.7.1")
+    joiner = Client(server.port, "127.0.7.2")
+    joiner.send(join(code))
+    secret = joiner.until("welcome")["secret"]
+    others = [honest_create(server.port, f"127.0.{n}.1")[0] for n in (20, 21, 22)]  # --max-games reached
+    # Silent connections from the players' own /24 take all its ordinary connections.
+    silent = []
+    for a in range(3, 8):
+        for _ in range(4 * PER_ADDRESS):
+            s = socket.socket()
+            s.bind((f"127.0.7.{a}", 0))
+            s.settimeout(1)
+            s.connect(("127.0.0.1", server.port))
+            silent.append(s)
+    time.sleep(0.5)
+    # A stranger from that network is taken only to take a seat back, which it cannot.
+    stranger = Client(server.port, "127.0.7.9")
+    stranger.send(join(code))
+    m = stranger.until("welcome", "error")
+    assert m.get("reason") == "too many connections from your network", m
+    # The joiner's connection drops; it comes back, over every limit, with its seat's secret.
+    joiner.close()
+    assert creator.until("welcome")["alone"], "the creator is not told it waits"
+    joiner = Client(server.port, "127.0.7.2")
+    joiner.send(json.dumps({"t": "join", "v": 1, "code": code, "name": "Joiner", "comp": False, "level": 0,
+                            "side": 1, "secret": secret}))
+    m = joiner.until("welcome", "error")
+    assert m["t"] == "welcome" and m["side"] == 1, m
+    print(f"a seat taken back with its secret past {len(silent)} silent connections from its network and "
+          "--max-games reached; a stranger from that network turned away")
+    for p in [creator, joiner, stranger, *others, *silent]:
+        p.close()
     server.stop()
 
     # ---- games created and abandoned from one network --------------------------
