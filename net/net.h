@@ -493,6 +493,8 @@ std::string networkPrefix(std::string_view address);
 
 // A connection that has neither created nor joined a game within so long is closed, milliseconds.
 inline constexpr std::int64_t kLobbyMs = 5000;
+// One taken over a limit only to take its seat back (Rooms::onlyRejoins) has so long for it, milliseconds.
+inline constexpr std::int64_t kRejoinWithinMs = 2000;
 // A game nobody has joined is removed once its creator has been gone so long, milliseconds.
 inline constexpr std::int64_t kAbandonedMs = 2 * 60 * 1000;
 // Wrong codes, each a guess at a game: a network may make kWrongCodesPerPrefix

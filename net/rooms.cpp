@@ -434,13 +434,19 @@ void Rooms::timePassed(std::int64_t nowMs) {
   for (const std::string& code : abandoned) {
     if (games_.count(code) != 0) removeGame(code, "its creator left before anyone joined");
   }
-  std::vector<ConnectionId> waiting;
+  std::vector<ConnectionId> waiting, overALimit;
   for (const auto& [id, peer] : peers_) {
-    if (peer.game == nullptr && now_ - peer.since > kLobbyMs) waiting.push_back(id);
+    if (peer.game != nullptr) continue;
+    if (!peer.onlyRejoin.empty() && now_ - peer.since > kRejoinWithinMs) {
+      overALimit.push_back(id);
+    } else if (now_ - peer.since > kLobbyMs) {
+      waiting.push_back(id);
+    }
   }
   for (const ConnectionId id : waiting) {
     closeLobby(id, "no create or join within " + std::to_string(kLobbyMs / 1000) + " s");
   }
+  for (const ConnectionId id : overALimit) closeLobby(id, std::string(peers_.at(id).onlyRejoin));
   std::vector<ConnectionId> silent;
   for (const auto& [id, peer] : peers_) {
     if ((peer.game == nullptr || peer.watching) && now_ - peer.check.lastHeard > kDropAfterMs) silent.push_back(id);

@@ -1469,6 +1469,13 @@ TEST(NetRooms, AConnectionOverALimitOnlyTakesItsSeatBack) {
   EXPECT_EQ(server.wire.closed.count(joiner.id), 0u) << server.wire.closed[joiner.id];
   EXPECT_EQ(server.wire.tookSeatsBack, std::vector<net::ConnectionId>{joiner.id});
   EXPECT_FALSE(joiner.session.alone());
+  // One that says nothing has its place for a moment only.
+  server.rooms->connected(++id, "192.0.2.1");
+  server.rooms->onlyRejoins(id, over);
+  server.passTime(net::kRejoinWithinMs / 2);
+  EXPECT_EQ(server.wire.closed.count(id), 0u);
+  server.passTime(net::kRejoinWithinMs);
+  EXPECT_EQ(server.wire.closed[id], over);
 }
 
 // A game whose creator left before anyone joined is gone within minutes, and
