@@ -52,10 +52,11 @@ struct ServeOptions {
   int idleMinutes = 60;
   std::size_t mostGames = 5000;
   int mostPerAddress = 16;
-  std::string site;             // the folder of the page served at /, or none
-  std::string tlsCert, tlsKey;  // PEM files: https:// and wss:// instead of http:// and ws://
-  std::string proxy;            // a reverse proxy's address, whose X-Forwarded-For names its clients
-  bool reusePort = false;       // several servers on one port, the system spreading the connections
+  std::string site;                   // the folder of the page served at /, or none
+  std::string tlsCert, tlsKey;        // PEM files: https:// and wss:// instead of http:// and ws://
+  std::string proxy;                  // a reverse proxy's address, whose X-Forwarded-For names its clients
+  bool reusePort = false;             // several servers on one port, the system spreading the connections
+  std::optional<std::uint64_t> seed;  // for tests: games that play alike on any set-up
 };
 
 constexpr auto kTickTime = std::chrono::milliseconds(100);
@@ -123,6 +124,10 @@ class Server final : public net::RoomEvents {
     rooms_.timePassed(gamesNow());
     if (!options.site.empty()) openSite();
     rooms_.servesPage = site_.has_value();
+    if (options.seed) {
+      rooms_.seed = options.seed;
+      rooms_.dateAndTime = [] { return std::array<std::string, 2>{"01/01/70", "00:00:00"}; };
+    }
     if (!options.tlsCert.empty() || !options.tlsKey.empty()) openTls();
     if (!options.stateDir.empty() || !options.store.empty()) restore();
     // A write beyond the file size limit fails with an error the store reports, rather than killing the server.
@@ -588,6 +593,8 @@ Command addServeCommand(CLI::App& app) {
                  "share the port with other servers on this machine (one a core), each connection to one of them; "
                  "with --store, so that every game is reachable from each")
       ->needs("--store");
+  // For tests, and not shown: seeded games whose records are dated alike.
+  command->add_option("--seed", options->seed, "")->group("");
   cert->needs(key);
   key->needs(cert);
   return {command,

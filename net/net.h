@@ -619,6 +619,8 @@ class Rooms {
   std::function<std::array<std::string, 2>()> dateAndTime = dateAndTimeNow;
   // Whether the server serves the page, which a created game's creator is told (its links).
   bool servesPage = false;
+  // For tests: the n-th game created here has its generator seeded with seed + n (none: at random).
+  std::optional<std::uint64_t> seed;
   std::size_t watchers() const { return watching_; }
 
  private:
@@ -691,6 +693,7 @@ class Rooms {
   GameStore* store_ = nullptr;
   SharedGames* shared_ = nullptr;
   std::uint64_t shots_ = 0;
+  std::uint64_t created_ = 0;
   void loseGame(const std::string& code);
   std::set<std::string> changed_, removed_;  // games to keep or forget, by code
   std::vector<Outgoing> outbox_;

@@ -372,7 +372,7 @@ void Rooms::create(ConnectionId id, Peer& peer, const Message& m) {
     ++gamesByAddress_[peer.address];
     ++gamesByPrefix_[networkPrefix(peer.address)];
   }
-  game.match.generator().seed(std::uint64_t{random_()} << 32 | random_());
+  game.match.generator().seed(seed ? *seed + created_++ : std::uint64_t{random_()} << 32 | random_());
   eventLater("created " + game.code() + ": " + *name);
   peer.game = &game;
   game.session.takeCreator(id);

@@ -87,7 +87,8 @@ class Player : public std::enable_shared_from_this<Player> {
 struct Options {
   std::string host = "127.0.0.1", port;
   int games = 1, matches = 1;
-  int watchers = 0;  // a game's, each on a connection of its own through the watch code
+  int watchers = 0;         // a game's, each on a connection of its own through the watch code
+  bool transcript = false;  // each game's shots and rests, printed at the end
   std::vector<int> load;
   double seconds = 10, thinkMs = 1000;
   std::vector<int> serverPids;
@@ -119,6 +120,8 @@ struct Game {
   int firedSeen = 0;      // players that heard of the shot on its way
   double nextShotAt = 0;
   std::map<int, std::string> records[2];  // match -> lines, as each player got it
+  std::vector<std::string> shots;         // the shots' frames, as sent
+  std::vector<std::string> transcript;    // "fired FRAME" and "rest MOVE HASH", as the creator heard them
   std::string broken;                     // the rule a rest broke, which would have the game play for ever
 
   Game(Options& o, Totals& t, unsigned seed) : options(o), totals(t), random(seed) {}
@@ -159,6 +162,7 @@ struct Game {
         schedule();
         break;
       case net::Message::kFired:
+        if (p.side() == 0) transcript.push_back("fired " + std::string(frame));
         if (shotSentAt > 0 && ++firedSeen == 2) {
           totals.latencies.push_back(nowMs() - shotSentAt);
           ++totals.shots;
@@ -166,6 +170,7 @@ struct Game {
         break;
       case net::Message::kRest:
         // Both players hear each rest; the game's state follows the later.
+        if (p.side() == 0) transcript.push_back("rest " + std::to_string(m->move) + " " + std::to_string(m->hash));
         if (m->move > move) {
           take(m->state);
           move = m->move;
@@ -208,7 +213,9 @@ struct Game {
     std::uniform_int_distribution<int> point(40, kPictureSize - 40);
     shotSentAt = now;
     firedSeen = 0;
-    p.send(net::shotFrame(move, disk, point(random), point(random)));
+    const std::string shot = net::shotFrame(move, disk, point(random), point(random));
+    shots.push_back(shot);
+    p.send(shot);
   }
 };
 
@@ -461,6 +468,10 @@ int playMatches(Options& options) {
       std::erase(shown, '\r');
       std::cout << "game " << g->code << " match " << match << "\n" << shown;
     }
+    if (options.transcript) {
+      for (const std::string& shot : g->shots) std::cout << "  shot " << shot << "\n";
+      for (const std::string& line : g->transcript) std::cout << "  " << line << "\n";
+    }
   }
   int mostLosses = 0;
   for (const auto& g : bots.games()) mostLosses = std::max({mostLosses, g->players[0]->losses, g->players[1]->losses});
@@ -531,6 +542,8 @@ int main(int argc, char** argv) {
     } else if (key == "--server-pid") {
       std::istringstream list(value);
       for (std::string pid; std::getline(list, pid, ',');) options.serverPids.push_back(std::stoi(pid));
+    } else if (key == "--transcript") {
+      options.transcript = value == "1";
     } else if (key == "--redis-pid") {
       options.redisPid = std::stoi(value);
     } else if (key == "--load") {

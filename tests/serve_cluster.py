@@ -10,12 +10,16 @@ Usage: serve_cluster.py TOOL BOTS HAPROXY_CONFIG
    lease runs out, the other server takes the game over from its last rest
    when a player rejoins there, and the old owner, woken with a shot waiting
    for it, neither keeps nor tells anything of that shot.
-3. Three servers behind HAProxy (the configuration in data/, its ports
+3. A seeded bot game plays alike, byte for byte (its shots, the fired shots
+   and rests with their state hashes its creator hears, its record), on one
+   server keeping its games in a folder and on three behind HAProxy.
+4. Three servers behind HAProxy (the configuration in data/, its ports
    changed): bots' games spread over the three; one server is killed with
    SIGKILL while shots fly; every game ends with one identical record on both
    sides, no match is ended twice, and no player loses its connection more
    than once. The failover's timeline is printed.
 """
+import difflib
 import json
 import os
 import re
@@ -115,26 +119,66 @@ def paused_owner(redis):
         b.end()
 
 
-def failover(redis):
-    haproxy_program = shutil.which("haproxy") or "/usr/sbin/haproxy"
-    if not os.path.exists(haproxy_program):
+def behind_haproxy(ports, folder):
+    """HAProxy with the configuration of data/ in front of the servers on `ports`: its port and process."""
+    program = shutil.which("haproxy") or "/usr/sbin/haproxy"
+    if not os.path.exists(program):
         raise SystemExit("haproxy is missing: scripts/setup installs it")
-    ports = [free_port() for _ in range(3)]
-    servers = [Serve(TOOL, port, "--store", redis.url, "--proxy", "127.0.0.1", "--max-per-address", "1000")
-               for port in ports]
     front = free_port()
     config = open(CONFIG).read()
     config = re.sub(r"(?m)^(\s*bind )\S+", rf"\g<1>127.0.0.1:{front}", config)
     config = re.sub(r"(?m)^\s*server .*\n", "", config)
     config = re.sub(r"(?m)^(\s*maxconn )\d+", r"\g<1>1000", config)  # within a test machine's descriptors
     config += "".join(f"    server serve{k + 1} 127.0.0.1:{port}\n" for k, port in enumerate(ports))
+    path = os.path.join(folder, "haproxy.cfg")
+    with open(path, "w") as f:
+        f.write(config)
+    haproxy = start([program, "-db", "-f", path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    listening(front, haproxy, "haproxy")
+    return front, haproxy
+
+
+def transcript(port):
+    """A seeded bot game through the server at `port`: its shots, what its creator heard, its record."""
+    bots = subprocess.run([BOTS, "--url", f"ws://127.0.0.1:{port}", "--games", "1", "--matches", "1", "--think-ms",
+                           "20", "--seconds", "120", "--transcript", "1"], capture_output=True, text=True, timeout=150)
+    assert bots.returncode == 0, (bots.stdout, bots.stderr)
+    # The codes differ, and the last line counts the shots timed at both players, which the timing decides.
+    return re.sub(r"(?m)^game \w+ ", "game CODE ", bots.stdout.rsplit("shots ", 1)[0])
+
+
+def same_games(redis):
+    """A seeded game plays alike on one server with its folder and on three behind HAProxy."""
+    folder = tempfile.mkdtemp(prefix="serve_cluster.")
+    servers = []
+    try:
+        one = Serve(TOOL, free_port(), "--state-dir", os.path.join(folder, "games"), "--seed", "44")
+        servers.append(one)
+        alone = transcript(one.port)
+        one.end()
+        ports = [free_port() for _ in range(3)]
+        servers = [Serve(TOOL, port, "--store", redis.url, "--proxy", "127.0.0.1", "--max-per-address", "1000",
+                         "--seed", "44") for port in ports]
+        front, haproxy = behind_haproxy(ports, folder)
+        shared = transcript(front)
+        assert shared == alone, "\n".join(difflib.unified_diff(alone.splitlines(), shared.splitlines(), lineterm=""))
+        print(f"a seeded game ({len(alone.splitlines())} lines: shots, fired, rests and hashes, the record) "
+              "played alike on one server and on three behind HAProxy")
+        haproxy.terminate()
+        haproxy.wait(timeout=10)
+    finally:
+        for s in servers:
+            s.end()
+        shutil.rmtree(folder, True)
+
+
+def failover(redis):
+    ports = [free_port() for _ in range(3)]
+    servers = [Serve(TOOL, port, "--store", redis.url, "--proxy", "127.0.0.1", "--max-per-address", "1000")
+               for port in ports]
     folder = tempfile.mkdtemp(prefix="serve_cluster.")
     try:
-        path = os.path.join(folder, "haproxy.cfg")
-        with open(path, "w") as f:
-            f.write(config)
-        haproxy = start([haproxy_program, "-db", "-f", path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        listening(front, haproxy, "haproxy")
+        front, haproxy = behind_haproxy(ports, folder)
         games = 12
         bots = start([BOTS, "--url", f"ws://127.0.0.1:{front}", "--games", str(games), "--matches", "1",
                       "--think-ms", "30", "--seconds", "150"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -210,6 +254,8 @@ def one_port(redis):
 redis = Redis()
 paused_owner(redis)
 one_port(redis)
+redis("FLUSHALL")
+same_games(redis)
 redis("FLUSHALL")
 failover(redis)
 redis.stop()
