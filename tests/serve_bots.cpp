@@ -107,7 +107,8 @@ class Watcher;
 struct Game {
   Options& options;
   Totals& totals;
-  std::mt19937 random;
+  std::mt19937 random;  // the shots: a seeded game's depend on its rests alone
+  std::mt19937 pace;    // when they go, however the frames' order falls
   std::string code;
   std::shared_ptr<Player> players[2];
   std::string watchCode;
@@ -124,7 +125,7 @@ struct Game {
   std::vector<std::string> transcript;    // "fired FRAME" and "rest MOVE HASH", as the creator heard them
   std::string broken;                     // the rule a rest broke, which would have the game play for ever
 
-  Game(Options& o, Totals& t, unsigned seed) : options(o), totals(t), random(seed) {}
+  Game(Options& o, Totals& t, unsigned seed) : options(o), totals(t), random(seed), pace(~seed) {}
 
   void take(const MatchState& rest) {
     state = rest;
@@ -193,7 +194,7 @@ struct Game {
     records[p.side()][r.match] = r.lines;
     p.send(net::gotFrame(r.match));
   }
-  void schedule() { nextShotAt = nowMs() + options.thinkMs * (0.5 + std::uniform_real_distribution<>(0, 1)(random)); }
+  void schedule() { nextShotAt = nowMs() + options.thinkMs * (0.5 + std::uniform_real_distribution<>(0, 1)(pace)); }
   bool done() const {
     return static_cast<int>(records[0].size()) >= options.matches &&
            static_cast<int>(records[1].size()) >= options.matches;
