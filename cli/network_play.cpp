@@ -75,9 +75,9 @@ SearchOptions searchOptions() {
 // One end of a networked match, played by the computer: the host's, listening
 // for its guest, or a guest's, connecting to a game. Every event and a timer
 // run play(); a leaving end stops once its connections are closed or its
-// farewell time is up. A guest whose connection drops after its welcome
-// connects again every net::kRejoinEveryMs for net::kRejoinForMs and plays on.
-class End final : private net::HostEvents, private net::GuestEvents {
+// farewell time is up. The game itself (play::NetworkPlayer) says what is
+// told, and when a guest whose connection dropped connects again.
+class End final : private play::PlayerEvents {
  public:
   End(const NetworkPlay& play, std::ostream& out, std::ostream& progress)
       : play_(play), out_(out), progress_(progress), timer_(io_), acceptor_(io_) {
@@ -94,9 +94,9 @@ class End final : private net::HostEvents, private net::GuestEvents {
     }
   }
   ~End() {
-    if (guest_) {
-      progress_ << "rests compared " << guest_->restsCompared() << ", corrected " << guest_->corrections()
-                << ", records refused " << guest_->recordsRefused() << "\n";
+    if (const net::GuestSession* guest = player_->guest()) {
+      progress_ << "rests compared " << guest->restsCompared() << ", corrected " << guest->corrections()
+                << ", records refused " << guest->recordsRefused() << "\n";
     }
   }
   End(const End&) = delete;
@@ -114,16 +114,13 @@ class End final : private net::HostEvents, private net::GuestEvents {
     timePassed();
     if (finishing()) return;
     if (leaveAt_ != 0) {
-      if (host_->holding() || nowMs() >= leaveAt_) {
-        host_->leave(played());
+      if (player_->holding() || nowMs() >= leaveAt_) {
+        player_->leave(played());
         finish();
       }
       return;
     }
-    if (rejoining()) {
-      if (tickDue) tryToRejoin();
-      return;
-    }
+    if (player_->rejoining()) return;
     if (play_.tickMs > 0) {
       if (!tickDue) return;
       if (animating()) {
@@ -169,46 +166,34 @@ class End final : private net::HostEvents, private net::GuestEvents {
     if (finishAt_ == 0) finishAt_ = nowMs() + kFarewellMs;
   }
   bool finishing() const { return finishAt_ != 0; }
-  bool connectionsOpen() const { return host_ ? !peers_.empty() : peer_ != nullptr; }
+  bool connectionsOpen() const { return player_->hosting() ? !peers_.empty() : peer_ != nullptr; }
   void fail(const std::string& reason) {
     if (finishing()) return;
     failure_ = reason;
-    if (guest_) guest_->leave(reason);
+    player_->leave(reason);
     finish();
   }
 
   // ---- the session, either end's ----
-  int side() const { return host_ ? 0 : guest_->side(); }
-  void timePassed() {
-    // The guest's session ends on silence from inside this call: a drop.
-    noticing_ = true;
-    if (host_) {
-      host_->timePassed(nowMs());
-    } else {
-      guest_->timePassed(nowMs());
-    }
-    noticing_ = false;
-  }
-  bool canShoot() const { return host_ ? host_->canShoot() : guest_->canShoot(); }
+  void timePassed() { player_->timePassed(nowMs()); }
+  bool canShoot() const { return player_->mayShoot(); }
   // Whether the match here moves on its own ticks.
-  bool animating() const { return host_ ? match_.state().moving && !host_->holding() : guest_->animating(); }
+  bool animating() const {
+    return player_->hosting() ? match_.state().moving && !player_->holding() : player_->guest()->animating();
+  }
   // Takes what waited for the disks to rest.
   void settle() {
-    if (guest_) guest_->tick();
+    if (!player_->hosting()) player_->tick();
   }
   void tick() {
-    if (host_) {
-      host_->tick();
-    } else {
-      guest_->tick();
-    }
+    player_->tick();
     if (!rulesHold()) return;
     if (firstTickOf_ >= 0) {
       if (play_.latency) progress_ << "latency moved " << firstTickOf_ << " " << nowNs() << "\n";
       firstTickOf_ = -1;
     }
   }
-  std::int64_t move() const { return host_ ? host_->move() : guest_->move(); }
+  std::int64_t move() const { return player_->hosting() ? player_->host()->move() : player_->guest()->move(); }
   // A match whose rules have gone astray would be played for ever: checked at
   // each rest and each battle's set-up, as the arena checks its matches.
   bool rulesHold() {
@@ -220,7 +205,6 @@ class End final : private net::HostEvents, private net::GuestEvents {
       return true;
     } catch (const BrokenMatch& broken) {
       // The guest hears why, and does not wait to rejoin.
-      if (host_) host_->leave(broken.what());
       fail(broken.what());
       return false;
     }
@@ -229,7 +213,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
     if (!rulesHold()) return;
     // A guest's computer chooses with its own generator: the mirror's numbers are the host's.
     ShotChoice c;
-    if (host_) {
+    if (player_->hosting()) {
       c = match_.computerChoice(play_.level, searchOptions());
     } else {
       SearchOptions options = searchOptions();
@@ -237,81 +221,52 @@ class End final : private net::HostEvents, private net::GuestEvents {
       c = chooseShot(match_.position(), play_.level, random_, options);
     }
     if (play_.latency) progress_ << "latency release " << move() << " " << nowNs() << "\n";
-    const bool fired = host_ ? host_->shoot(c.disk, c.x, c.y) : guest_->shoot(c.disk, c.x, c.y);
-    if (!fired) fail("the computer's shot was refused");
+    if (!player_->shoot(c.disk, c.x, c.y)) fail("the computer's shot was refused");
   }
 
-  // ---- what the sessions report ----
+  // ---- what the game reports ----
   void send(net::ConnectionId id, const std::string& frame) override {
-    if (const auto it = peers_.find(id); it != peers_.end()) it->second->send(frame);
+    if (!player_->hosting()) {
+      if (peer_) peer_->send(frame);
+    } else if (const auto it = peers_.find(id); it != peers_.end()) {
+      it->second->send(frame);
+    }
   }
   void close(net::ConnectionId id, const std::string& reason) override {
-    if (const auto it = peers_.find(id); it != peers_.end()) it->second->close(reason);
+    if (!player_->hosting()) {
+      if (peer_) peer_->close(reason);
+    } else if (const auto it = peers_.find(id); it != peers_.end()) {
+      it->second->close(reason);
+    }
   }
-  void send(const std::string& frame) override {
-    if (peer_) peer_->send(frame);
+  // What is left of the connection goes, and a new one is made.
+  void reconnect() override {
+    if (peer_) peer_->cut();
+    connect();
   }
-  void close(const std::string& reason) override {
-    if (peer_) peer_->close(reason);
+  void told(const std::string& news) override {
+    progress_ << news << "\n";
+    progress_.flush();
   }
-  void joined(const std::string& name, bool again) override {
-    progress_ << name << (again ? " joined again" : " joined") << "\n";
-  }
-  void left(const std::string& reason) override { progress_ << reason << "\n"; }
-  void watchersChanged(int watchers) override { progress_ << net::watchersNews(watchers) << "\n"; }
-  // The other player paused, opened the options or went on (a hosted game's guest, or the other side).
-  void otherHeld(net::Held held) override {
-    const std::string other = host_ ? host_->guestName() : guest_->hostName();
-    progress_ << net::otherHeldNews(other, held) << "\n";
-  }
-  void refused(const std::string& reason) override { ended("the host refused the join: " + reason); }
   void created(const std::string& code) override {
-    if (guest_->servesPage()) {
+    const net::GuestSession& guest = *player_->guest();
+    if (guest.servesPage()) {
       out_ << net::joinLink(page_, code) << "\n";
-      out_ << net::watchLink(page_, guest_->watchCode()) << "\n";
+      out_ << net::watchLink(page_, guest.watchCode()) << "\n";
     }
     out_ << net::shownJoinCode(code) << "\n";
     out_.flush();
   }
-  // A created game's first welcome finds it alone; the next comes when the other player joins.
-  void welcomed(const std::string& otherName) override {
-    if (rejoining()) {
-      progress_ << texts::kRejoined << "\n";
-      rejoinSince_ = 0;
-    } else if (guest_->watching()) {
-      // Each join and leave welcomes a watcher again, with the names as they now stand.
-      const std::string names = guest_->name(0) + " and " + (guest_->name(1).empty() ? "nobody yet" : guest_->name(1));
-      if (names != watchedNames_) progress_ << "watching the game of " << names << "\n";
-      watchedNames_ = names;
-    } else if (guest_->alone()) {
-      // Alone with nobody named: a created game waiting for its second player.
-      whoLeft_ = otherName;
-      if (!whoLeft_.empty())
-        progress_ << texts::otherLeft(otherName + " left", net::shownJoinCode(guest_->code())) << "\n";
-    } else if (play_.create || !whoLeft_.empty()) {
-      progress_ << otherName << (otherName == whoLeft_ ? " joined again" : " joined") << "\n";
-    } else {
-      progress_ << "joined " << otherName << "'s game\n";
-    }
-    if (!guest_->alone()) whoLeft_.clear();
-    everWelcomed_ = true;
-  }
-  void ended(const std::string& reason) override {
-    if (noticing_ || rejoining()) {
-      connectionLost(reason);
-    } else {
-      fail(reason);
-    }
-  }
+  void ended(const std::string& message) override { fail(message); }
   // The shot first moves here on the next tick, unless this end fired it itself.
   void fired(int disk) override {
-    if (guest_ || sideOfDisk(disk) != side()) firstTickOf_ = move();
+    if (!player_->hosting() || sideOfDisk(disk) != player_->side()) firstTickOf_ = move();
   }
   void matchEnded(int /*number*/, const std::string& record, std::uint64_t hash) override {
     printRecord(out_, record, hash);
     if (++matchesSeen_ < play_.matches) return;
-    if (guest_) {
-      guest_->leave(played());
+    if (!player_->hosting()) {
+      player_->leave(played());
       finish();
     } else {
       // A guest may still be moving the last shot on its board, its record
@@ -338,7 +293,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
     options.code = net::newJoinCode(device);
     options.name = play_.name;
     options.match = play::networkMatch(toolOptions(), true, play_.level);
-    host_ = std::make_unique<net::HostSession>(match_, options, static_cast<net::HostEvents&>(*this));
+    player_ = std::make_unique<play::NetworkPlayer>(match_, options, static_cast<play::PlayerEvents&>(*this));
 
     beast::error_code ec;
     const auto address = asio::ip::make_address(play_.bind, ec);
@@ -374,16 +329,16 @@ class End final : private net::HostEvents, private net::GuestEvents {
           if (handshake || finishing()) return;
           peers_[id] = peer;
           timePassed();
-          host_->connected(id);
+          player_->connected(id);
           peer->start(
               [this, id](const std::string& frame) {
                 timePassed();
-                host_->received(id, frame);
+                player_->received(id, frame);
                 play(false);
               },
               [this, id] {
                 peers_.erase(id);
-                host_->disconnected(id);
+                player_->disconnected(id);
               });
         });
       }
@@ -419,7 +374,8 @@ class End final : private net::HostEvents, private net::GuestEvents {
     } else {
       throw InputError("--join " + play_.url + " names no game: give --code, a link with #join=CODE, or --new");
     }
-    guest_ = std::make_unique<net::GuestSession>(match_, options, static_cast<net::GuestEvents&>(*this));
+    player_ = std::make_unique<play::NetworkPlayer>(match_, options, static_cast<play::PlayerEvents&>(*this), nowMs(),
+                                                    play::systemRandom());
     // ws://HOST[:PORT][/PATH], or wss:// whose certificate the system's authorities vouch for
     // (SSL_CERT_FILE names others, as for every OpenSSL program).
     const bool secure = address->server.compare(0, 6, "wss://") == 0;
@@ -455,11 +411,11 @@ class End final : private net::HostEvents, private net::GuestEvents {
   void connectWith(std::shared_ptr<P> peer) {
     peer_ = peer;
     auto& stream = beast::get_lowest_layer(peer->ws());
-    stream.expires_after(std::chrono::milliseconds(net::kRejoinEveryMs));
+    stream.expires_after(std::chrono::milliseconds(play::kFirstRejoinWaitMs));
     stream.async_connect(endpoints_, [this, peer](beast::error_code ec, const tcp::endpoint&) {
       if (peer != peer_) return;
       if (ec) {
-        connectionLost("cannot connect to " + play_.url + ": " + ec.message());
+        failed("cannot connect to " + play_.url + ": " + ec.message());
         return;
       }
       if constexpr (std::is_same_v<P, TlsPeer>) {
@@ -469,7 +425,7 @@ class End final : private net::HostEvents, private net::GuestEvents {
         peer->ws().next_layer().async_handshake(asio::ssl::stream_base::client, [this, peer](beast::error_code tls) {
           if (peer != peer_) return;
           if (tls) {
-            connectionLost("no TLS at " + play_.url + ": " + tls.message());
+            failed("no TLS at " + play_.url + ": " + tls.message());
             return;
           }
           handshake(peer);
@@ -486,60 +442,34 @@ class End final : private net::HostEvents, private net::GuestEvents {
     peer->ws().async_handshake(hostPort_, path_, [this, peer](beast::error_code handshake) {
       if (peer != peer_) return;
       if (handshake) {
-        connectionLost("no WebSocket at " + play_.url + ": " + handshake.message());
+        failed("no WebSocket at " + play_.url + ": " + handshake.message());
         return;
       }
       peer->start(
           [this](const std::string& frame) {
             timePassed();
-            guest_->received(frame);
+            player_->received(0, frame);
             play(false);
           },
           // Weakly: the connection keeps this call, which must not keep the connection.
           [this, weak = std::weak_ptr<P>(peer)] {
             const std::shared_ptr<P> lost = weak.lock();
             if (!lost || lost != peer_) return;
-            noticing_ = true;
-            guest_->disconnected();
-            noticing_ = false;
-            connectionLost("the connection to the host closed");
+            peer_.reset();
+            player_->disconnected(0);
           });
       timePassed();
-      guest_->connected();
+      player_->connected(0);
     });
   }
-  bool rejoining() const { return rejoinSince_ != 0; }
-  // The guest's connection is gone: it fails before the first welcome, and
-  // after it starts the rejoining, unless the end is leaving.
-  void connectionLost(const std::string& reason) {
+  // The connection could not be made: the game hears why.
+  void failed(const std::string& reason) {
     if (peer_) {
       peer_->cut();
       peer_.reset();
     }
-    if (finishing()) return;
-    if (!everWelcomed_) {
-      fail(reason);
-      return;
-    }
-    lastFailure_ = reason;
-    if (!rejoining()) {
-      rejoinSince_ = nowMs();
-      nextAttempt_ = rejoinSince_;
-      progress_ << texts::kRejoining << "\n";
-      progress_.flush();
-    }
+    player_->failed(reason);
   }
-  void tryToRejoin() {
-    const std::int64_t now = nowMs();
-    if (peer_ || now < nextAttempt_) return;
-    if (now - rejoinSince_ >= net::kRejoinForMs) {
-      fail(texts::couldNotRejoin(lastFailure_));
-      return;
-    }
-    nextAttempt_ = now + net::kRejoinEveryMs;
-    connect();
-  }
-
   const NetworkPlay& play_;
   std::ostream& out_;
   std::ostream& progress_;
@@ -552,27 +482,19 @@ class End final : private net::HostEvents, private net::GuestEvents {
   int matchesSeen_ = 0;
   std::int64_t leaveAt_ = 0;       // after the last match, when the host leaves at the latest
   std::int64_t firstTickOf_ = -1;  // the rest an other side's shot was fired at, until its first tick here
-  bool noticing_ = false;          // inside a call that may tell the guest's session its connection is gone
+  std::unique_ptr<play::NetworkPlayer> player_;
   // The host's end.
-  std::unique_ptr<net::HostSession> host_;
   tcp::acceptor acceptor_;
   asio::steady_timer acceptPause_{io_};
   std::map<net::ConnectionId, std::shared_ptr<Peer>> peers_;
   net::ConnectionId nextId_ = 1;
   // The guest's end.
-  std::unique_ptr<net::GuestSession> guest_;
   tcp::resolver::results_type endpoints_;
   std::string hostPort_, path_;
   std::string page_;                        // the page of the server, for a created game's links
-  std::string watchedNames_;                // a watcher's players, as last printed
   std::shared_ptr<wire::Connection> peer_;  // the connection open or being made, if any
   std::optional<asio::ssl::context> tls_;   // for wss://
   std::string serverName_;                  // for the certificate's check
-  bool everWelcomed_ = false;
-  std::string whoLeft_;           // the player whose seat of a served game emptied after it was taken
-  std::int64_t rejoinSince_ = 0;  // when the connection dropped, while rejoining
-  std::int64_t nextAttempt_ = 0;
-  std::string lastFailure_;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
-// A game played over a connection, as the form plays it: the host's or the
-// guest's session over the form's match, the names, messages and records it
-// brings, and the computer for the player's own side. The sockets are the
-// front end's (net::NetworkLink); nothing here waits on them.
+// A game played over a connection, as the form plays it: the player's side of
+// the game (play::NetworkPlayer) over the form's match, shown on the form, with
+// the computer for the player's own side. The sockets are the front end's
+// (net::NetworkLink); nothing here waits on them.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/net.h"
 #include "net/network_link.h"
+#include "play/play.h"
 
 class TForm1;
 
@@ -21,7 +21,7 @@ struct NetworkSeat {
   int level = 0;
 };
 
-class NetworkGame final : private net::HostEvents, private net::GuestEvents, private net::LinkEvents {
+class NetworkGame final : private play::PlayerEvents, private net::LinkEvents {
  public:
   // Hosts side 0 on `link`, which listens already; the first match starts when the guest joins.
   NetworkGame(TForm1& form, net::HostOptions options, std::unique_ptr<net::NetworkLink> link);
@@ -32,93 +32,59 @@ class NetworkGame final : private net::HostEvents, private net::GuestEvents, pri
   NetworkGame(const NetworkGame&) = delete;
   NetworkGame& operator=(const NetworkGame&) = delete;
 
-  bool hosting() const { return host_ != nullptr; }
-  std::uint8_t side() const { return hosting() ? 0 : static_cast<std::uint8_t>(guest_->side()); }
+  bool hosting() const { return player_.hosting(); }
+  std::uint8_t side() const { return static_cast<std::uint8_t>(player_.side()); }
   // The join code as a person reads it out: "abcde-fghjk"; empty until a created game has one.
-  std::string shownCode() const;
+  std::string shownCode() const { return player_.shownCode(); }
   // A game created on a server that serves the page: its join and watch links
   // on the page of `server` (the WebSocket it was created through); else empty.
   std::string joinLink(const std::string& server) const;
   std::string watchLink(const std::string& server) const;
   // The display name of `side`: the computer's, or the name its player gave.
-  std::string nameOf(std::uint8_t side) const;
+  std::string nameOf(std::uint8_t side) const { return player_.nameOf(side); }
   // The rests the guest reached by itself and those where the host's differed.
-  std::int64_t restsCompared() const;
-  std::int64_t corrections() const;
-
-  // ---- what the link reports ----
-  void connected(net::ConnectionId connection) override;
-  void received(net::ConnectionId connection, std::string_view frame) override;
-  void disconnected(net::ConnectionId connection) override;
+  std::int64_t restsCompared() const { return player_.guest() ? player_.guest()->restsCompared() : 0; }
+  std::int64_t corrections() const { return player_.guest() ? player_.guest()->corrections() : 0; }
+  // Whether the connection dropped after a welcome and is being won back.
+  bool rejoining() const { return player_.rejoining(); }
+  // The time on the link's clock, as a test passes it.
   void timePassed(std::int64_t nowMs) override;
-  void failed(const std::string& reason) override;
-
-  // A joiner whose connection drops after its welcome connects again every
-  // net::kRejoinEveryMs, for net::kRejoinForMs, and plays on where the match stands.
-  bool rejoining() const { return rejoinSince_ >= 0; }
 
   // ---- what the form asks ----
   // Nothing moves: no guest has joined, or the guest is not yet admitted, or the game is over.
-  bool holding() const;
+  bool holding() const { return player_.holding(); }
   // Whether the person at this end may shoot now: their side, their turn, at rest.
-  bool personMayShoot() const;
+  bool personMayShoot() const { return player_.personMayShoot(); }
   // The shot of the player's side; false when it is not theirs to make now.
-  bool shoot(int disk, int X, int Y);
+  bool shoot(int disk, int X, int Y) { return player_.shoot(disk, X, Y); }
   // One tick of the match. Returns whether the disks came to rest.
   bool tick();
   // The player leaves: the other end is told and the connection closed.
-  void leave(const std::string& reason);
+  void leave(const std::string& reason) { player_.leave(reason); }
   // What holds this player's view still (a pause, the options): the other player is told.
-  void hold(net::Held held);
+  void hold(net::Held held) { player_.hold(held); }
 
  private:
-  bool mayShoot() const;
   // The computer takes its turn for the player's side once it is due.
   void playComputerWhenDue();
-  // The game is over: the form goes back to a local game, once the session's call has returned.
-  void end(const std::string& message);
-  // The joiner's connection is gone: the game ends before the first welcome, and rejoins after it.
-  void connectionLost(const std::string& reason);
-  void noteFailure(const std::string& reason);
-  // Shows the news, and whose turn it is when the disks rest.
-  void showNews();
-  // Whose turn it is, after the news.
-  void showTurn();
-  bool creating() const { return creating_; }
-  std::string createdMessage() const;
 
-  // net::HostEvents and net::GuestEvents
-  void send(net::ConnectionId connection, const std::string& frame) override;
-  void close(net::ConnectionId connection, const std::string& reason) override;
-  void send(const std::string& frame) override { send(0, frame); }
-  void close(const std::string& reason) override { close(0, reason); }
-  void joined(const std::string& name, bool again) override;
-  void left(const std::string& reason) override;
-  void refused(const std::string& reason) override;
-  void created(const std::string& code) override;
-  void welcomed(const std::string& hostName) override;
-  void ended(const std::string& reason) override;
-  void fired(int disk) override;
-  void rested() override;
-  void watchersChanged(int watchers) override;
-  void otherHeld(net::Held held) override;
+  // net::LinkEvents: what the link reports goes to the player, then the computer plays when due.
+  void connected(net::ConnectionId connection) override;
+  void received(net::ConnectionId connection, std::string_view frame) override;
+  void disconnected(net::ConnectionId connection) override;
+  void failed(const std::string& reason) override;
+
+  // play::PlayerEvents
+  void send(net::ConnectionId connection, const std::string& frame) override { link_->send(connection, frame); }
+  void close(net::ConnectionId connection, const std::string& reason) override { link_->close(connection, reason); }
+  void reconnect() override { link_->reconnect(); }
+  void show(const std::string& message) override;
+  void seatsChanged() override;
+  void interrupted() override;
   void matchEnded(int number, const std::string& record, std::uint64_t hash) override;
+  void ended(const std::string& message) override;
 
   TForm1& form_;
   std::unique_ptr<net::NetworkLink> link_;
-  std::unique_ptr<net::HostSession> host_;
-  std::unique_ptr<net::GuestSession> guest_;
-  std::string code_;
-  std::string ownName_;
-  bool over_ = false;
-  bool creating_ = false;  // a game this end created on a server
-  bool noticing_ = false;  // inside a call that may tell the joiner's session its connection is gone
-  bool everWelcomed_ = false;
-  std::string whoLeft_;  // the player whose seat of a served game emptied after it was taken
-  std::int64_t now_ = 0;
-  std::int64_t rejoinSince_ = -1;  // when the connection dropped, while rejoining
-  std::int64_t nextAttempt_ = 0;
-  std::string lastFailure_;    // why the connection or the last attempt to rejoin failed
-  bool failureNoted_ = false;  // for the attempt under way
-  std::string news_;           // who joined or left, or how the last battle ended: shown before whose turn it is
+  play::NetworkPlayer player_;
 };

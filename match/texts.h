@@ -65,6 +65,9 @@ inline std::string networkGameNotStarted(const std::string& reason) {
   return "The network game could not start: " + reason;
 }
 inline std::string notLetIn(const std::string& reason) { return "The host did not let you in: " + reason; }
+// Why an attempt to rejoin failed, inside couldNotRejoin.
+inline std::string notLetInAgain(const std::string& reason) { return "the host did not let you in: " + reason; }
+inline constexpr const char* kConnectionClosed = "the connection to the host closed";
 inline std::string joinedGameOf(const std::string& hostName) { return "You have joined the game of " + hostName; }
 inline std::string hasJoined(const std::string& name, bool again) {
   return name + (again ? " has joined the game again" : " has joined the game");

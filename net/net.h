@@ -133,10 +133,6 @@ inline constexpr std::int64_t kWelcomeWithinMs = 10000;  // a join or create wit
 inline constexpr std::int64_t kWrongCodePauseMs = 1000;  // after each wrong code
 inline constexpr int kMostWrongCodes = 5;                // the connection closes at the fifth
 inline constexpr int kMostMessagesPerSecond = 50;        // more is a flood and closes it
-// A guest whose connection drops after its welcome connects again so often, milliseconds,
-inline constexpr std::int64_t kRejoinEveryMs = 2000;
-// and for so long before it gives the game up.
-inline constexpr std::int64_t kRejoinForMs = 60000;
 
 // ---- join codes -----------------------------------------------------------
 // Ten letters of an alphabet without i, l and o (23 letters: 45.2 bits),

@@ -6,4 +6,5 @@
 
 #include "play/commands.h"
 #include "play/match_setup.h"
+#include "play/network_player.h"
 #include "play/rejoining.h"

@@ -1,9 +1,16 @@
 #include "play/rejoining.h"
 
 #include <algorithm>
+#include <random>
 #include <utility>
 
 namespace play {
+
+std::function<double()> systemRandom() {
+  return [generator = std::mt19937_64(std::random_device{}())]() mutable {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+  };
+}
 
 Rejoining::Rejoining(std::function<double()> random) : random_(std::move(random)) {}
 

@@ -18,6 +18,9 @@ inline constexpr std::int64_t kLongestRejoinWaitMs = 16000;
 inline constexpr std::int64_t kRejoinForMs = 60000;
 inline constexpr std::int64_t kRejoinHeldAfterMs = 10000;
 
+// Numbers in [0, 1) from a generator seeded by the system's entropy: the waits' jitter in a real game.
+std::function<double()> systemRandom();
+
 class Rejoining {
  public:
   // `random` gives numbers in [0, 1): the waits' jitter, from the owner so that tests can fix it.

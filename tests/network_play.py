@@ -108,7 +108,7 @@ second_out, second_err = second.communicate(timeout=max(1, DEADLINE - time.monot
 assert second.returncode != 0 and "that side is taken" in second_err, (second.returncode, second_err)
 h.terminate()
 host_out, host_err = h.communicate(timeout=10)
-assert records(host_out) == [] and "left" in host_err and "joined again" not in host_err, host_err
+assert records(host_out) == [] and "left" in host_err and "has joined the game again" not in host_err, host_err
 print("a guest killed mid-shot: its seat held, a stranger with the code turned away")
 
 # ---- a hostile client ------------------------------------------------------
@@ -313,6 +313,6 @@ guest_out, guest_err = finish(g)
 host_out, host_err = finish(h)
 assert cutter.done == 2, cutter.done
 assert guest_err.count("Connection lost; trying to rejoin\u2026") == 2 and guest_err.count("Rejoined.") == 2, guest_err
-assert host_err.count("joined again") == 2, host_err
+assert host_err.count("has joined the game again") == 2, host_err
 assert len(records(host_out)) == 1 and records(guest_out) == records(host_out), (host_out, guest_out)
 print("a guest cut off twice, once mid-shot: rejoined by itself, the same record on both sides")

@@ -95,7 +95,7 @@ with tempfile.TemporaryDirectory() as state:
 
 for name, err in (("creator", creator_err), ("joiner", joiner_err)):
     assert "Connection lost; trying to rejoin\u2026" in err and "Rejoined." in err, (name, err)
-assert "Bob joined" in creator_err, creator_err
+assert "Bob has joined the game" in creator_err, creator_err
 assert record(joiner_out) == record(creator_out), (creator_out, joiner_out)
 assert re.search(rf"^created {code.replace('-', '')}", first_events, re.M), first_events
 assert "ended" in events, events
@@ -138,7 +138,7 @@ with tempfile.TemporaryDirectory() as state:
     code = creator.stdout.readline().strip()
     joiner = bot(url, "--code", code, "--level", "0", "--seed", "5", "--name", "Bob")
     told = lines_of(creator.stderr)
-    said_in_time(told, "Bob joined")
+    said_in_time(told, "Bob has joined the game")
     joiner.kill()
     said_in_time(told, f"Bob left; the game waits for them to come back, or for a player with the code {code} "
                        "if they gave their seat up")

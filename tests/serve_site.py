@@ -168,7 +168,7 @@ def play_by_links(port, scheme="http", env=None):
         assert "state hash " in record, record
         watched, said = watcher.communicate(timeout=60)
         assert watched == record, (watched, record)
-        assert "watching the game of Comp and Comp" in said, said
+        assert "You are watching the game of Comp 1 l:-2 and Comp 2 l:-3" in said, said
         created, _ = creator.communicate(timeout=60)
         assert created == record, (created, record)
     finally:

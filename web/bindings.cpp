@@ -181,7 +181,7 @@ std::uint32_t colorFromCss(const std::string& css) {
 // was given or given up: networkSeat() tells which); and changed(), called
 // after any call into the game that changed what the page shows (see
 // tellIfChanged), so that the page draws then and only then.
-class WebGame final : private MatchObserver, private net::GuestEvents {
+class WebGame final : private MatchObserver, private play::PlayerEvents {
  public:
   explicit WebGame(val platform) : platform_(std::move(platform)) { match_.setObserver(this); }
   WebGame(const WebGame&) = delete;
@@ -313,9 +313,9 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   // ---- the tick and the shot input --------------------------------------
   // One tick of the 5 ms timer. Returns whether the disks are moving.
   bool tick() {
-    if (session_) {
+    if (network_) {
       if (!held()) {
-        session_->tick();
+        network_->tick();
         afterNetworkCall();
       }
       return match_.state().moving;
@@ -369,7 +369,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   // Puts back a match that keptMatch() gave, the computer thinking again if
   // it is to move: an empty text, or why the text is not a kept match.
   std::string restoreMatch(const std::string& text) {
-    if (session_) return "a network game is on";
+    if (network_) return "a network game is on";
     const std::string_view tag = kKeptMatchTag;
     const std::optional<KeptMatch> kept =
         text.starts_with(tag) ? fromHex<KeptMatch>(text.substr(tag.size())) : std::nullopt;
@@ -417,7 +417,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     hintWanted_.reset();
     if (match_.boardPressed()) return;
     // In a network game a person shoots only the disks of their own side, on their turn.
-    const bool ownTurn = session_ && session_->canShoot() && !match_.state().comp[session_->side()];
+    const bool ownTurn = network_ && network_->personMayShoot();
     if (!play::mayPickDisk(match_, situation(), ownTurn)) return;
     if (const int disk = match_.diskAt(X, Y)) selected_ = disk;
   }
@@ -428,9 +428,9 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   void release(int X, int Y) {
     bar_ = 0;
     if (selected_ == 0) return;
-    if (!session_) {
+    if (!network_) {
       match_.shoot(selected_, X, Y);
-    } else if (!session_->shoot(selected_, X, Y)) {
+    } else if (!network_->shoot(selected_, X, Y)) {
       setMessage(texts::kShotNotTaken);
     }
     selected_ = 0;
@@ -468,7 +468,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   // ---- the menu ---------------------------------------------------------
   void newGame() {
     // The host's match goes on in a network game.
-    if (session_) return;
+    if (network_) return;
     setMessage(texts::kRestarted);
     newgame();
   }
@@ -566,26 +566,24 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     options.level = std::clamp(level, kLowestLevel, kHighestLevel);
     options.side = side;
     options.secret = secret;
+    // The player rejoins as after a drop: a failed attempt tries again.
     startNetworkGame(std::move(options), MatchOptions{}, texts::kRejoining);
-    everWelcomed_ = true;  // a failed attempt tries again, as after a drop
-    rejoinSince_ = now_;
-    nextAttempt_ = now_ + net::kRejoinEveryMs;
-    failureNoted_ = false;
     return "";
   }
   // The seat this page holds, to keep over a reload: {code, side, secret},
   // empty texts and side -1 before a welcome gave it. The secret is the seat's
   // key: it is kept in the browser and never shown.
   val networkSeat() const {
+    const net::GuestSession* guest = network_ ? network_->guest() : nullptr;
+    const bool held = guest && !guest->secret().empty();
     val o = val::object();
-    const bool held = session_ && !session_->secret().empty();
-    o.set("code", held ? session_->code() : std::string());
-    o.set("side", held ? session_->side() : -1);
-    o.set("secret", held ? session_->secret() : std::string());
+    o.set("code", held ? guest->code() : std::string());
+    o.set("side", held ? guest->side() : -1);
+    o.set("secret", held ? guest->secret() : std::string());
     // The player in the seat, to take it back as it was.
-    o.set("name", ownName_);
-    o.set("comp", held && match_.state().comp[session_->side()]);
-    o.set("level", held ? static_cast<int>(match_.state().skill[session_->side()]) : 0);
+    o.set("name", network_ ? network_->ownName() : std::string());
+    o.set("comp", held && match_.state().comp[guest->side()]);
+    o.set("level", held ? static_cast<int>(match_.state().skill[guest->side()]) : 0);
     return o;
   }
   // Creates a game on a server; this player's options rule it, as a host's do.
@@ -616,9 +614,8 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   // the codes: {join, watch}, empty for a game joined or watched.
   val networkLinks(const std::string& page) const {
     val o = val::object();
-    const bool known = session_ && session_->servesPage() && !session_->watchCode().empty();
-    o.set("join", known ? net::joinLink(page, session_->code()) : std::string());
-    o.set("watch", known ? net::watchLink(page, session_->watchCode()) : std::string());
+    o.set("join", network_ ? network_->joinLink(page) : std::string());
+    o.set("watch", network_ ? network_->watchLink(page) : std::string());
     return o;
   }
   // The state hash of every rest of this network game so far, as hexadecimal text: for tests and tools.
@@ -632,71 +629,58 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
     return list;
   }
   // How many watch this game, as the server last said.
-  std::string networkWatchers() const { return net::watchersText(session_ ? session_->watchers() : 0); }
-  bool watchingNetworkGame() const { return session_ && session_->watching(); }
+  std::string networkWatchers() const {
+    return net::watchersText(network_ && network_->guest() ? network_->guest()->watchers() : 0);
+  }
+  bool watchingNetworkGame() const { return network_ && network_->guest() && network_->guest()->watching(); }
   void leaveNetworkGame() {
-    if (!session_) return;
-    session_->leave("chose to leave");
-    endNetworkGame(texts::kLeftNetworkGame);
+    if (!network_) return;
+    network_->leave("chose to leave");
+    networkEnd_ = texts::kLeftNetworkGame;
     afterNetworkCall();
   }
-  bool inNetworkGame() const { return session_ != nullptr; }
+  bool inNetworkGame() const { return network_ != nullptr; }
   // Whether this player holds a seat of the network game: welcomed into it, or its creator once the server gave its
   // code.
-  bool networkSeated() const { return session_ && (everWelcomed_ || (creating_ && !session_->code().empty())); }
+  bool networkSeated() const { return network_ && network_->seated(); }
   // The rests this page reached by itself and compared with the host's, and
   // those it took over where its own differed: with the desktop as the host,
   // its double and the host's long double part in the last bits.
   val networkRests() const {
+    const net::GuestSession* guest = network_ ? network_->guest() : nullptr;
     val o = val::object();
-    o.set("compared", session_ ? static_cast<double>(session_->restsCompared()) : 0.0);
-    o.set("corrected", session_ ? static_cast<double>(session_->corrections()) : 0.0);
+    o.set("compared", guest ? static_cast<double>(guest->restsCompared()) : 0.0);
+    o.set("corrected", guest ? static_cast<double>(guest->corrections()) : 0.0);
     return o;
   }
   // The game's code as a person reads it ("abcde-fghjk"), once it is known; else empty.
-  std::string networkCode() const {
-    return session_ && !session_->watching() && !session_->code().empty() ? net::shownJoinCode(session_->code()) : "";
-  }
+  std::string networkCode() const { return network_ ? network_->shownCode() : ""; }
 
   // The connection's side: what the page's WebSocket reports, and the time.
   void networkOpened() {
-    if (!session_) return;
-    opened_ = true;
-    session_->connected();
+    if (!network_) return;
+    heardTime();
+    network_->connected(0);
     afterNetworkCall();
   }
   void networkReceived(const std::string& frame) {
-    if (!session_) return;
-    session_->received(frame);
+    if (!network_) return;
+    heardTime();
+    network_->received(0, frame);
     afterNetworkCall();
   }
   void networkClosed(const std::string& reason) {
-    if (!session_) return;
-    noticing_ = true;
-    session_->disconnected();
-    noticing_ = false;
-    connectionLost(reason.empty() ? "the connection to the host closed" : reason);
+    if (!network_) return;
+    heardTime();
+    network_->closed(reason);
     afterNetworkCall();
   }
   // The time on a monotonic clock, in milliseconds, at least every second:
   // heartbeats, a silent host, and the attempts to rejoin.
   void networkTime(double nowMs) {
-    if (!session_) return;
+    if (!network_) return;
     now_ = static_cast<std::int64_t>(nowMs);
-    // The session ends on silence from inside this call: a drop.
-    noticing_ = true;
-    session_->timePassed(now_);
-    noticing_ = false;
-    if (rejoining() && !networkEnd_ && now_ >= nextAttempt_) {
-      if (now_ - rejoinSince_ >= net::kRejoinForMs) {
-        endNetworkGame(texts::couldNotRejoin(lastFailure_));
-      } else {
-        // An attempt that has not been welcomed by now is dropped for a new one.
-        nextAttempt_ = now_ + net::kRejoinEveryMs;
-        failureNoted_ = false;
-        platform_.call<void>("connect");
-      }
-    }
+    network_->timePassed(now_);
     afterNetworkCall();
   }
 
@@ -914,7 +898,8 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
             turnColor(),
             pauseItem(),
             networkCode(),
-            session_ ? session_->watchCode() + ' ' + session_->code() : std::string(),
+            network_ && network_->guest() ? network_->guest()->watchCode() + ' ' + network_->guest()->code()
+                                          : std::string(),
             networkWatchers(),
             bar_,
             inNetworkGame(),
@@ -942,14 +927,13 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   bool held() const { return (paused_ || optionsShown_) && !match_.replaying(); }
   // In a network game the other player hears what holds this one's view still.
   void tellHeld() {
-    if (session_)
-      session_->hold(paused_ ? net::Held::kPaused : optionsShown_ ? net::Held::kOptions : net::Held::kNothing);
+    if (network_)
+      network_->hold(paused_ ? net::Held::kPaused : optionsShown_ ? net::Held::kOptions : net::Held::kNothing);
   }
 
   std::string nameofplayer(std::uint8_t side) const {
     const MatchState& m = match_.state();
-    if (session_ && session_->watching()) return net::displayName(m, side, session_->name(side));
-    if (session_) return net::displayName(m, side, side == session_->side() ? ownName_ : session_->hostName());
+    if (network_) return network_->nameOf(side);
     return ::displayName(side, m.comp[side], m.skill[side], settings_.name[side]);
   }
 
@@ -958,7 +942,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   // The page holds no host: it is a guest of a network game or plays its own.
   play::Situation situation() const {
     play::Situation s;
-    if (session_) s.network = play::Situation::Network::kGuest;
+    if (network_) s.network = play::Situation::Network::kGuest;
     s.thinking = thinking_;
     s.hintSearched = hintWanted_.has_value();
     return s;
@@ -997,7 +981,7 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
 
   // The computer's generator: the match's own, or in a network game one of
   // this player's, as the mirror only counts the numbers the host drew.
-  Generator& searchGenerator() { return session_ ? ownRandom_ : match_.generator(); }
+  Generator& searchGenerator() { return network_ ? ownRandom_ : match_.generator(); }
 
   void stopThinking() {
     ++thinkingTurn_;
@@ -1043,173 +1027,81 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
 
   // Hands the page the local match to keep, whenever it rests between shots.
   void keepMatch() {
-    if (session_ || match_.state().moving || match_.replaying()) return;
+    if (network_ || match_.state().moving || match_.replaying()) return;
     if (match_.state().outcome.kind != MatchOutcome::kGoesOn) return;
     platform_.call<void>("keepMatch", keptMatch());
   }
 
   // ---- a network game ---------------------------------------------------
   void startNetworkGame(net::GuestOptions options, const MatchOptions& shown, const char* message) {
-    if (session_) leaveNetworkGame();
-    ownName_ = options.name;
-    creating_ = options.create.has_value();
-    opened_ = false;
-    everWelcomed_ = false;
-    rejoinSince_ = -1;
-    news_.clear();
+    if (network_) leaveNetworkGame();
     networkEnd_.reset();
     paused_ = false;
     ownRandom_.randomize();
     restHashes_.clear();
-    session_ = std::make_unique<net::GuestSession>(match_, std::move(options), static_cast<net::GuestEvents&>(*this));
+    now_ = pageClock();
+    network_ = std::make_unique<play::NetworkPlayer>(
+        match_, std::move(options), static_cast<play::PlayerEvents&>(*this), now_, play::systemRandom());
     tellHeld();
     startMatch(shown);
     setMessage(message);
     platform_.call<void>("connect");
   }
 
-  bool rejoining() const { return rejoinSince_ >= 0; }
-
-  // The session ends from inside its own calls; the game drops it, and the
-  // connection, once the call that brought the end has returned.
-  void endNetworkGame(const std::string& message) {
-    if (!networkEnd_) networkEnd_ = message;
+  // The page's monotonic clock, milliseconds (performance.now(), which the
+  // script's networkTime passes too): it need not start near 0, so the game
+  // hears it at its start and before every event of its connection.
+  static std::int64_t pageClock() { return static_cast<std::int64_t>(val::global("performance").call<double>("now")); }
+  void heardTime() {
+    now_ = pageClock();
+    network_->timePassed(now_);
   }
 
-  // After each call into the session: a game that ended goes back to a local
+  // After each call into the game: a game that ended goes back to a local
   // one with this player's options; else the computer plays its side when due.
   void afterNetworkCall() {
     if (networkEnd_) {
       const std::string message = *networkEnd_;
-      session_.reset();
+      network_.reset();
       networkEnd_.reset();
       platform_.call<void>("seatChanged");
-      rejoinSince_ = -1;
       platform_.call<void>("disconnect");
       match_.generator().randomize();
       newgame();
       setMessage(message);
       return;
     }
-    // Called once a session's call has returned, never from inside its report:
+    // Called once the game's call has returned, never from inside its report:
     // the shot goes back into the session.
-    if (session_ && session_->side() >= 0 && match_.state().comp[session_->side()] && session_->canShoot() &&
-        !thinking_) {
-      compturn();
-    }
+    if (network_ && network_->computersTurn() && !thinking_) compturn();
   }
 
-  void connectionLost(const std::string& reason) {
-    if (!everWelcomed_) {
-      endNetworkGame(opened_ ? texts::networkGameEnded(reason) : texts::networkGameNotStarted(reason));
-      return;
-    }
-    if (!rejoining()) {
-      rejoinSince_ = now_;
-      nextAttempt_ = now_;
-      failureNoted_ = false;
-      news_.clear();
-      selected_ = 0;
-      stopThinking();
-      setMessage(texts::kRejoining);
-    }
-    noteFailure(reason);
-  }
-
-  void noteFailure(const std::string& reason) {
-    // The first fault of an attempt says why; the close that follows it says less.
-    if (failureNoted_) return;
-    failureNoted_ = true;
-    lastFailure_ = reason;
-  }
-
-  void showNews() {
-    // A match at rest goes on from where it stood: whose turn it is shows at once.
-    if (match_.state().moving) {
-      setMessage(news_);
-    } else {
-      showTurn();
-    }
-  }
-
-  void showTurn() {
-    const std::uint8_t turn = match_.state().turn;
-    setMessage(texts::turnNews(news_, turn == session_->side(), nameofplayer(turn)));
-    news_.clear();
-  }
-
-  // ---- what the session reports -----------------------------------------
-  void send(const std::string& frame) override { platform_.call<void>("send", frame); }
-  void close(const std::string& /*reason*/) override { platform_.call<void>("disconnect"); }
-  void refused(const std::string& reason) override {
-    if (rejoining()) {
-      noteFailure("the host did not let you in: " + reason);
-      return;
-    }
-    session_->leave(reason);
-    endNetworkGame(texts::notLetIn(reason));
-  }
-  void created(const std::string& /*code*/) override { setMessage(texts::createdNetworkGame(networkCode())); }
-  void welcomed(const std::string& otherName) override {
-    everWelcomed_ = true;
+  // ---- what the network game reports ------------------------------------
+  void send(net::ConnectionId, const std::string& frame) override { platform_.call<void>("send", frame); }
+  void close(net::ConnectionId, const std::string& /*reason*/) override { platform_.call<void>("disconnect"); }
+  void reconnect() override { platform_.call<void>("connect"); }
+  void show(const std::string& message) override { setMessage(message); }
+  // The page shows how many watch beside the board (networkWatchers).
+  bool watchersInMessage() const override { return false; }
+  void seatsChanged() override {
     platform_.call<void>("seatChanged");
-    stopThinking();
     boardChanged_ = true;
-    if (rejoining()) {
-      rejoinSince_ = -1;
-      news_ = texts::kRejoined;
-      // Back before the other player (a server that restarted): their return is not a first join.
-      whoLeft_ = session_->alone() ? otherName : "";
-      showNews();
-      return;
-    } else if (session_->watching()) {
-      news_ = net::watchingGameOf(nameofplayer(0), session_->name(1).empty() ? "" : nameofplayer(1));
-    } else if (session_->alone()) {
-      // Alone with nobody named: a created game waiting for its second player.
-      whoLeft_ = otherName;
-      setMessage(!whoLeft_.empty() ? texts::otherLeft(otherName + " left", networkCode())
-                                   : texts::createdNetworkGame(networkCode()));
-      return;
-    } else if (creating_ || !whoLeft_.empty()) {
-      news_ = texts::hasJoined(otherName, otherName == whoLeft_);
-    } else {
-      news_ = texts::joinedGameOf(otherName);
-    }
-    whoLeft_.clear();
-    showNews();
   }
-  void ended(const std::string& reason) override {
-    if (noticing_ || rejoining()) {
-      connectionLost(reason);
-    } else {
-      // A game never joined has not ended: it could not start.
-      endNetworkGame(everWelcomed_ ? texts::networkGameEnded(reason) : texts::networkGameNotStarted(reason));
-    }
+  void interrupted() override {
+    selected_ = 0;
+    stopThinking();
   }
   void rested() override {
     boardChanged_ = true;
     if (restHashes_.size() < kMostRestHashes) restHashes_.push_back(match_.stateHash());
-    // A battle that ended leaves its news, which the turn of the next battle's first rest shows with it.
-    if (match_.state().outcome.kind != MatchOutcome::kGoesOn) {
-      if (news_.empty()) news_ = lastMessage_;
-      return;
-    }
-    showTurn();
   }
-  void matchEnded(int number, const std::string& record, std::uint64_t /*hash*/) override {
+  void matchEnded(int /*number*/, const std::string& record, std::uint64_t /*hash*/) override {
     // A watcher's history is of its own matches: another's game is only shown.
-    if (!session_->watching()) platform_.call<void>("appendHistory", record);
-    news_ = texts::matchOver(number, record);
-    // The other player left as the match ended (its welcome, alone, came first): both are said.
-    if (session_->alone() && !whoLeft_.empty()) {
-      setMessage(texts::sentences(news_, texts::otherLeft(whoLeft_ + " left", networkCode())));
-      return;
-    }
-    setMessage(news_);
+    if (!watchingNetworkGame()) platform_.call<void>("appendHistory", record);
   }
-
-  void otherHeld(net::Held held) override {
-    if (session_->side() >= 0) setMessage(net::otherHeldNews(nameofplayer(1 - session_->side()), held));
+  // The game is dropped, and the connection, once the call that brought the end has returned.
+  void ended(const std::string& message) override {
+    if (!networkEnd_) networkEnd_ = message;
   }
 
   // ---- what the match reports -------------------------------------------
@@ -1273,23 +1165,12 @@ class WebGame final : private MatchObserver, private net::GuestEvents {
   std::uint64_t hintTurn_ = 0;
   std::optional<Position> hintWanted_;  // the position a hint is searched for
 
-  // A network game: the session on this match, and its rejoining after a drop, as the desktop's.
-  std::unique_ptr<net::GuestSession> session_;
+  // A network game on this match.
+  std::unique_ptr<play::NetworkPlayer> network_;
   static constexpr std::size_t kMostRestHashes = 100000;
   std::vector<std::uint64_t> restHashes_;  // every rest of the network game, for tests
-  std::string ownName_;
-  bool creating_ = false;
-  bool opened_ = false;  // the first connection was made
-  bool everWelcomed_ = false;
-  std::string whoLeft_;            // the player whose seat of a served game emptied after it was taken
-  bool noticing_ = false;          // inside a call that may end the session on a drop
-  std::int64_t now_ = 0;           // milliseconds, as the page's clock said last
-  std::int64_t rejoinSince_ = -1;  // the drop, while rejoining
-  std::int64_t nextAttempt_ = 0;
-  bool failureNoted_ = false;
-  std::string lastFailure_;
+  std::int64_t now_ = 0;                   // milliseconds, as the page's clock said last
   Shown lastShown_;                        // what the page was last told it shows
-  std::string news_;                       // what happened, shown with whose turn it is
   std::optional<std::string> networkEnd_;  // the message of a network game that ended
   Generator ownRandom_;                    // this player's computer's, in a network game
 };
