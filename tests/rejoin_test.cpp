@@ -236,9 +236,7 @@ TEST(RejoinClient, ADroppedGuestWinsItsSeatBackOrGivesUpAfterAMinute) {
        500,
        "Rejoined. Turn of Ann",
        1,
-       {"Bob has joined the game",
-        "Bob left: the connection closed; the game waits for them to join again with the "
-        "code abcde-fghjk",
+       {"Bob has joined the game", texts::otherLeft("Bob left: the connection closed", "abcde-fghjk"),
         "Bob has joined the game again"}},
       {"a host gone for good", Wire::Host::kGone, 2 * play::kRejoinForMs, "Could not rejoin: cannot connect.", 6, {}},
       // The first fault of each attempt says why; the close after it says less.
@@ -447,8 +445,7 @@ TEST(RejoinClient, AServedGameSaysWhoLeftAndWhoJoinedAgain) {
   served.passTime(100, false);
   served.passTime(100, true);
   EXPECT_EQ(served.creator.front.news,
-            (std::vector<std::string>{"Bob has joined the game",
-                                      "Bob left; the game waits for them to join again with the code " + code,
+            (std::vector<std::string>{"Bob has joined the game", texts::otherLeft("Bob left", code),
                                       "Bob has joined the game again"}));
   EXPECT_EQ(served.joiner.front.news,
             (std::vector<std::string>{"You have joined the game of Ann", texts::kRejoining, texts::kRejoined}));
