@@ -206,7 +206,7 @@ test('a game the page creates: a bot joins, the server restarts under them, the 
   const [exitCode] = await exited;
   assert.equal(exitCode, 0, opponent.output);
   // It left at its match's end: the page says who left and what the game waits for, not only that the match is over.
-  await waitForMessage(page, /Comp left; the game waits for them to join again with the code [a-z]{5}-[a-z]{5}$/);
+  await waitForMessage(page, /Comp left; the game waits for them to come back, or for a player with the code [a-z]{5}-[a-z]{5} if they gave their seat up$/);
   const record = opponent.output.match(/^.* \| Comp 1 l:5 \/ Comp 2 l:1 \| The beginner: .*\r?\nThe WINNER: .*$/m);
   assert.ok(record, opponent.output);
   await page.waitForFunction(() => localStorage.getItem('history.txt'), null, { polling: 100, timeout: 10000 });
