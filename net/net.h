@@ -654,6 +654,8 @@ class Rooms {
   HostOptions servedOptions();
   Game& addGame(std::unique_ptr<Game> game);
   void removeGame(const std::string& code, const std::string& why);
+  // A game gone from this server: its watch code and its creator's counts go with it.
+  void forgetCodes(const Game& game);
   // The game of one saved line, idle for `ageMs` more than it says; false with the fault when it is none.
   bool restoreLine(std::string_view line, std::int64_t ageMs, std::string& fault);
   // Games read back together would all beat at once: their beats are spread over the beat interval.

@@ -393,6 +393,13 @@ Rooms::Game& Rooms::addGame(std::unique_ptr<Game> game) {
   return added;
 }
 
+void Rooms::forgetCodes(const Game& game) {
+  byWatchCode_.erase(game.watchCode);
+  const std::string& address = game.creatorAddress;
+  if (!address.empty() && --gamesByAddress_[address] <= 0) gamesByAddress_.erase(address);
+  if (!address.empty() && --gamesByPrefix_[networkPrefix(address)] <= 0) gamesByPrefix_.erase(networkPrefix(address));
+}
+
 void Rooms::removeGame(const std::string& code, const std::string& why) {
   const auto it = games_.find(code);
   if (it == games_.end()) return;
@@ -402,10 +409,7 @@ void Rooms::removeGame(const std::string& code, const std::string& why) {
     sendLater(id, byeFrame(why));
     dropWatcher(id, why);
   }
-  byWatchCode_.erase(it->second->watchCode);
-  const std::string& address = it->second->creatorAddress;
-  if (!address.empty() && --gamesByAddress_[address] <= 0) gamesByAddress_.erase(address);
-  if (!address.empty() && --gamesByPrefix_[networkPrefix(address)] <= 0) gamesByPrefix_.erase(networkPrefix(address));
+  forgetCodes(*it->second);
   eventLater("ended " + code + ": " + why);
   games_.erase(it);
   changed_.erase(code);
@@ -584,10 +588,7 @@ void Rooms::loseGame(const std::string& code) {
     peers_.erase(id);
     closeLater(id, "the game moved to another server; rejoin with your code");
   }
-  byWatchCode_.erase(game->watchCode);
-  const std::string& address = game->creatorAddress;
-  if (!address.empty() && --gamesByAddress_[address] <= 0) gamesByAddress_.erase(address);
-  if (!address.empty() && --gamesByPrefix_[networkPrefix(address)] <= 0) gamesByPrefix_.erase(networkPrefix(address));
+  forgetCodes(*game);
   eventLater("moved " + code + " to another server");
   games_.erase(it);
   changed_.erase(code);
