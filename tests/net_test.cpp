@@ -1716,6 +1716,24 @@ TEST(NetWatch, AWatcherSeesEveryRestAndRecordThePlayersSeeAndTakesNoSeat) {
   EXPECT_EQ(wrong.wire.refusals, std::vector<std::string>{"wrong code"});
 }
 
+// A watcher nobody hears from is let go after the time a silent player is, and counted no more;
+// one whose heartbeats come stays.
+TEST(NetWatch, ASilentWatcherIsLetGo) {
+  Served server;
+  Player& creator = server.add(-2);
+  Player& beating = server.watch(creator.session.watchCode());
+  server.rooms->connected(91);
+  server.rooms->received(91, net::watchFrame(creator.session.watchCode()));
+  ASSERT_EQ(server.rooms->watchers(), 2u);
+  for (std::int64_t t = 0; t < net::kDropAfterMs; t += 1000) server.passTime(1000);
+  EXPECT_EQ(server.wire.closed.count(91), 0u);
+  server.passTime(1000);
+  EXPECT_EQ(server.wire.closed[91], "nothing heard for 10 s");
+  EXPECT_EQ(server.rooms->watchers(), 1u);
+  EXPECT_TRUE(beating.session.watching());
+  EXPECT_FALSE(beating.wire.closed);
+}
+
 TEST(NetWatch, WatchersAreBoundedAndTheirCodeOutlastsARestart) {
   net::RoomLimits limits;
   limits.mostWatchersPerGame = 2;
