@@ -36,8 +36,14 @@ function assertSameRest(page, desk) {
   });
 }
 
+// The page draws what changed in its next animation frame: a look at the board
+// waits until a frame has passed since whatever the test did last.
+const shown = (page) =>
+  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
 // The colour the board shows at the centre of picture pixel (x, y), as "#rrggbb".
 async function boardColor(page, x, y) {
+  await shown(page);
   return page.evaluate(
     ([x, y]) => {
       const canvas = document.getElementById('Image1');
@@ -60,7 +66,10 @@ async function drag(page, from, to) {
   await page.mouse.up();
 }
 
-const boardImage = (page) => page.evaluate(() => document.getElementById('Image1').toDataURL());
+const boardImage = async (page) => {
+  await shown(page);
+  return page.evaluate(() => document.getElementById('Image1').toDataURL());
+};
 const position = (page) => page.evaluate(() => window.diskbattle.position());
 
 // Puts the opening on the board, side 1 to move, once the first battle has started.
