@@ -148,11 +148,17 @@ async function waitFor(condition, what, timeout = 10000) {
 const position = (page) => page.evaluate(() => window.diskbattle.position());
 const messages = (page) => page.evaluate(() => window.messages);
 
+// Fails with the messages the page did say, which tell why the one awaited never came.
 async function waitForMessage(page, pattern, timeout = 30000) {
-  await page.waitForFunction((source) => window.messages.some((m) => new RegExp(source).test(m)), pattern.source, {
-    timeout,
-    polling: 50,
-  });
+  try {
+    await page.waitForFunction((source) => window.messages.some((m) => new RegExp(source).test(m)), pattern.source, {
+      timeout,
+      polling: 50,
+    });
+  } catch (error) {
+    const said = await page.evaluate(() => window.messages).catch(() => ['(the page is gone)']);
+    throw new Error(`no message like ${pattern} within ${timeout} ms; the page said:\n${said.join('\n')}`, { cause: error });
+  }
 }
 
 // A person's drag on the page: the first disk of `side` on the board, pulled back 40 px.
@@ -226,7 +232,8 @@ test('a game the page creates: a bot joins, the server restarts under them, the 
   await page.click('#LeaveNetwork1');
   assert.equal(await page.evaluate(() => window.diskbattle.lastMessage()), 'You have left the network game');
   assert.equal(await page.evaluate(() => window.diskbattle.inNetworkGame()), false);
-  assert.ok(await page.locator('#NetworkCode').isHidden());
+  // The page shows what changed in its next animation frame.
+  await page.locator('#NetworkCode').waitFor({ state: 'hidden', timeout: 5000 });
   const normalCode = code.replace('-', '');
   await waitFor(() => new RegExp(`^left ${normalCode}: .*chose to leave$`, 'm').test(room.events), room.events);
   assert.deepEqual(page.errors, []);
