@@ -122,6 +122,12 @@ export async function screenPoint(page, x, y) {
 }
 
 // Waits until every disk rests and no computer is thinking.
+// The page draws what changed in its next animation frame: a look at what it
+// shows waits until a frame has passed since whatever the test did last.
+export async function shown(page) {
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
 export async function waitForRest(page, timeout = 30000) {
   await page.waitForFunction(() => !window.diskbattle.moving() && !window.diskbattle.thinking(), null, {
     timeout,

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch, openGame, screenPoint, serve, waitForRest } from './browser.mjs';
+import { launch, openGame, screenPoint, serve, shown, waitForRest } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const opening = JSON.parse(readFileSync(join(root, 'tests', 'cli_opening.json'), 'utf8'));
@@ -56,6 +56,7 @@ test('no shortcut acts while a name is typed, and each shortcut is always the ga
   const page = await openGame(browser, server.url);
   await shotPlayed(page);
   const played = await position(page);
+  await shown(page);
   assert.equal(await page.isDisabled('#WatchAgain1'), false);
 
   await page.click('#Showoptions1');
@@ -63,6 +64,7 @@ test('no shortcut acts while a name is typed, and each shortcut is always the ga
   assert.equal(await keyTaken(page, 'Control+z'), false, 'Ctrl+Z is the text box\'s while it has the focus');
   assert.deepEqual(await position(page), played, 'nothing was taken back');
   await page.keyboard.press('Escape');
+  await shown(page);
   assert.equal(await page.isHidden('#GroupBox1'), true, 'Escape closes the options');
 
   // Ctrl+R and Ctrl+H are the browser's, whether or not the game could watch again or hint.
@@ -72,6 +74,7 @@ test('no shortcut acts while a name is typed, and each shortcut is always the ga
 
   assert.equal(await keyTaken(page, 'Control+z'), true);
   assert.notDeepEqual(await position(page), played, 'Ctrl+Z took the shot back');
+  await shown(page);
   assert.equal(await page.isDisabled('#TakeBack1'), true);
   assert.equal(await keyTaken(page, 'Control+z'), true, 'Ctrl+Z stays the game\'s when nothing can be taken back');
   assert.equal(await keyTaken(page, 'Control+p'), true);

@@ -136,7 +136,7 @@ test('a friend from a link: the host copies it, a phone opens it and plays the m
   watchErrors(friend);
   await takeSeat(friend, 'Friend', { comp: true, level: 1 });
   await said(watcher, /^You are watching the game of Comp 1 l:5 and Comp 2 l:1/);
-  assert.equal(await friend.locator('#WatchersText').textContent(), '1 person watches');
+  await friend.waitForFunction(() => document.getElementById('WatchersText').textContent === '1 person watches');
   // A watcher's drag fires nothing.
   const box = await watcher.locator('#Image1').boundingBox();
   await watcher.mouse.move(box.x + box.width / 2, box.y + 10);

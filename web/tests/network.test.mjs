@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch, openGame, screenPoint, serve, waitForRest } from './browser.mjs';
+import { launch, openGame, screenPoint, serve, shown, waitForRest } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const cli = resolve(process.env.DISKBATTLE_CLI ?? join(root, 'build', 'cli', 'diskbattle-cli'));
@@ -135,6 +135,7 @@ async function shownCode(page) {
     return shown.hidden ? '' : shown.textContent;
   });
   assert.equal(problem, '', 'the join dialog says what kept the page out');
+  await shown(page);
   return page.locator('#NetworkCodeText').textContent();
 }
 

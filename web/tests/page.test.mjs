@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch, openGame, screenPoint, serve, waitForRest } from './browser.mjs';
+import { launch, openGame, screenPoint, serve, shown, waitForRest } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const opening = JSON.parse(readFileSync(join(root, 'tests', 'cli_opening.json'), 'utf8'));
@@ -35,11 +35,6 @@ function assertSameRest(page, desk) {
     }
   });
 }
-
-// The page draws what changed in its next animation frame: a look at the board
-// waits until a frame has passed since whatever the test did last.
-const shown = (page) =>
-  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 // The colour the board shows at the centre of picture pixel (x, y), as "#rrggbb".
 async function boardColor(page, x, y) {
@@ -327,6 +322,7 @@ test('take back and watch again put the board back as it was', async () => {
   await page.click('#TakeBack1');
   assert.deepEqual(await position(page), start);
   assert.equal(await boardImage(page), startImage);
+  await shown(page);
   assert.equal(await page.isDisabled('#TakeBack1'), true);
   await page.close();
 });
