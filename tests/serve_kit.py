@@ -94,7 +94,12 @@ class Serve:
                         threading.Thread(target=self._read, args=(self.process.stderr, self.said), daemon=True)]
         for reader in self.readers:
             reader.start()
-        listening(port, self.process, "serve")
+        # Its own word that it listens: with --reuse-port another server may answer on the port already.
+        deadline = time.monotonic() + 10
+        while not any(line.startswith("serve: games at ") for _, line in self.said):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise SystemExit(f"serve does not listen on port {port}: {[line for _, line in self.said]}")
+            time.sleep(0.02)
 
     @staticmethod
     def _read(stream, into):
