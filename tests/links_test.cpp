@@ -45,9 +45,9 @@ TEST(GameAddress, ReadsServersPagesAndLinks) {
 
 TEST(GameAddress, RefusesWhatIsNoGameAddress) {
   for (const char* typed :
-       {"", "  ", "abcde-fghjk", "ABCDEFGHJK", "::1", "host:", "host:port", "ho st:9", "ftp://host/", "http://", "http://:80/", "http://user@host/",
-        "http://host:port/", "http://ho st/", "https://host/#join=abc", "https://host/#play=abcde-fghjk",
-        "https://host/#join", "ws://[::1/", "http://host:123456/"}) {
+       {"", "  ", "abcde-fghjk", "ABCDEFGHJK", "::1", "host:", "host:port", "ho st:9", "ftp://host/", "http://",
+        "http://:80/", "http://user@host/", "http://host:port/", "http://ho st/", "https://host/#join=abc",
+        "https://host/#play=abcde-fghjk", "https://host/#join", "ws://[::1/", "http://host:123456/"}) {
     SCOPED_TRACE(typed);
     EXPECT_FALSE(net::readGameAddress(typed).has_value());
   }
