@@ -10,60 +10,22 @@ mid-game, Redis holds every game, a new server on the same Redis takes them
 back, the bots rejoin with their codes and every game ends with the same
 single record on both sides.
 """
-import atexit
+import os
 import re
-import shutil
 import signal
-import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from serve_kit import Redis, free_port, listening, start  # noqa: E402
 
 TOOL, BOTS = sys.argv[1], sys.argv[2]
 
 
-def start(command, **options):
-    """A process of this test's, ended with the test however the test ends."""
-    process = subprocess.Popen(command, **options)
-    atexit.register(lambda: process.poll() is None and process.kill())
-    return process
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def listening(port, process, what):
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline and process.poll() is None:
-        with socket.socket() as s:
-            if s.connect_ex(("127.0.0.1", port)) == 0:
-                return
-        time.sleep(0.05)
-    raise SystemExit(f"{what} does not listen on port {port}")
-
-
-def redis(port, *words):
-    """One command to Redis, its answer as the protocol's text."""
-    with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-        s.sendall(f"*{len(words)}\r\n".encode() + b"".join(f"${len(w)}\r\n{w}\r\n".encode() for w in words))
-        return s.recv(65536).decode()
-
-
-redis_server = shutil.which("redis-server")
-if not redis_server:
-    raise SystemExit("redis-server is missing: scripts/setup installs it")
-redis_port = free_port()
-redis_dir = tempfile.mkdtemp(prefix="serve_redis.")
-atexit.register(shutil.rmtree, redis_dir, True)  # after the processes using it have ended
-redis_process = start([redis_server, "--port", str(redis_port), "--bind", "127.0.0.1", "--dir", redis_dir,
-                       "--save", "", "--appendonly", "no"], stdout=subprocess.DEVNULL)
-listening(redis_port, redis_process, "redis-server")
-STORE = f"redis://127.0.0.1:{redis_port}"
+redis = Redis()
+STORE = redis.url
 
 
 class Server:
@@ -119,9 +81,9 @@ assert len(codes) == 3, server.lines
 time.sleep(2)  # shots are fired
 assert bots.poll() is None, bots.communicate()
 before = server.kill()
-assert redis(redis_port, "HLEN", "diskbattle:games") == ":3\r\n"
+assert redis("HLEN", "diskbattle:games") == 3
 for code in codes:
-    assert redis(redis_port, "HEXISTS", "diskbattle:games", code) == ":1\r\n", code
+    assert redis("HEXISTS", "diskbattle:games", code) == 1, code
 server = Server(port)
 out, err = bots.communicate(timeout=170)
 after = server.stop()
@@ -131,5 +93,4 @@ assert sorted(code for code, _, _ in records) == sorted(codes), out
 assert sum(line.startswith("joined ") and " again: " in line for line in after) == 6, after
 assert sum(line.startswith("ended ") and " match 1: " in line for line in before + after) == 3, before + after
 print(f"SIGKILL mid-game, games in Redis: 3 games finished with one record on both sides ({out.splitlines()[-1]})")
-redis_process.terminate()
-redis_process.wait(timeout=10)
+redis.stop()
