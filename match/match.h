@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "disk/Unit2_WC.h"
@@ -140,6 +141,37 @@ class MatchObserver {
   ~MatchObserver() = default;
 };
 
+// A shot the match keeps for taking back and watching again, as plain
+// values that outlast the match (the page stores them over a reload): the
+// match at rest just before the shot, and the speed and direction the shot
+// gave its disk. Flags are bytes, so that any bytes read back give values to
+// check.
+struct KeptShot {
+  struct Disk {
+    Real x = 0.0;
+    Real y = 0.0;
+    Real speed = 0.0;
+    Real angle = 0.0;
+    std::uint8_t alive = 0;
+  };
+  std::array<Disk, kDisks + 1> disks{};  // [0] is unused
+  std::uint8_t turn = 0;
+  std::int32_t shotlost[2] = {0, 0};
+  std::int32_t battlelost[2] = {0, 0};
+  std::int32_t row[2] = {1, 8};
+  std::uint64_t generatorState = 1;
+  std::uint64_t generatorDraws = 0;
+  std::uint8_t generatorReplays = 0;  // the generator seeds its next matches from a replay sequence
+  std::uint64_t generatorReplayIndex = 0;
+  std::int32_t shotSteps = 0;
+  std::uint8_t earlierBattle = 0;  // the last shot of the battle before, which can only be watched again
+  std::uint8_t byPerson = 0;
+  std::int32_t disk = 0;
+  Real speed = 0.0;
+  Real angle = 0.0;
+};
+static_assert(std::is_trivially_copyable_v<KeptShot>);
+
 class Match {
  public:
   Match() = default;
@@ -217,6 +249,15 @@ class Match {
   // For callers without a thread to hand the end back to: returns when no hint search runs.
   void waitForHintSearch() { hintSearch_.wait(); }
 
+  // ---- the shots kept over a reload --------------------------------------
+  // The shots that Take back and Watch again go back to, oldest first: the
+  // battle before's last shot (marked earlierBattle) and then this battle's.
+  std::vector<KeptShot> keptShots() const;
+  // Takes back shots that keptShots() gave, in a match put back as it stood
+  // then (setState): false, and nothing taken, when they are not shots of this
+  // battle fired from a rest the rules can reach.
+  bool takeKeptShots(const std::vector<KeptShot>& shots);
+
  private:
   // The match as it stands between shots, and its picture.
   struct Snapshot {
@@ -249,6 +290,8 @@ class Match {
   void restore(const Snapshot& snapshot);
   void endReplay();
   const FiredShot* lastShot() const;
+  static KeptShot kept(const FiredShot& shot);
+  std::optional<FiredShot> firedShot(const KeptShot& kept) const;
   bool atRest() const { return !s_.moving; }
 
   MatchState s_;

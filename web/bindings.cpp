@@ -110,8 +110,12 @@ struct KeptMatch {
 };
 static_assert(std::is_trivially_copyable_v<KeptMatch>);
 
-// The kept text's first word names its layout: a text of another build's layout is not read.
-constexpr char kKeptMatchTag[] = "match1:";
+// The kept text's first word names its layout: a text of another build's
+// layout is not read. "match2:" is followed by the shots that Take back and
+// Watch again go back to, each after a "."; a "match1:" text, kept before
+// there were any, is a match without them.
+constexpr char kKeptMatchTag[] = "match2:";
+constexpr char kKeptMatchWithoutShotsTag[] = "match1:";
 
 // Whether a kept match is one the rules can reach at a rest.
 bool keptMatchHolds(const KeptMatch& k) {
@@ -364,16 +368,33 @@ class WebGame final : private MatchObserver, private play::PlayerEvents {
     k.replayIndex = g.replay.value_or(0);
     k.diskColors = diskColors_;
     k.boardColors = boardColors_;
-    return kKeptMatchTag + toHex(k);
+    std::string text = kKeptMatchTag + toHex(k);
+    for (const KeptShot& shot : match_.keptShots()) text += '.' + toHex(shot);
+    return text;
   }
   // Puts back a match that keptMatch() gave, the computer thinking again if
   // it is to move: an empty text, or why the text is not a kept match.
   std::string restoreMatch(const std::string& text) {
     if (network_) return "a network game is on";
-    const std::string_view tag = kKeptMatchTag;
-    const std::optional<KeptMatch> kept =
-        text.starts_with(tag) ? fromHex<KeptMatch>(text.substr(tag.size())) : std::nullopt;
-    if (!kept || !keptMatchHolds(*kept)) return "not a match this page kept";
+    constexpr std::string_view notKept = "not a match this page kept";
+    const std::string_view withShots = kKeptMatchTag, withoutShots = kKeptMatchWithoutShotsTag;
+    if (!text.starts_with(withShots) && !text.starts_with(withoutShots)) return std::string(notKept);
+    std::vector<std::string> parts;
+    for (std::size_t from = withShots.size();;) {
+      const std::size_t dot = text.find('.', from);
+      parts.push_back(text.substr(from, dot - from));
+      if (dot == std::string::npos) break;
+      from = dot + 1;
+    }
+    if (text.starts_with(withoutShots) && parts.size() > 1) return std::string(notKept);
+    const std::optional<KeptMatch> kept = fromHex<KeptMatch>(parts[0]);
+    if (!kept || !keptMatchHolds(*kept)) return std::string(notKept);
+    std::vector<KeptShot> shots;
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      const std::optional<KeptShot> shot = fromHex<KeptShot>(parts[k]);
+      if (!shot) return std::string(notKept);
+      shots.push_back(*shot);
+    }
     MatchState m = match_.state();
     for (int i = 1; i <= kDisks; ++i) {
       const KeptDisk& d = kept->disks[i];
@@ -406,6 +427,8 @@ class WebGame final : private MatchObserver, private play::PlayerEvents {
     match_.setState(m);
     diskColors_ = kept->diskColors;
     boardColors_ = kept->boardColors;
+    // Shots that do not hold are all dropped, and the match goes on without them.
+    match_.takeKeptShots(shots);
     boardChanged_ = true;
     if (m.comp[m.turn]) compturn();
     return "";

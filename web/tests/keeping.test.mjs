@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch, openGame, screenPoint, serve, waitForRest } from './browser.mjs';
+import { launch, openGame, screenPoint, serve, shown, waitForRest } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const opening = JSON.parse(readFileSync(join(root, 'tests', 'cli_opening.json'), 'utf8'));
@@ -95,11 +95,74 @@ test('a reload puts the local match back exactly, its generator with it', async 
   await second.close();
 });
 
+// The disk at board pixel `from` shot by a release at `release`.
+async function shootFrom(page, from, release) {
+  const a = await screenPoint(page, ...from);
+  const b = await screenPoint(page, ...release);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move(b.x, b.y, { steps: 4 });
+  await page.mouse.up();
+  await waitForRest(page);
+}
+
+// Watches the last shot again: the sounds it made, and the match it leaves.
+async function watchAgain(page) {
+  const heard = (await page.evaluate(() => window.diskbattle.sounds())).length;
+  await page.click('#WatchAgain1');
+  await waitForRest(page);
+  return { sounds: (await page.evaluate(() => window.diskbattle.sounds())).slice(heard), after: await state(page) };
+}
+
+test('take back and watch again go on over a reload as without one', async (t) => {
+  const page = await freshPage(BENT);
+  t.after(() => page.close());
+  await waitForRest(page);
+  await page.evaluate((json) => window.diskbattle.setPosition(json), opening);
+  const start = await state(page);
+  await shootFrom(page, [210, 370], [214, 421]);
+  const beforeLast = await state(page);
+  await shootFrom(page, [370, 90], [371, 20]);
+  const last = await state(page);
+  const watched = await watchAgain(page);
+  assert.deepEqual(watched.after, last, 'a replay leaves the match as it stood');
+  assert.ok(watched.sounds.length > 0, 'the last shot strikes a disk');
+
+  await reload(page);
+  assert.deepEqual(await state(page), last);
+  await shown(page);
+  assert.equal(await page.isDisabled('#WatchAgain1'), false);
+  assert.deepEqual(await watchAgain(page), watched, 'the same shot watched again');
+  await page.click('#TakeBack1');
+  const takenBack = await state(page);
+  console.log(`state hash before the last shot: ${beforeLast.hash}; taken back after a reload: ${takenBack.hash}`);
+  assert.deepEqual(takenBack, beforeLast);
+
+  // What was taken back stays taken back, and the shot before it can be taken back still.
+  await reload(page);
+  assert.deepEqual(await state(page), beforeLast);
+  await page.click('#TakeBack1');
+  assert.deepEqual(await state(page), start);
+  await shown(page);
+  assert.equal(await page.isDisabled('#TakeBack1'), true);
+
+  // A match kept by a page from before the shots were kept comes back without them.
+  await shootFrom(page, [210, 370], [214, 421]);
+  const kept = await page.evaluate(() => localStorage.getItem('match'));
+  assert.match(kept, /^match2:[0-9a-f]+\.[0-9a-f]+$/);
+  await page.evaluate((text) => localStorage.setItem('match', text), 'match1:' + kept.slice(7, kept.indexOf('.')));
+  await reload(page);
+  assert.deepEqual(await state(page), beforeLast);
+  await shown(page);
+  assert.equal(await page.isDisabled('#TakeBack1'), true);
+  assert.equal(await page.isDisabled('#WatchAgain1'), true);
+});
+
 test('a kept match that does not read is dropped, and a new match begins', async () => {
   const page = await freshPage();
   await waitForRest(page);
   const fresh = await state(page);
-  for (const bad of ['match1:00ff', 'not a match', 'match1:' + 'ff'.repeat(2000)]) {
+  for (const bad of ['match1:00ff', 'not a match', 'match1:' + 'ff'.repeat(2000), 'match2:' + 'ff'.repeat(2000)]) {
     await page.evaluate((text) => localStorage.setItem('match', text), bad);
     await reload(page);
     assert.deepEqual((await state(page)).position.disks, fresh.position.disks, bad.slice(0, 20));
