@@ -257,25 +257,16 @@ class WebGame final : private MatchObserver, private play::PlayerEvents {
     return "";
   }
   // What the page says of its storage: `refused`, it keeps nothing; `full`,
-  // something could not be written; `otherTab`, another tab keeps its match.
-  // Empty when all is kept.
-  static std::string storageNotice(bool refused, bool full, bool otherTab) {
+  // something could not be written. Empty when all is kept.
+  static std::string storageNotice(bool refused, bool full) {
     if (refused) {
       return "This browser keeps nothing for this page: the options, the match and the history will be lost when it "
              "closes.";
     }
-    std::string notice;
-    if (full) {
-      notice =
-          "This browser's storage for this page is full: what could not be kept since (the match at its rest, "
-          "the options, the history's last records) is lost when the page closes; Save history.txt in the "
-          "options saves the whole history.";
-    }
-    if (otherTab) {
-      if (!notice.empty()) notice += ' ';
-      notice += "Another tab of this page keeps its match: this tab's match is not kept, its options and history are.";
-    }
-    return notice;
+    if (!full) return "";
+    return "This browser's storage for this page is full: what could not be kept since (the match at its rest, "
+           "the options, the history's last records) is lost when the page closes; Save history.txt in the "
+           "options saves the whole history.";
   }
   // The height of the game as it was last shown, in CSS pixels; 0 for none.
   void setShownHeight(int height) { settings_.clientHeight = std::max(0, height); }

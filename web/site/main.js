@@ -2,7 +2,7 @@
 // files and the worker. Every rule, text and measure of the game comes from
 // the WebAssembly module.
 import { findOwnServer, gameOfLink, setUpLinks, showLinks } from './links.js';
-import { fileText, forget, holdMatch, storage, store, stored } from './storage.js';
+import { fileText, forget, holdMatchSlot, keptInSlot, slotKey, storage, store, stored } from './storage.js';
 import { compileGame, instantiateGame } from './wasm.js';
 import { addHelpButton, installHelp } from './help.js';
 import { keepAside } from './keep_aside.js';
@@ -40,15 +40,13 @@ addHelpButton();
 addSoundBox();
 const standingLine = addStandingLine();
 const sounds = soundPlayer(Module);
-const MATCH = 'match'; // the local match at its last rest
-const SEAT = 'seat'; // the seat of a network game: its server, code, side, secret and player
 
 // ---- what the storage keeps and what it does not -------------------------
-const storageProblems = { full: false, otherTab: false };
+const storageProblems = { full: false };
 let pendingHistory = ''; // the records the storage had no room for
 
 function showStorageNotice() {
-  const notice = Module.WebGame.storageNotice(!storage, storageProblems.full, storageProblems.otherTab);
+  const notice = Module.WebGame.storageNotice(!storage, storageProblems.full);
   if ($('StorageNotice').textContent !== notice) $('StorageNotice').textContent = notice;
   $('StorageNotice').hidden = !notice;
 }
@@ -65,12 +63,10 @@ const history = () => stored(HISTORY) + pendingHistory;
 // A page opened with ?seed=N replays its games: it neither takes the kept match nor keeps its own.
 const seed = new URLSearchParams(location.search).get('seed');
 const seeded = seed !== null && /^\d+$/.test(seed);
-let keepsMatch = !seeded && (await holdMatch(() => {
-  keepsMatch = true;
-  storageProblems.otherTab = false;
-  showStorageNotice();
-}));
-storageProblems.otherTab = !seeded && !keepsMatch;
+const keepsMatch = !seeded && storage !== null;
+const slot = keepsMatch ? await holdMatchSlot() : '';
+const MATCH = slotKey('match', slot); // the local match at its last rest
+const SEAT = slotKey('seat', slot); // the seat of a network game: its server, code, side, secret and player
 
 // ---- drawing when told ----------------------------------------------------
 // The game says when what the page shows has changed (changed() below); the
@@ -102,7 +98,7 @@ const platform = {
     if (keep(HISTORY, history())) pendingHistory = '';
   },
   keepMatch: (text) => {
-    if (keepsMatch) keep(MATCH, text);
+    if (keepsMatch && keep(MATCH, text)) keptInSlot(slot);
   },
   // A network game's connection: the game asks, the socket's events go back to it.
   connect: () => connection.open(),
@@ -113,7 +109,7 @@ const platform = {
   seatChanged: () => {
     if (!keepsMatch) return;
     const seat = game.networkSeat();
-    if (seat.secret) keep(SEAT, JSON.stringify({ address: connection.address, ...seat }));
+    if (seat.secret && keep(SEAT, JSON.stringify({ address: connection.address, ...seat }))) keptInSlot(slot);
     else forget(SEAT);
   },
 };

@@ -1,6 +1,6 @@
 // The page's texts in the browser's storage: the desktop's two files, the
 // match at its last rest, a network game's seat. A write says whether it
-// was kept, and the match is kept by one tab at a time: the first one open.
+// was kept; each tab keeps its match in a slot of its own.
 
 // The browser's local storage, or null where it refuses any (a private window, a policy).
 export const storage = (() => {
@@ -41,29 +41,70 @@ export function forget(key) {
   }
 }
 
-// Whether this tab keeps the match: it holds the lock of the match while it
-// is open; a tab opened beside it does not, until the first one closes,
-// when `tookOver` is called.
-export async function holdMatch(tookOver) {
-  if (!navigator.locks) return true;
-  const hold = () => new Promise(() => {});
-  const held = await new Promise((answer) => {
-    navigator.locks
-      .request('diskbattle-match', { ifAvailable: true }, (lock) => {
-        answer(lock !== null);
-        return lock ? hold() : undefined;
-      })
-      .catch(() => answer(true));
-  });
-  if (!held) {
-    navigator.locks
-      .request('diskbattle-match', () => {
-        tookOver();
-        return hold();
-      })
-      .catch(() => {});
+// The match and a network game's seat are kept for each tab apart, in a
+// slot of their own: the tab holds its slot's lock while it is open, so that
+// no other tab writes there. A reload takes back the tab's own slot (named
+// in the tab's session storage); a new tab the slot kept last that no open
+// tab holds, or else a new one. Slot '' keeps under the plain names "match"
+// and "seat" that pages kept them under before there were slots.
+const SLOT = 'diskbattle-slot';
+const SLOTS = 'match-slots'; // the slots with a match kept, the last kept first
+
+export const slotKey = (name, slot) => (slot ? `${name}-${slot}` : name);
+const slotLock = (slot) => slotKey('diskbattle-match', slot);
+
+function keptSlots() {
+  try {
+    const slots = JSON.parse(stored(SLOTS) || '[]');
+    return Array.isArray(slots) ? slots.filter((slot) => typeof slot === 'string') : [];
+  } catch {
+    return [];
   }
-  return held;
+}
+
+// Marks `slot` as the one kept last.
+export function keptInSlot(slot) {
+  const slots = [slot, ...keptSlots().filter((other) => other !== slot)];
+  if (stored(SLOTS) !== JSON.stringify(slots)) store(SLOTS, JSON.stringify(slots));
+}
+
+// Takes `slot`'s lock and holds it while the tab is open; `wait` ms for a
+// tab that is closing to let it go. Whether it was taken.
+function holdSlot(slot, wait) {
+  return new Promise((answer) => {
+    const options = wait ? { signal: AbortSignal.timeout(wait) } : { ifAvailable: true };
+    navigator.locks
+      .request(slotLock(slot), options, (lock) => {
+        answer(lock !== null);
+        return lock ? new Promise(() => {}) : undefined;
+      })
+      .catch(() => answer(false));
+  });
+}
+
+// The slot this tab keeps its match and seat in.
+export async function holdMatchSlot() {
+  if (!navigator.locks) return '';
+  let own = null;
+  try {
+    own = sessionStorage.getItem(SLOT);
+  } catch {
+    // a tab without a session storage has no slot to take back
+  }
+  // The page this tab showed before a reload may still be letting its slot go;
+  // a tab duplicated from another has its slot's name and waits in vain.
+  let slot = own !== null && (await holdSlot(own, 500)) ? own : null;
+  const candidates = [...keptSlots(), ''];
+  for (let k = 2; slot === null; ++k) {
+    const candidate = candidates.length ? candidates.shift() : String(k);
+    if (candidate !== own && (await holdSlot(candidate, 0))) slot = candidate;
+  }
+  try {
+    sessionStorage.setItem(SLOT, slot);
+  } catch {
+    // kept for this page alone
+  }
+  return slot;
 }
 
 // A file's text: UTF-8 where it is, else the 8-bit text of an older system ("Zoë" in Latin-1).

@@ -1,6 +1,7 @@
-// What the page keeps in the browser: the local match exactly as it stood
-// after a reload or a new tab; a full storage and a second tab say what they
-// keep and what not, and a tab never writes its older options over another's;
+// What the page keeps in the browser: the local match exactly as it stood,
+// with the shots to take back and watch again, after a reload or in a new
+// tab, each tab its own; a full storage says what it could not keep, and a
+// tab never writes its older options over another's;
 // a settings file that is not one says so, and names keep their letters.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -170,37 +171,65 @@ test('a kept match that does not read is dropped, and a new match begins', async
   await page.close();
 });
 
-test('two tabs: the second says its match is not kept, and neither writes older options over the other\'s', async () => {
-  const first = await freshPage();
-  await waitForRest(first);
-  await first.evaluate((json) => window.diskbattle.setPosition(json), opening);
-  const keptByFirst = await first.evaluate(() => localStorage.getItem('match'));
-  assert.equal(await first.isHidden('#StorageNotice'), true);
+// A tab opened on the page, the first time in this tab; `slot`, the slot's name its session already holds, as in a duplicated tab.
+async function newTab(slot = null) {
+  const page = await browser.newPage();
+  if (slot !== null) await page.addInitScript((name) => sessionStorage.setItem('diskbattle-slot', name), slot);
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-ready="true"]');
+  await waitForRest(page);
+  return page;
+}
 
-  const second = await browser.newPage();
-  await second.goto(server.url);
-  await second.waitForSelector('body[data-ready="true"]');
-  await waitForRest(second);
-  assert.match(await second.textContent('#StorageNotice'), /Another tab of this page keeps its match/);
-  await second.evaluate((json) => window.diskbattle.setPosition(json), opening);
-  await shoot(second, [214, 421]);
-  assert.equal(await first.evaluate(() => localStorage.getItem('match')), keptByFirst, 'the second tab keeps no match');
+test('two tabs each keep their own match over a reload, and neither writes older options over the other\'s', async () => {
+  const tabs = [];
+  try {
+    const first = await freshPage(BENT);
+    tabs.push(first);
+    await waitForRest(first);
+    await first.evaluate((json) => window.diskbattle.setPosition(json), opening);
+    await shootFrom(first, [210, 370], [214, 421]);
+    const firstMatch = await state(first);
 
-  // The first tab names its player Zed; the second, opened with Player1, closes after it.
-  await first.click('#Showoptions1');
-  await first.fill('#Edit1', 'Zed');
-  await first.click('#BtnClose1');
-  await second.waitForFunction(() => window.diskbattle.position() && true);
-  await second.close({ runBeforeUnload: true });
-  assert.match(await first.evaluate(() => localStorage.getItem('tarvik.cfg')), /\r\nZed\r\n/);
+    const second = await newTab();
+    tabs.push(second);
+    assert.notDeepEqual(await state(second), firstMatch, 'a tab beside the first starts a match of its own');
+    await second.evaluate((json) => window.diskbattle.setPosition(json), opening);
+    await shootFrom(second, [130, 370], [127, 425]);
+    const secondMatch = await state(second);
+    assert.notDeepEqual(secondMatch, firstMatch);
 
-  // Once the first tab is closed, a tab opened since takes over the match.
-  const third = await browser.newPage();
-  await third.goto(server.url);
-  await third.waitForSelector('body[data-ready="true"]');
-  await first.close({ runBeforeUnload: true });
-  await third.waitForFunction(() => document.getElementById('StorageNotice').hidden);
-  await third.close();
+    // The first tab reloads while the second is open, then the second: each has its own match back.
+    await reload(first);
+    assert.deepEqual(await state(first), firstMatch);
+    await reload(second);
+    assert.deepEqual(await state(second), secondMatch);
+    for (const tab of [first, second]) {
+      await shown(tab);
+      assert.equal(await tab.isHidden('#StorageNotice'), true, 'all is kept');
+      assert.equal(await tab.isDisabled('#TakeBack1'), false);
+    }
+
+    // The first tab names its player Zed; the second, opened with Player1, closes after it.
+    await first.click('#Showoptions1');
+    await first.fill('#Edit1', 'Zed');
+    await first.click('#BtnClose1');
+    await second.waitForFunction(() => window.diskbattle.position() && true);
+    await second.close({ runBeforeUnload: true });
+    assert.match(await first.evaluate(() => localStorage.getItem('tarvik.cfg')), /\r\nZed\r\n/);
+
+    // With both closed, a new tab takes the match kept last; a tab beside it, with the
+    // first one's slot in its session as a duplicated tab has, the other.
+    await first.close({ runBeforeUnload: true });
+    const third = await newTab();
+    tabs.push(third);
+    assert.deepEqual(await state(third), secondMatch);
+    const fourth = await newTab(await third.evaluate(() => sessionStorage.getItem('diskbattle-slot')));
+    tabs.push(fourth);
+    assert.deepEqual(await state(fourth), firstMatch);
+  } finally {
+    for (const tab of tabs) await tab.close();
+  }
 });
 
 test('a full storage says what it could not keep, and the history is not lost', async () => {
