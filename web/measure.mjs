@@ -38,7 +38,7 @@ async function firstVisits(server) {
     await page.waitForTimeout(1000);
     bytes.push(server.served.bytes);
     if (run === 0) {
-      for (const [path, size] of server.served.files) console.log(`  sent ${path} ${size} bytes`);
+      for (const [path, size, method] of server.served.files) console.log(`  ${method} ${path}: ${size} bytes sent`);
     }
     await browser.close();
   }

@@ -22,7 +22,7 @@ const types = {
 };
 
 // Serves the site on a free port of 127.0.0.1; counts the requests and the
-// bytes it sends. `caching`: a validator on every file, as a plain static host
+// bytes of the files it sends ([path, bytes, method] each). `caching`: a validator on every file, as a plain static host
 // sends, or no caching header at all; `precompressed`: the .br or .gz copy
 // beside a file to a browser that accepts it.
 export async function serve(dir = siteDir, { caching = true, precompressed = false } = {}) {
@@ -59,9 +59,10 @@ export async function serve(dir = siteDir, { caching = true, precompressed = fal
         }
       }
     }
-    const body = readFileSync(sent);
+    // An answer to HEAD carries the headers alone.
+    const body = request.method === 'HEAD' ? Buffer.alloc(0) : readFileSync(sent);
     served.bytes += body.length;
-    served.files.push([path, body.length]);
+    served.files.push([path, body.length, request.method]);
     response.writeHead(200, headers).end(body);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));

@@ -1,4 +1,4 @@
-// The site behind any host: a first visit downloads each large file once, the
+// The site behind any host: a first visit downloads each file once, the
 // compressed copies make it light, and once kept the page answers from its
 // cache at once, even where the network takes requests and never answers.
 import assert from 'node:assert/strict';
@@ -29,7 +29,7 @@ async function firstVisit(host) {
   return host.served;
 }
 
-test('a first visit from a host without caching headers fetches the game once, within its weight', async (t) => {
+test('a first visit from a host without caching headers fetches each file once, within its weight', async (t) => {
   for (const [precompressed, most] of [
     [false, 1.0e6],
     [true, 0.4e6],
@@ -38,8 +38,11 @@ test('a first visit from a host without caching headers fetches the game once, w
       const host = await serve(undefined, { caching: false, precompressed });
       try {
         const served = await firstVisit(host);
-        const wasm = served.files.filter(([path]) => path === '/diskbattle_web.wasm');
-        assert.equal(wasm.length, 1, `the .wasm was sent ${wasm.length} times`);
+        const sent = served.files.filter(([, , method]) => method === 'GET').map(([path]) => path);
+        assert.equal(sent.filter((path) => path === '/diskbattle_web.wasm').length, 1, 'the .wasm sent once');
+        const again = sent.filter((path, k) => sent.indexOf(path) !== k || (path === '/index.html' && sent.includes('/')));
+        assert.deepEqual(again, [], 'each file sent once, the page too');
+        assert.ok(!sent.includes('/icon-512.png'), 'the icon the page never shows is not sent');
         assert.ok(served.bytes <= most, `${served.bytes} bytes sent: ${JSON.stringify(served.files)}`);
       } finally {
         await host.close();
@@ -67,10 +70,16 @@ test('once kept, the page opens from its cache behind a network that never answe
         await new Promise((done) => navigator.serviceWorker.addEventListener('controllerchange', done));
       }
     });
+    // The app's large icon, fetched only when asked for, is kept then.
+    assert.equal(await page.evaluate(() => fetch('icon-512.png').then((answer) => answer.status)), 200);
+    await page.waitForFunction(() => caches.match('icon-512.png').then((kept) => kept !== undefined), null, {
+      polling: 100,
+    });
     host.served.hang = true;
     await page.reload({ waitUntil: 'commit' });
     await page.waitForSelector('body[data-ready="true"]', { timeout: 20000 });
     await waitForRest(page);
+    assert.equal(await page.evaluate(() => fetch('icon-512.png').then((answer) => answer.status)), 200);
   } finally {
     await browser.close();
     await host.close();
