@@ -128,7 +128,8 @@ const json& arrayField(const json& object, const char* key, std::size_t size) {
   return a;
 }
 
-// Written as a long double, which holds a Real exactly: every build reads it back to the same bits.
+// Written as a long double, which holds a Real exactly: every build reads it back to the same bits
+// (the state's text below writes its reals the same way).
 std::string realText(Real v) {
   char text[64];
   std::snprintf(text, sizeof text, "%La", static_cast<long double>(v));
@@ -370,6 +371,55 @@ Message read(const json& o, Sender sender) {
 
 std::string frame(const json& o) { return o.dump(); }
 
+// stateJson(s).dump() written straight out, its keys in the same order: a
+// rest's frame and a kept game carry it at every shot, and building the tree
+// of the JSON first cost most of a shot's time at the server.
+std::string stateText(const MatchState& s) {
+  std::string t;
+  t.reserve(2048);
+  const auto pair = [&](const char* key, auto a, auto b) {
+    t += key;
+    t += '[';
+    t += std::to_string(a);
+    t += ',';
+    t += std::to_string(b);
+    t += ']';
+  };
+  const auto flag = [](bool b) { return b ? "true" : "false"; };
+  pair(R"({"battlelost":)", s.battlelost[0], s.battlelost[1]);
+  t += R"(,"beginner":)" + std::to_string(s.beginner);
+  t += R"(,"comp":[)";
+  t += flag(s.comp[0]);
+  t += ',';
+  t += flag(s.comp[1]);
+  t += R"(],"disks":[)";
+  for (int i = 1; i <= kDisks; ++i) {
+    const TShar& d = s.disks[i];
+    t += i > 1 ? ",[" : "[";
+    for (const Real v : {d.x, d.y, d.speed, d.angle}) {
+      char text[64];
+      const int n = std::snprintf(text, sizeof text, "\"%La\",", static_cast<long double>(v));
+      t.append(text, static_cast<std::size_t>(n));
+    }
+    t += flag(d.alive);
+    t += ']';
+  }
+  t += R"(],"draws":")" + hex64Text(s.generator.saved().draws);
+  t += R"(","moving":)";
+  t += flag(s.moving);
+  pair(R"(,"outcome":)", static_cast<int>(s.outcome.kind), s.outcome.winner);
+  t += R"(,"rnd":)" + std::to_string(s.rndfactor);
+  t += R"(,"rndcomponly":)";
+  t += flag(s.rndcomponly);
+  pair(R"(,"row":)", s.row[0], s.row[1]);
+  pair(R"(,"shotlost":)", s.shotlost[0], s.shotlost[1]);
+  pair(R"(,"skill":)", static_cast<int>(s.skill[0]), static_cast<int>(s.skill[1]));
+  t += R"(,"steps":)" + std::to_string(s.shotSteps);
+  t += R"(,"turn":)" + std::to_string(s.turn);
+  t += '}';
+  return t;
+}
+
 }  // namespace
 
 std::optional<Message> parseMessage(std::string_view text, Sender sender, std::string& fault) {
@@ -467,20 +517,15 @@ std::string firedFrame(std::int64_t move, int disk, Real speed, Real angle, cons
 }
 
 std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash) {
-  return frame({{"t", "rest"}, {"move", move}, {"state", stateJson(state)}, {"hash", hex64Text(hash)}});
+  // The keys in the order of every frame's: hash, move, state, t.
+  return R"({"hash":")" + hex64Text(hash) + R"(","move":)" + std::to_string(move) + R"(,"state":)" + stateText(state) +
+         R"(,"t":"rest"})";
 }
 
 std::string recordFrame(const Record& record) {
   json o = recordJson(record);
   o["t"] = "record";
   return frame(o);
-}
-
-std::string withWatchCode(const std::string& savedGame, const std::string& watchCode) {
-  json o = json::parse(savedGame, nullptr, false);
-  if (!o.is_object()) return savedGame;
-  o["watch"] = watchCode;
-  return o.dump();
 }
 
 std::optional<std::string> watchCodeIn(std::string_view savedGame) {
@@ -520,7 +565,11 @@ std::optional<std::string> playerName(std::string_view text) {
 
 namespace net {
 
-std::string HostSession::saved() const {
+std::string HostSession::saved() const { return savedText(nullptr); }
+
+std::string HostSession::saved(const std::string& watchCode) const { return savedText(&watchCode); }
+
+std::string HostSession::savedText(const std::string* watchCode) const {
   const Generator::State g = match_.state().generator.saved();
   json records = json::array();
   for (const std::optional<Record>& r : unacknowledged_) records.push_back(r ? recordJson(*r) : json(nullptr));
@@ -535,10 +584,15 @@ std::string HostSession::saved() const {
       {"records", records},
       {"owners",
        {owners_[0].empty() ? json(nullptr) : json(owners_[0]), owners_[1].empty() ? json(nullptr) : json(owners_[1])}},
-      {"state", stateJson(match_.state())},
       {"generator", {hex64Text(g.state), g.replay ? json(hex64Text(*g.replay)) : json(nullptr)}}};
   putMatchRules(o, options_.match);
-  return frame(o);
+  // The state's text goes in as it is, in its place among the keys: after "started", before "watch".
+  std::string text = frame(o);
+  text.pop_back();
+  text += R"(,"state":)" + stateText(match_.state());
+  if (watchCode != nullptr) text += R"(,"watch":)" + json(*watchCode).dump();
+  text += '}';
+  return text;
 }
 
 bool HostSession::restore(std::string_view text, std::string& fault) {

@@ -82,8 +82,7 @@ std::string firedFrame(std::int64_t move, int disk, Real speed, Real angle, cons
 std::string restFrame(std::int64_t move, const MatchState& state, std::uint64_t hash);
 std::string recordFrame(const Record& record);
 
-// A saved game's JSON object with its watch code added, and the watch code read back from one.
-std::string withWatchCode(const std::string& savedGame, const std::string& watchCode);
+// The watch code of a saved game's JSON object (HostSession::saved(watchCode)'s).
 std::optional<std::string> watchCodeIn(std::string_view savedGame);
 
 // A text from the other end as a terminal or a window may show it: every

@@ -279,9 +279,12 @@ class HostSession {
   // match's state and its generator bit for bit), and a session made from it:
   // false, with the fault, when the text is not such a game.
   std::string saved() const;
+  // The same with the game's watch code beside, as a server keeps it (watchCodeIn reads it back).
+  std::string saved(const std::string& watchCode) const;
   bool restore(std::string_view text, std::string& fault);
 
  private:
+  std::string savedText(const std::string* watchCode) const;
   void onJoin(ConnectionId id, Connection& c, const Message& m);
   void onShot(int side, ConnectionId id, const Message& m);
   void fire(int disk, int X, int Y);

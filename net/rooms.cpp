@@ -481,7 +481,7 @@ void Rooms::timePassed(std::int64_t nowMs) {
 }
 
 std::string Rooms::lineOf(const Game& game) const {
-  return std::to_string(now_ - game.touched) + " " + withWatchCode(game.session.saved(), game.watchCode);
+  return std::to_string(now_ - game.touched) + " " + game.session.saved(game.watchCode);
 }
 
 std::string Rooms::saved() const {

@@ -775,6 +775,46 @@ TEST(NetMessages, RealsAndHashesCrossTheWireBitForBit) {
   EXPECT_EQ(frame.find(secret), std::string::npos);  // the generator's state stays with the host
 }
 
+// A rest's frame and a kept game write the state's text straight out: it must
+// be the very JSON the welcome builds as a tree, in the same order of keys.
+TEST(NetMessages, RestsAndKeptGamesWriteTheStateAsTheWelcomeDoes) {
+  using nlohmann::json;
+  MatchState moving;
+  moving.disks[4].speed = 3.5L;
+  moving.disks[4].angle = -0.25L;
+  moving.moving = true;
+  moving.shotSteps = 17;
+  moving.skill[0] = -4;
+  moving.skill[1] = 14;
+  moving.row[0] = 3;
+  MatchState won;
+  won.outcome.kind = MatchOutcome::kMatchWon;
+  won.outcome.winner = 1;
+  won.battlelost[0] = 16;
+  won.turn = 1;
+  won.beginner = 1;
+  won.rndfactor = 1000;
+  won.rndcomponly = true;
+  won.comp[1] = true;
+  won.generator.seed(42);
+  won.generator.Random(9);
+  const std::string names[2] = {"Ann \"A\"", "Bo\\b"};
+  for (const MatchState& s : {MatchState{}, moving, won}) {
+    const std::string rest = net::restFrame(12, s, 0x0123456789abcdefULL);
+    EXPECT_EQ(json::parse(rest).dump(), rest);
+    EXPECT_EQ(json::parse(rest)["state"], json::parse(net::welcomeFrame(0, names, 12, s, std::nullopt))["state"]);
+  }
+  Game game(3, -2, true);
+  Guest& g = game.join(0);
+  for (int round = 0; round < 50; ++round) game.play(g);
+  for (const std::string& saved : {game.host->saved(), game.host->saved("abcdefghjk")}) {
+    EXPECT_EQ(json::parse(saved).dump(), saved);
+    EXPECT_EQ(json::parse(saved)["state"],
+              json::parse(net::welcomeFrame(0, names, 0, game.hostMatch.state(), std::nullopt))["state"]);
+  }
+  EXPECT_EQ(net::watchCodeIn(game.host->saved("abcdefghjk")), "abcdefghjk");
+}
+
 TEST(NetMessages, JoinCodesAreTypedAsShown) {
   std::random_device device;
   const std::string code = net::newJoinCode(device);

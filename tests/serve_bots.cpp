@@ -12,6 +12,8 @@
 //     and prints for each the 99th percentile of the time from a shot sent to
 //     its "fired" reaching both players, the server's memory and its processor
 //     time a shot (of all the servers named together), and Redis's when named.
+//     --processes K spreads the games over K bot processes (each holds at most
+//     as many connections as one process may open), measured together.
 // Boost 1.74's Asio uses std::exchange without including <utility>.
 #include <utility>
 // clang-format off
@@ -21,6 +23,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 // clang-format on
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +98,8 @@ struct Options {
   double seconds = 10, thinkMs = 1000;
   std::vector<int> serverPids;
   int redisPid = 0;
+  int processes = 1;
+  unsigned firstSeed = 1;  // of the games of this process: each bot process plays games of its own
 };
 
 struct Totals {
@@ -393,7 +400,7 @@ class Bots {
   // Games are opened a few at a time so the server's backlog holds them.
   void open(int games) {
     while (static_cast<int>(games_.size()) < games) {
-      auto g = std::make_unique<Game>(options_, totals_, static_cast<unsigned>(games_.size() + 1));
+      auto g = std::make_unique<Game>(options_, totals_, options_.firstSeed + static_cast<unsigned>(games_.size()));
       for (int side = 0; side < 2; ++side) g->players[side] = std::make_shared<Player>(io_, *g, side);
       for (int k = 0; k < options_.watchers; ++k) g->watchers.push_back(std::make_shared<Watcher>(io_, *g));
       g->players[0]->connect();
@@ -482,7 +489,108 @@ int playMatches(Options& options) {
   return bad == 0 && bots.totals().faults == 0 ? 0 : 1;
 }
 
+// What one load step measured at the bots: the games playing and the shots of the measured seconds.
+struct StepResult {
+  std::size_t playing = 0;
+  long shots = 0, watching = 0;
+  std::vector<double> latencies, watched;
+  void add(const StepResult& other) {
+    playing += other.playing;
+    shots += other.shots;
+    watching += other.watching;
+    latencies.insert(latencies.end(), other.latencies.begin(), other.latencies.end());
+    watched.insert(watched.end(), other.watched.begin(), other.watched.end());
+  }
+};
+
+// Holds `games` games, settles them and measures them for the options' seconds.
+StepResult measureStep(Bots& bots, int games, const Options& options, const std::function<void()>& settled) {
+  bots.open(games);
+  bots.runFor(30000, [&] { return bots.playing() >= static_cast<std::size_t>(games); });
+  bots.runFor(2000);  // settle
+  settled();
+  bots.totals().latencies.clear();
+  bots.totals().watched.clear();
+  const long shotsBefore = bots.totals().shots;
+  bots.runFor(options.seconds * 1000);
+  return {bots.playing(), bots.totals().shots - shotsBefore, bots.totals().watching, bots.totals().latencies,
+          bots.totals().watched};
+}
+
+// A bot process's side of a spread measurement: each step's games on a line
+// from the parent ("open N"), "ready" once they play, then "measure" starts the
+// measured seconds and the result goes back on one line. The games play on
+// while the next line is awaited.
+void writeAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) std::exit(1);
+    done += static_cast<std::size_t>(n);
+  }
+}
+std::string readLine(int fd) {
+  std::string line;
+  char c = 0;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+[[noreturn]] void botProcess(Options options, int fd) {
+  Bots bots(options);
+  for (;;) {
+    const std::string command = readLine(fd);
+    if (command.rfind("open ", 0) != 0) std::exit(bots.totals().faults == 0 ? 0 : 1);
+    const StepResult r = measureStep(bots, std::stoi(command.substr(5)), options, [&] {
+      writeAll(fd, "ready\n");
+      bots.runFor(1e9, [&] { return readable(fd); });
+      readLine(fd);  // "measure"
+    });
+    std::ostringstream out;
+    out << r.playing << ' ' << r.shots << ' ' << r.watching << ' ' << r.latencies.size();
+    for (const double l : r.latencies) out << ' ' << l;
+    out << ' ' << r.watched.size();
+    for (const double w : r.watched) out << ' ' << w;
+    out << '\n';
+    writeAll(fd, out.str());
+    bots.runFor(1e9, [&] { return readable(fd); });
+  }
+}
+
+StepResult readResult(int fd) {
+  std::istringstream in(readLine(fd));
+  StepResult r;
+  std::size_t n = 0;
+  in >> r.playing >> r.shots >> r.watching >> n;
+  r.latencies.resize(n);
+  for (double& l : r.latencies) in >> l;
+  in >> n;
+  r.watched.resize(n);
+  for (double& w : r.watched) in >> w;
+  return r;
+}
+
 int measureLoad(Options& options) {
+  // The bot processes, forked before any connection; each plays a share of every step's games.
+  std::vector<int> processFds;
+  std::vector<pid_t> processPids;
+  for (int k = 0; options.processes > 1 && k < options.processes; ++k) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 2;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      for (const int fd : processFds) ::close(fd);
+      options.firstSeed = 1 + static_cast<unsigned>(k) * 1000000;
+      botProcess(options, fds[1]);
+    }
+    ::close(fds[1]);
+    processFds.push_back(fds[0]);
+    processPids.push_back(pid);
+  }
   Bots bots(options);
   const long baseKiB = pageKiB(options.serverPids);
   const long redisBaseKiB = options.redisPid ? pageKiB(options.redisPid) : 0;
@@ -490,35 +598,50 @@ int measureLoad(Options& options) {
   std::printf("%8s %8s %10s %10s %10s %12s %14s %9s %14s\n", "games", "shots", "p50 ms", "p99 ms", "max ms",
               "RSS KiB/game", "CPU ms/shot", "watchers", "watch p99 ms");
   for (const int games : options.load) {
-    bots.open(games);
-    bots.runFor(30000, [&] { return bots.playing() >= static_cast<std::size_t>(games); });
-    bots.runFor(2000);  // settle
-    bots.totals().latencies.clear();
-    bots.totals().watched.clear();
-    const long shotsBefore = bots.totals().shots;
-    const double cpuBefore = cpuSeconds(options.serverPids);
-    const double redisBefore = options.redisPid ? cpuSeconds(options.redisPid) : 0;
-    bots.runFor(options.seconds * 1000);
-    const long shots = bots.totals().shots - shotsBefore;
+    double cpuBefore = 0, redisBefore = 0;
+    const auto settled = [&] {
+      cpuBefore = cpuSeconds(options.serverPids);
+      redisBefore = options.redisPid ? cpuSeconds(options.redisPid) : 0;
+    };
+    StepResult r;
+    if (processFds.empty()) {
+      r = measureStep(bots, games, options, settled);
+    } else {
+      const int n = static_cast<int>(processFds.size());
+      for (int k = 0; k < n; ++k)
+        writeAll(processFds[k], "open " + std::to_string(games * (k + 1) / n - games * k / n) + "\n");
+      for (const int fd : processFds) readLine(fd);
+      settled();
+      for (const int fd : processFds) writeAll(fd, "measure\n");
+      ::usleep(static_cast<useconds_t>(options.seconds * 1e6));
+      for (const int fd : processFds) r.add(readResult(fd));
+    }
     const double cpu = cpuSeconds(options.serverPids) - cpuBefore;
-    const std::vector<double>& l = bots.totals().latencies;
-    const double p99 = percentile(l, 0.99);
+    const double p99 = percentile(r.latencies, 0.99);
     const long kib = options.serverPids.empty() ? 0 : pageKiB(options.serverPids) - baseKiB;
-    std::printf("%8zu %8ld %10.2f %10.2f %10.2f %12.1f %14.3f %9ld %14.2f\n", bots.playing(), shots, percentile(l, 0.5),
-                p99, l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()), static_cast<double>(kib) / games,
-                shots > 0 ? 1000 * cpu / static_cast<double>(shots) : 0.0, bots.totals().watching,
-                percentile(bots.totals().watched, 0.99));
-    if (options.redisPid && shots > 0) {
+    std::printf("%8zu %8ld %10.2f %10.2f %10.2f %12.1f %14.3f %9ld %14.2f\n", r.playing, r.shots,
+                percentile(r.latencies, 0.5), p99,
+                r.latencies.empty() ? 0.0 : *std::max_element(r.latencies.begin(), r.latencies.end()),
+                static_cast<double>(kib) / games, r.shots > 0 ? 1000 * cpu / static_cast<double>(r.shots) : 0.0,
+                r.watching, percentile(r.watched, 0.99));
+    if (options.redisPid && r.shots > 0) {
       std::printf("%8s redis: RSS KiB/game %.1f, CPU ms/shot %.3f\n", "",
                   static_cast<double>(pageKiB(options.redisPid) - redisBaseKiB) / games,
-                  1000 * (cpuSeconds(options.redisPid) - redisBefore) / static_cast<double>(shots));
+                  1000 * (cpuSeconds(options.redisPid) - redisBefore) / static_cast<double>(r.shots));
     }
     std::fflush(stdout);
-    if (bots.playing() < static_cast<std::size_t>(games) || shots == 0) break;
+    if (r.playing < static_cast<std::size_t>(games) || r.shots == 0) break;
     if (p99 <= 100) best = games;
   }
   std::printf("most games held with the 99th percentile within 100 ms: %d\n", best);
-  return bots.totals().faults == 0 ? 0 : 1;
+  int faults = bots.totals().faults == 0 ? 0 : 1;
+  for (std::size_t k = 0; k < processFds.size(); ++k) {
+    writeAll(processFds[k], "end\n");
+    int status = 0;
+    ::waitpid(processPids[k], &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) faults = 1;
+  }
+  return faults;
 }
 
 }  // namespace
@@ -545,6 +668,8 @@ int main(int argc, char** argv) {
       for (std::string pid; std::getline(list, pid, ',');) options.serverPids.push_back(std::stoi(pid));
     } else if (key == "--transcript") {
       options.transcript = value == "1";
+    } else if (key == "--processes") {
+      options.processes = std::stoi(value);
     } else if (key == "--redis-pid") {
       options.redisPid = std::stoi(value);
     } else if (key == "--load") {
