@@ -228,9 +228,9 @@ bool Cluster::fromClient(net::ConnectionId id, const std::string& frame) {
   const auto it = relayed_.find(id);
   if (it == relayed_.end()) return false;
   const std::string owner = it->second;
-  if (store_.publish(owner, message("frame " + store_.server() + " " + std::to_string(id), frame)) == 0) {
-    ownerGone(owner);
-  }
+  publishSoon(owner, message("frame " + store_.server() + " " + std::to_string(id), frame), [this, owner](long long n) {
+    if (n == 0) ownerGone(owner);
+  });
   return true;
 }
 
@@ -246,11 +246,12 @@ bool Cluster::clientGone(net::ConnectionId id) {
 bool Cluster::send(net::ConnectionId id, const std::string& frame) {
   const auto it = remote_.find(id);
   if (it == remote_.end()) return false;
-  if (store_.publish(it->second.server, message("send " + std::to_string(it->second.id), frame)) == 0) {
+  publishSoon(it->second.server, message("send " + std::to_string(it->second.id), frame), [this, id](long long n) {
     // Its server is gone, and the connection with it.
+    if (n != 0 || remote_.count(id) == 0) return;
     dropRemote(id);
     asio::post(io_, [this, id] { rooms_.disconnected(id); });
-  }
+  });
   return true;
 }
 
@@ -261,6 +262,20 @@ bool Cluster::close(net::ConnectionId id, const std::string& reason) {
   dropRemote(id);
   asio::post(io_, [this, id] { rooms_.disconnected(id); });
   return true;
+}
+
+void Cluster::publishSoon(const std::string& server, const std::string& message,
+                          std::function<void(long long)> counted) {
+  // The count is heard inside whichever command reads it: acted on in a pass of its own.
+  store_.publishLater(server, message, [this, counted = std::move(counted)](long long n) {
+    asio::post(io_, [counted, n] { counted(n); });
+  });
+  if (publishing_) return;
+  publishing_ = true;
+  asio::post(io_, [this] {
+    publishing_ = false;
+    store_.published();
+  });
 }
 
 void Cluster::dropRemote(net::ConnectionId local) {

@@ -73,6 +73,8 @@ class Cluster final : public net::SharedGames {
   void retry();
   void ownerGone(const std::string& owner);
   void dropRemote(net::ConnectionId local);
+  // Publishes without waiting: what one pass of the loop sends goes to Redis together at its end.
+  void publishSoon(const std::string& server, const std::string& message, std::function<void(long long)> counted);
 
   struct Remote {
     std::string server;
@@ -93,6 +95,7 @@ class Cluster final : public net::SharedGames {
   void toRooms(net::ConnectionId id, const std::string& frame);
   std::int64_t sinceSweep_ = 0;
   std::atomic<bool> stopping_{false};
+  bool publishing_ = false;  // messages wait for the end of the loop's pass
   std::mutex subscriber_;
   redisContext* listening_ = nullptr;  // under subscriber_: shut down to end the listener
   std::thread listener_;

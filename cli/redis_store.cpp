@@ -99,6 +99,8 @@ bool RedisStore::connect() {
 }
 
 bool RedisStore::run(const std::vector<std::string>& words, Reply* answer) {
+  // The answers come in the order of the commands: those of the messages sent before first.
+  published();
   std::vector<const char*> argv;
   std::vector<std::size_t> lengths;
   for (const std::string& word : words) {
@@ -228,4 +230,37 @@ bool RedisStore::alive(const std::string& server) {
 long long RedisStore::publish(const std::string& server, const std::string& message) {
   Reply reply;
   return run({"PUBLISH", channel(server), message}, &reply) ? reply.number : -1;
+}
+
+void RedisStore::publishLater(const std::string& server, const std::string& message,
+                              std::function<void(long long)> counted) {
+  const std::string to = channel(server);
+  const char* argv[] = {"PUBLISH", to.data(), message.data()};
+  const std::size_t lengths[] = {7, to.size(), message.size()};
+  if ((context_ != nullptr || connect()) && redisAppendCommandArgv(context_, 3, argv, lengths) == REDIS_OK) {
+    counts_.push_back(std::move(counted));
+  } else {
+    counted(-1);
+  }
+}
+
+void RedisStore::published() {
+  std::vector<std::function<void(long long)>> waiting;
+  waiting.swap(counts_);
+  for (const auto& counted : waiting) {
+    void* got = nullptr;
+    if (context_ == nullptr || redisGetReply(context_, &got) != REDIS_OK) {
+      // The connection is made again by the next command; what it carried is lost.
+      if (context_ != nullptr) {
+        fault_ = "Redis at " + url_ + ": " + context_->errstr;
+        redisFree(context_);
+        context_ = nullptr;
+      }
+      counted(-1);
+      continue;
+    }
+    const auto* reply = static_cast<redisReply*>(got);
+    counted(reply->type == REDIS_REPLY_INTEGER ? reply->integer : -1);
+    freeReplyObject(got);
+  }
 }

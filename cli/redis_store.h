@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ class RedisStore final : public net::GameStore {
   bool alive(const std::string& server);
   // The message to the server's channel: how many received it, or -1 when Redis failed.
   long long publish(const std::string& server, const std::string& message);
+  // The same without waiting for Redis: the message goes out with the next
+  // command or published(), and `counted` hears then how many received it.
+  void publishLater(const std::string& server, const std::string& message, std::function<void(long long)> counted);
+  // Sends every message waiting and reads how many received each, in order.
+  void published();
   static std::string channel(const std::string& server) { return "diskbattle:to:" + server; }
 
  private:
@@ -72,4 +78,5 @@ class RedisStore final : public net::GameStore {
   redisContext* context_ = nullptr;
   std::string fault_;
   bool lost_ = false;
+  std::vector<std::function<void(long long)>> counts_;  // of the messages sent and not yet answered, in order
 };

@@ -576,7 +576,7 @@ StepResult readResult(int fd) {
 int measureLoad(Options& options) {
   // The bot processes, forked before any connection; each plays a share of every step's games.
   std::vector<int> processFds;
-  std::vector<pid_t> processPids;
+  std::vector<int> processPids;
   for (int k = 0; options.processes > 1 && k < options.processes; ++k) {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 2;
@@ -598,8 +598,9 @@ int measureLoad(Options& options) {
   std::printf("%8s %8s %10s %10s %10s %12s %14s %9s %14s\n", "games", "shots", "p50 ms", "p99 ms", "max ms",
               "RSS KiB/game", "CPU ms/shot", "watchers", "watch p99 ms");
   for (const int games : options.load) {
-    double cpuBefore = 0, redisBefore = 0;
+    double cpuBefore = 0, redisBefore = 0, botsBefore = 0;
     const auto settled = [&] {
+      botsBefore = cpuSeconds(processPids.empty() ? std::vector<int>{getpid()} : processPids);
       cpuBefore = cpuSeconds(options.serverPids);
       redisBefore = options.redisPid ? cpuSeconds(options.redisPid) : 0;
     };
@@ -617,6 +618,7 @@ int measureLoad(Options& options) {
       for (const int fd : processFds) r.add(readResult(fd));
     }
     const double cpu = cpuSeconds(options.serverPids) - cpuBefore;
+    const double botsCpu = cpuSeconds(processPids.empty() ? std::vector<int>{getpid()} : processPids) - botsBefore;
     const double p99 = percentile(r.latencies, 0.99);
     const long kib = options.serverPids.empty() ? 0 : pageKiB(options.serverPids) - baseKiB;
     std::printf("%8zu %8ld %10.2f %10.2f %10.2f %12.1f %14.3f %9ld %14.2f\n", r.playing, r.shots,
@@ -624,10 +626,14 @@ int measureLoad(Options& options) {
                 r.latencies.empty() ? 0.0 : *std::max_element(r.latencies.begin(), r.latencies.end()),
                 static_cast<double>(kib) / games, r.shots > 0 ? 1000 * cpu / static_cast<double>(r.shots) : 0.0,
                 r.watching, percentile(r.watched, 0.99));
+    // Where the time went: a part whose cores are near 1 each is the limit.
+    std::printf("%8s cores busy: the servers %.2f of %zu, the bots %.2f of %zu\n", "", cpu / options.seconds,
+                options.serverPids.size(), botsCpu / options.seconds, std::max<std::size_t>(1, processPids.size()));
     if (options.redisPid && r.shots > 0) {
-      std::printf("%8s redis: RSS KiB/game %.1f, CPU ms/shot %.3f\n", "",
+      const double redisCpu = cpuSeconds(options.redisPid) - redisBefore;
+      std::printf("%8s redis: RSS KiB/game %.1f, CPU ms/shot %.3f, its core busy %.2f\n", "",
                   static_cast<double>(pageKiB(options.redisPid) - redisBaseKiB) / games,
-                  1000 * (cpuSeconds(options.redisPid) - redisBefore) / static_cast<double>(r.shots));
+                  1000 * redisCpu / static_cast<double>(r.shots), redisCpu / options.seconds);
     }
     std::fflush(stdout);
     if (r.playing < static_cast<std::size_t>(games) || r.shots == 0) break;
