@@ -120,13 +120,21 @@ void Cluster::listen(redisContext* context) {
       context = nullptr;
       continue;
     }
-    auto* reply = static_cast<redisReply*>(got);
-    // ["message", channel, text]
-    if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 3 && reply->element[2]->str != nullptr) {
-      std::string text(reply->element[2]->str, reply->element[2]->len);
-      asio::post(io_, [this, text = std::move(text)] { deliver(text); });
+    // Every message read with it goes to the loop together: one wake of the loop for all.
+    std::vector<std::string> texts;
+    while (got != nullptr) {
+      auto* reply = static_cast<redisReply*>(got);
+      // ["message", channel, text]
+      if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 3 && reply->element[2]->str != nullptr) {
+        texts.emplace_back(reply->element[2]->str, reply->element[2]->len);
+      }
+      freeReplyObject(reply);
+      got = nullptr;
+      if (redisGetReplyFromReader(context, &got) != REDIS_OK) break;
     }
-    freeReplyObject(reply);
+    asio::post(io_, [this, texts = std::move(texts)] {
+      for (const std::string& text : texts) deliver(text);
+    });
   }
   const std::lock_guard lock(subscriber_);
   if (context != nullptr) redisFree(context);

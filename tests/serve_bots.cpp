@@ -125,7 +125,11 @@ struct Game {
   std::int64_t move = -1;
   bool alone = true;
   double shotSentAt = 0;  // 0: no shot on its way
-  int firedSeen = 0;      // players that heard of the shot on its way
+  // The shot being timed, until both players heard it fired: one player may
+  // hear its rest before the other hears it fired, when their servers differ.
+  double timedAt = 0;
+  std::int64_t timedMove = -1;
+  bool heard[2] = {false, false};
   double nextShotAt = 0;
   std::map<int, std::string> records[2];  // match -> lines, as each player got it
   std::vector<std::string> shots;         // the shots' frames, as sent
@@ -171,9 +175,13 @@ struct Game {
         break;
       case net::Message::kFired:
         if (p.side() == 0) transcript.push_back("fired " + std::string(frame));
-        if (shotSentAt > 0 && ++firedSeen == 2) {
-          totals.latencies.push_back(nowMs() - shotSentAt);
-          ++totals.shots;
+        if (timedAt > 0 && m->move == timedMove && !heard[p.side()]) {
+          heard[p.side()] = true;
+          if (heard[1 - p.side()]) {
+            totals.latencies.push_back(nowMs() - timedAt);
+            ++totals.shots;
+            timedAt = 0;
+          }
         }
         break;
       case net::Message::kRest:
@@ -219,8 +227,9 @@ struct Game {
     if (disks.empty()) return;
     const int disk = disks[std::uniform_int_distribution<std::size_t>(0, disks.size() - 1)(random)];
     std::uniform_int_distribution<int> point(40, kPictureSize - 40);
-    shotSentAt = now;
-    firedSeen = 0;
+    shotSentAt = timedAt = now;
+    timedMove = move;
+    heard[0] = heard[1] = false;
     const std::string shot = net::shotFrame(move, disk, point(random), point(random));
     shots.push_back(shot);
     p.send(shot);
@@ -492,10 +501,11 @@ int playMatches(Options& options) {
 // What one load step measured at the bots: the games playing and the shots of the measured seconds.
 struct StepResult {
   std::size_t playing = 0;
-  long shots = 0, watching = 0;
+  long shots = 0, watching = 0, rejoins = 0;
   std::vector<double> latencies, watched;
   void add(const StepResult& other) {
     playing += other.playing;
+    rejoins += other.rejoins;
     shots += other.shots;
     watching += other.watching;
     latencies.insert(latencies.end(), other.latencies.begin(), other.latencies.end());
@@ -511,10 +521,11 @@ StepResult measureStep(Bots& bots, int games, const Options& options, const std:
   settled();
   bots.totals().latencies.clear();
   bots.totals().watched.clear();
-  const long shotsBefore = bots.totals().shots;
+  const long shotsBefore = bots.totals().shots, rejoinsBefore = bots.totals().rejoins;
   bots.runFor(options.seconds * 1000);
-  return {bots.playing(), bots.totals().shots - shotsBefore, bots.totals().watching, bots.totals().latencies,
-          bots.totals().watched};
+  return {bots.playing(),          bots.totals().shots - shotsBefore,
+          bots.totals().watching,  bots.totals().rejoins - rejoinsBefore,
+          bots.totals().latencies, bots.totals().watched};
 }
 
 // A bot process's side of a spread measurement: each step's games on a line
@@ -550,7 +561,7 @@ bool readable(int fd) {
       readLine(fd);  // "measure"
     });
     std::ostringstream out;
-    out << r.playing << ' ' << r.shots << ' ' << r.watching << ' ' << r.latencies.size();
+    out << r.playing << ' ' << r.shots << ' ' << r.watching << ' ' << r.rejoins << ' ' << r.latencies.size();
     for (const double l : r.latencies) out << ' ' << l;
     out << ' ' << r.watched.size();
     for (const double w : r.watched) out << ' ' << w;
@@ -564,7 +575,7 @@ StepResult readResult(int fd) {
   std::istringstream in(readLine(fd));
   StepResult r;
   std::size_t n = 0;
-  in >> r.playing >> r.shots >> r.watching >> n;
+  in >> r.playing >> r.shots >> r.watching >> r.rejoins >> n;
   r.latencies.resize(n);
   for (double& l : r.latencies) in >> l;
   in >> n;
@@ -627,8 +638,9 @@ int measureLoad(Options& options) {
                 static_cast<double>(kib) / games, r.shots > 0 ? 1000 * cpu / static_cast<double>(r.shots) : 0.0,
                 r.watching, percentile(r.watched, 0.99));
     // Where the time went: a part whose cores are near 1 each is the limit.
-    std::printf("%8s cores busy: the servers %.2f of %zu, the bots %.2f of %zu\n", "", cpu / options.seconds,
-                options.serverPids.size(), botsCpu / options.seconds, std::max<std::size_t>(1, processPids.size()));
+    std::printf("%8s connections lost %ld; cores busy: the servers %.2f of %zu, the bots %.2f of %zu\n", "", r.rejoins,
+                cpu / options.seconds, options.serverPids.size(), botsCpu / options.seconds,
+                std::max<std::size_t>(1, processPids.size()));
     if (options.redisPid && r.shots > 0) {
       const double redisCpu = cpuSeconds(options.redisPid) - redisBefore;
       std::printf("%8s redis: RSS KiB/game %.1f, CPU ms/shot %.3f, its core busy %.2f\n", "",
