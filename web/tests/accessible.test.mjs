@@ -1,13 +1,18 @@
 // The page as assistive technology meets it: every control named, the turn
 // and the last message announced, the turn shown by more than a colour, and
 // axe-core's checks with no serious or critical violation, the options and
-// the dialogs open as well.
+// the dialogs open as well, beside the board on a phone on its side, and with
+// a network game's links shown.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, openGame, serve, waitForRest } from './browser.mjs';
+import { launch, openGame, serve, siteDir, waitForRest } from './browser.mjs';
 
-const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const cli = resolve(process.env.DISKBATTLE_CLI ?? join(siteDir, '..', '..', 'build', 'cli', 'diskbattle-cli'));
 
 let server;
 let browser;
@@ -22,7 +27,8 @@ after(async () => {
 
 // axe-core's serious and critical violations on the page as it stands, one line each.
 async function violations(page) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axeSource });
+  // Evaluated from outside the page: a room server's page allows no script but its own.
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
   const found = await page.evaluate(async () => (await window.axe.run(document)).violations);
   return found
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')
@@ -48,6 +54,61 @@ test('axe-core finds no serious or critical violation, on the board, in the opti
     console.log(`axe-core at ${width} x ${height}: ${JSON.stringify(found)}`);
     assert.deepEqual(found, { board: [], options: [], join: [], about: [] });
     await page.close();
+  }
+});
+
+// A phone on its side, by touch, the options in their column beside the board.
+test('axe-core finds no serious or critical violation on a phone on its side, the options beside the board', async () => {
+  const page = await openGame(browser, server.url, { width: 844, height: 390 });
+  try {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    await waitForRest(page);
+    await page.click('#Showoptions1');
+    const found = await violations(page);
+    console.log(`axe-core at 844 x 390 by touch, the options open: ${JSON.stringify(found)}`);
+    assert.deepEqual(found, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// `serve --site` of the built site on a port of the system's choosing; resolves to the server and its port.
+function startRoomServer() {
+  const server = spawn(cli, ['serve', '--port', '0', '--bind', '127.0.0.1', '--site', siteDir], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  return new Promise((done, fail) => {
+    let said = '';
+    server.stderr.on('data', (chunk) => {
+      said += chunk;
+      const found = said.match(/127\.0\.0\.1:(\d+)/);
+      if (found) done({ server, port: Number(found[1]) });
+    });
+    server.on('exit', (code) => fail(new Error(`the server ended (${code}): ${said}`)));
+  });
+}
+
+test('axe-core finds no serious or critical violation with a network game\'s links shown', async () => {
+  assert.ok(existsSync(cli), `the room server is the command-line tool: ${cli} (DISKBATTLE_CLI names another)`);
+  const { server: room, port } = await startRoomServer();
+  const page = await openGame(browser, `http://127.0.0.1:${port}/`);
+  try {
+    await page.waitForSelector('#PlayFriend1:not([hidden])');
+    await page.click('#PlayFriend1');
+    await page.waitForFunction(() => document.getElementById('JoinLinkText').textContent.includes('#join='));
+    for (const [width, height] of [
+      [1280, 800],
+      [390, 844],
+    ]) {
+      await page.setViewportSize({ width, height });
+      const found = await violations(page);
+      console.log(`axe-core at ${width} x ${height}, a created game's links shown: ${JSON.stringify(found)}`);
+      assert.deepEqual(found, []);
+    }
+  } finally {
+    await page.close();
+    room.kill('SIGTERM');
   }
 });
 
