@@ -13,7 +13,7 @@
 //                 side to move, one Random(1000) for every candidate that does
 //                 not improve the best; below 11 - 3 * level it ends the search
 //                 with that candidate (never at level 4, which draws all the same);
-//   levels 6..14  one Random(129) after the search, for the error of the aim;
+//   levels 6..15  one Random(129) after the search, for the error of the aim;
 //   levels -4, -2, -1, 5
 //                 none: they choose by the position alone (level 5 by the
 //                 position and the options that decide the deviation).
@@ -37,7 +37,7 @@ struct ShotChoice {
 };
 
 // What decides the random deviation of each side's shots: the options a
-// player sees. Only levels 5 to 14 play for it.
+// player sees. Only levels 5 to 15 play for it.
 struct ShotRules {
   int rndfactor = 0;         // 0..8
   bool rndcomponly = false;  // only a computer side's shots are bent
@@ -56,17 +56,17 @@ struct SearchOptions {
   std::function<void(int ownDisk)> progress;
   // Sees every candidate in the order the search takes it.
   std::function<void(const TrialCandidate&)> watch;
-  // The deviation levels 5 to 14 play for.
+  // The deviation levels 5 to 15 play for.
   ShotRules rules;
   // Level 5 gives up as soon as this is set and returns no shot (disk 0).
   const std::atomic<bool>* stop = nullptr;
 };
 
 inline constexpr int kLowestLevel = -4;
-// Level 5, the master, is the strongest; levels 6 to 14, its pupils, stand
+// Level 5, the master, is the strongest; levels 6 to 15, its pupils, stand
 // between the others (levels.h orders them all by strength).
 inline constexpr int kMasterLevel = 5;
-inline constexpr int kHighestLevel = 14;
+inline constexpr int kHighestLevel = 15;
 
 // The shot that a computer of `level` (kLowestLevel..kHighestLevel) chooses for the side to move.
 // The side to move must have a disk on the board, and for levels -4..0 the
@@ -85,5 +85,5 @@ ShotChoice gridSearch(const Position& position, int level, Generator& random,   
 ShotChoice angleSweep(const Position& position, int level, Generator& random,  // levels 1..4
                       const SearchOptions& options);
 ShotChoice masterShot(const Position& position, const SearchOptions& options);  // level 5
-ShotChoice pupilShot(const Position& position, int level, Generator& random,    // levels 6..14
+ShotChoice pupilShot(const Position& position, int level, Generator& random,    // levels 6..15
                      const SearchOptions& options);

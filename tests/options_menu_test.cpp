@@ -151,7 +151,7 @@ TEST_F(MenuCommands, MessagesGoToTheLastMessageItemAndTheAboutTextToAMessageBox)
   ASSERT_TRUE(form.Help1.enabled);
   form.Help1Click();
   for (const char* part : {"How to play", "drag away from it and release", "Ctrl+N", "Ctrl+P", "Ctrl+Z", "Ctrl+R",
-                           "Ctrl+H", "Ctrl+Q", "F11", "F1", "Escape or Enter", "-4 to 14"}) {
+                           "Ctrl+H", "Ctrl+Q", "F11", "F1", "Escape or Enter", "-4 to 15"}) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(form.Lastmessage1.caption, loaded);

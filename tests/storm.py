@@ -52,11 +52,11 @@ def pixel_points(shot, rect, colour, step=3):
 def settings_text(rng):
     comp = [rng.random() < 0.5, rng.random() < 0.5]
     return kit.settings_text(random=rng.randint(0, 8), random_for_computer=rng.randint(0, 1),
-                             random_first_turn=rng.randint(0, 1), computer1=int(comp[0]), level1=rng.randint(-4, 14),
-                             computer2=int(comp[1]), level2=rng.randint(-4, 14), left=40, top=30)
+                             random_first_turn=rng.randint(0, 1), computer1=int(comp[0]), level1=rng.randint(-4, 15),
+                             computer2=int(comp[1]), level2=rng.randint(-4, 15), left=40, top=30)
 
 
-# A level is -4 to 14: the specified ones, the master (5) and the pupils above it.
+# A level is -4 to 15: the specified ones, the master (5) and the pupils above it.
 LEVEL = r"(?:-?[0-4]|[5-9]|1[0-4]) CompType1"
 SETTINGS_LINE = [
     r"[0-8] Random", r"[01] Rnd for comp", r"[01] Rnd first turn", r"[01] Comp1", LEVEL, r"[^\r\n]*",

@@ -106,7 +106,7 @@ test('Help opens a page of the rules, controls and keys; About names the version
   assert.equal(await page.isVisible('#HelpPage'), true);
   assert.equal(await page.textContent('#HelpTitle'), 'How to play');
   const help = await page.textContent('#HelpText');
-  for (const part of ['drag away from it and release', 'Ctrl+P', 'Ctrl+Z', 'F1', 'from -4 to 14']) assert.ok(help.includes(part), part);
+  for (const part of ['drag away from it and release', 'Ctrl+P', 'Ctrl+Z', 'F1', 'from -4 to 15']) assert.ok(help.includes(part), part);
   // Ctrl+R and Ctrl+H are the browser's on the page.
   assert.ok(!help.includes('Ctrl+R') && !help.includes('Ctrl+H'), help);
   await page.screenshot({ path: join(root, 'build-web', 'help-page.png') });
