@@ -69,16 +69,26 @@ export function keptInSlot(slot) {
 }
 
 // Takes `slot`'s lock and holds it while the tab is open; `wait` ms for a
-// tab that is closing to let it go. Whether it was taken.
+// tab that is closing to let it go. Whether it was taken; null where the
+// browser's locks do not work here.
 function holdSlot(slot, wait) {
   return new Promise((answer) => {
-    const options = wait ? { signal: AbortSignal.timeout(wait) } : { ifAvailable: true };
-    navigator.locks
-      .request(slotLock(slot), options, (lock) => {
-        answer(lock !== null);
-        return lock ? new Promise(() => {}) : undefined;
-      })
-      .catch(() => answer(false));
+    let options = { ifAvailable: true };
+    const giveUp = new AbortController();
+    if (wait) {
+      setTimeout(() => giveUp.abort(), wait);
+      options = { signal: giveUp.signal };
+    }
+    try {
+      navigator.locks
+        .request(slotLock(slot), options, (lock) => {
+          answer(lock !== null);
+          return lock ? new Promise(() => {}) : undefined;
+        })
+        .catch(() => answer(giveUp.signal.aborted ? false : null));
+    } catch {
+      answer(null);
+    }
   });
 }
 
@@ -93,12 +103,21 @@ export async function holdMatchSlot() {
   }
   // The page this tab showed before a reload may still be letting its slot go;
   // a tab duplicated from another has its slot's name and waits in vain.
-  let slot = own !== null && (await holdSlot(own, 500)) ? own : null;
-  const candidates = [...keptSlots(), ''];
-  for (let k = 2; slot === null; ++k) {
-    const candidate = candidates.length ? candidates.shift() : String(k);
-    if (candidate !== own && (await holdSlot(candidate, 0))) slot = candidate;
+  let slot = null;
+  if (own !== null) {
+    const held = await holdSlot(own, 500);
+    if (held === null) return '';
+    if (held) slot = own;
   }
+  const candidates = [...keptSlots(), ''];
+  for (let k = 2; slot === null && k < 1000; ++k) {
+    const candidate = candidates.length ? candidates.shift() : String(k);
+    if (candidate === own) continue;
+    const held = await holdSlot(candidate, 0);
+    if (held === null) return ''; // every tab keeps in the one slot, as before there were slots
+    if (held) slot = candidate;
+  }
+  slot ??= '';
   try {
     sessionStorage.setItem(SLOT, slot);
   } catch {

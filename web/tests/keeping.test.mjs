@@ -232,6 +232,27 @@ test('two tabs each keep their own match over a reload, and neither writes older
   }
 });
 
+test('where the browser\'s locks fail, the page plays and keeps its match all the same', async (t) => {
+  const page = await browser.newPage();
+  t.after(() => page.close());
+  await page.addInitScript(() => {
+    navigator.locks.request = () => {
+      throw new DOMException('no locks here', 'SecurityError');
+    };
+    if (sessionStorage.getItem('prepared')) return;
+    sessionStorage.setItem('prepared', 'yes');
+    localStorage.clear();
+  });
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-ready="true"]');
+  await waitForRest(page);
+  await page.evaluate((json) => window.diskbattle.setPosition(json), opening);
+  await shootFrom(page, [210, 370], [214, 421]);
+  const kept = await state(page);
+  await reload(page);
+  assert.deepEqual(await state(page), kept);
+});
+
 test('a full storage says what it could not keep, and the history is not lost', async () => {
   const page = await openGame(browser, server.url, {
     prepare: async (page) => {
