@@ -179,7 +179,9 @@ std::uint32_t colorFromCss(const std::string& css) {
 // The game the page shows. `platform` answers what only the browser knows:
 // timeOfDay() and date() as text, storedSettings() (the settings text kept in
 // storage, read again at every match end), appendHistory(record) and
-// keepMatch(text) (the local match at each rest, see restoreMatch); and,
+// keepMatch(text, withoutShots) (the local match at each rest, see
+// restoreMatch, and the same without its shots, for a storage with no room
+// for them); and,
 // for a network game, connect() (a new connection to the game's server, in
 // place of any other), send(frame), disconnect() and seatChanged() (a seat
 // was given or given up: networkSeat() tells which); and changed(), called
@@ -333,8 +335,9 @@ class WebGame final : private MatchObserver, private play::PlayerEvents {
 
   // ---- the match kept over a reload ------------------------------------------
   // The local match at its last rest as a text, which restoreMatch() puts back
-  // bit for bit: the match state, its generator and its colours.
-  std::string keptMatch() const {
+  // bit for bit: the match state, its generator and its colours, and with
+  // `withShots` the shots that Take back and Watch again go back to.
+  std::string keptMatch(bool withShots) const {
     const MatchState& m = match_.state();
     KeptMatch k{};
     for (int i = 1; i <= kDisks; ++i) {
@@ -360,7 +363,9 @@ class WebGame final : private MatchObserver, private play::PlayerEvents {
     k.diskColors = diskColors_;
     k.boardColors = boardColors_;
     std::string text = kKeptMatchTag + toHex(k);
-    for (const KeptShot& shot : match_.keptShots()) text += '.' + toHex(shot);
+    if (withShots) {
+      for (const KeptShot& shot : match_.keptShots()) text += '.' + toHex(shot);
+    }
     return text;
   }
   // Puts back a match that keptMatch() gave, the computer thinking again if
@@ -1039,11 +1044,12 @@ class WebGame final : private MatchObserver, private play::PlayerEvents {
 
   void setMessage(const std::string& text) { lastMessage_ = text; }
 
-  // Hands the page the local match to keep, whenever it rests between shots.
+  // Hands the page the local match to keep, whenever it rests between shots:
+  // with its shots, and without them for a storage that has no room for them.
   void keepMatch() {
     if (network_ || match_.state().moving || match_.replaying()) return;
     if (match_.state().outcome.kind != MatchOutcome::kGoesOn) return;
-    platform_.call<void>("keepMatch", keptMatch());
+    platform_.call<void>("keepMatch", keptMatch(true), keptMatch(false));
   }
 
   // ---- a network game ---------------------------------------------------

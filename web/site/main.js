@@ -97,8 +97,9 @@ const platform = {
     pendingHistory += record;
     if (keep(HISTORY, history())) pendingHistory = '';
   },
-  keepMatch: (text) => {
-    if (keepsMatch && keep(MATCH, text)) keptInSlot(slot);
+  // The match with its shots, or without them where the storage has no room for them.
+  keepMatch: (text, withoutShots) => {
+    if (keepsMatch && (keep(MATCH, text) || keep(MATCH, withoutShots))) keptInSlot(slot);
   },
   // A network game's connection: the game asks, the socket's events go back to it.
   connect: () => connection.open(),

@@ -253,6 +253,40 @@ test('where the browser\'s locks fail, the page plays and keeps its match all th
   assert.deepEqual(await state(page), kept);
 });
 
+// Takes everything else the storage can hold.
+const fillStorage = (page) =>
+  page.evaluate(() => {
+    let chunk = 'x'.repeat(1 << 20);
+    for (let k = 0; chunk.length > 0; ++k) {
+      try {
+        localStorage.setItem(`filler${k}`, chunk);
+      } catch {
+        chunk = chunk.slice(0, chunk.length >> 1);
+      }
+    }
+  });
+
+test('a storage with no room for the shots keeps the match without them', async (t) => {
+  const page = await freshPage(BENT);
+  t.after(async () => {
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+  await waitForRest(page);
+  await page.evaluate((json) => window.diskbattle.setPosition(json), opening);
+  await shootFrom(page, [210, 370], [214, 421]);
+  // The room left is the match with one shot: a second shot does not fit, the match alone does.
+  await fillStorage(page);
+  await page.evaluate(() => localStorage.removeItem('match'));
+  await shootFrom(page, [370, 90], [371, 20]);
+  const last = await state(page);
+  assert.match(await page.evaluate(() => localStorage.getItem('match')), /^match2:[0-9a-f]+$/);
+  await reload(page);
+  assert.deepEqual(await state(page), last);
+  await shown(page);
+  assert.equal(await page.isDisabled('#TakeBack1'), true);
+});
+
 test('a full storage says what it could not keep, and the history is not lost', async () => {
   const page = await openGame(browser, server.url, {
     prepare: async (page) => {
@@ -270,17 +304,7 @@ test('a full storage says what it could not keep, and the history is not lost', 
     });
   }
   await page.click('#BtnClose1');
-  // Everything else the storage can hold, taken.
-  await page.evaluate(() => {
-    let chunk = 'x'.repeat(1 << 20);
-    for (let k = 0; chunk.length > 0; ++k) {
-      try {
-        localStorage.setItem(`filler${k}`, chunk);
-      } catch {
-        chunk = chunk.slice(0, chunk.length >> 1);
-      }
-    }
-  });
+  await fillStorage(page);
   await page.click('#New1');
   // The match ends, and the next one starts with the start-up's message.
   const loaded = /loaded/;
