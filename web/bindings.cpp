@@ -258,17 +258,43 @@ class WebGame final : private MatchObserver, private play::PlayerEvents {
     if (lines < kSettingsLines) return texts::settingsFileReadInPart(kSettingsFile, lines, kSettingsLines);
     return "";
   }
-  // What the page says of its storage: `refused`, it keeps nothing; `full`,
-  // something could not be written. Empty when all is kept.
-  static std::string storageNotice(bool refused, bool full) {
+  // What the page says of its storage: `refused`, it keeps nothing; else
+  // `lost` names, as true members, what its last write could not keep:
+  // `match`, `shots`, `options`, `history`, `seat`. Empty when all is kept.
+  static std::string storageNotice(bool refused, const val& lost) {
     if (refused) {
       return "This browser keeps nothing for this page: the options, the match and the history will be lost when it "
              "closes.";
     }
-    if (!full) return "";
-    return "This browser's storage for this page is full: what could not be kept since (the match at its rest, "
-           "the options, the history's last records) is lost when the page closes; Save history.txt in the "
-           "options saves the whole history.";
+    struct Item {
+      const char* name;
+      const char* words;
+      bool plural;
+    };
+    static const Item kItems[] = {
+        {"match", "the match at its rest", false},
+        {"shots", "the shots that Take back and Watch again go back to", true},
+        {"options", "the options", true},
+        {"history", "the history's last records", true},
+        {"seat", "the network game's seat", false},
+    };
+    std::string list;
+    int count = 0;
+    bool plural = false;
+    for (const Item& item : kItems) {
+      if (!lost[item.name].isTrue()) continue;
+      list += count == 0 ? "" : ", ";
+      list += item.words;
+      plural = item.plural;
+      ++count;
+    }
+    if (count == 0) return "";
+    const auto lastComma = list.rfind(", ");
+    if (count > 1) list.replace(lastComma, 2, " and ");
+    const bool history = lost["history"].isTrue();
+    return "This browser's storage for this page is full: " + list + (count > 1 || plural ? " are" : " is") +
+           " not kept and will be lost when the page closes" +
+           (history ? "; Save history.txt in the options saves the whole history." : ".");
   }
   // The height of the game as it was last shown, in CSS pixels; 0 for none.
   void setShownHeight(int height) { settings_.clientHeight = std::max(0, height); }

@@ -42,20 +42,21 @@ const standingLine = addStandingLine();
 const sounds = soundPlayer(Module);
 
 // ---- what the storage keeps and what it does not -------------------------
-const storageProblems = { full: false };
+const notKept = {}; // what the last write of each kind could not keep: match, shots, options, history, seat
 let pendingHistory = ''; // the records the storage had no room for
 
 function showStorageNotice() {
-  const notice = Module.WebGame.storageNotice(!storage, storageProblems.full);
+  const notice = Module.WebGame.storageNotice(!storage, notKept);
   if ($('StorageNotice').textContent !== notice) $('StorageNotice').textContent = notice;
   $('StorageNotice').hidden = !notice;
 }
 
-function keep(key, text) {
-  const result = store(key, text);
-  if (result === 'full') storageProblems.full = true;
+// Writes `text` under `key`; `what` is the kind of text, for the notice.
+function keep(key, text, what) {
+  const kept = store(key, text) === 'kept';
+  notKept[what] = !kept;
   showStorageNotice();
-  return result === 'kept';
+  return kept;
 }
 
 const history = () => stored(HISTORY) + pendingHistory;
@@ -92,14 +93,18 @@ const platform = {
   timeOfDay: () => new Date().toLocaleTimeString(),
   date: () => new Date().toLocaleDateString(),
   storedSettings: () => stored(SETTINGS),
-  keepSettingsAside: (text) => keepAside(SETTINGS, text, stored, keep),
+  keepSettingsAside: (text) => keepAside(SETTINGS, text, stored, (key, aside) => keep(key, aside, 'options')),
   appendHistory: (record) => {
     pendingHistory += record;
-    if (keep(HISTORY, history())) pendingHistory = '';
+    if (keep(HISTORY, history(), 'history')) pendingHistory = '';
   },
   // The match with its shots, or without them where the storage has no room for them.
   keepMatch: (text, withoutShots) => {
-    if (keepsMatch && (keep(MATCH, text) || keep(MATCH, withoutShots))) keptInSlot(slot);
+    if (!keepsMatch) return;
+    const whole = keep(MATCH, text, 'shots');
+    if (whole || keep(MATCH, withoutShots, 'match')) keptInSlot(slot);
+    if (whole) notKept.match = false;
+    showStorageNotice();
   },
   // A network game's connection: the game asks, the socket's events go back to it.
   connect: () => connection.open(),
@@ -110,7 +115,7 @@ const platform = {
   seatChanged: () => {
     if (!keepsMatch) return;
     const seat = game.networkSeat();
-    if (seat.secret && keep(SEAT, JSON.stringify({ address: connection.address, ...seat }))) keptInSlot(slot);
+    if (seat.secret && keep(SEAT, JSON.stringify({ address: connection.address, ...seat }), 'seat')) keptInSlot(slot);
     else forget(SEAT);
   },
 };
@@ -124,7 +129,7 @@ showStorageNotice();
 function saveSettings() {
   const client = $('Client').getBoundingClientRect();
   game.setShownHeight(Math.round(client.height));
-  keep(SETTINGS, game.settingsText());
+  keep(SETTINGS, game.settingsText(), 'options');
 }
 
 // The options another tab keeps are the newest: this tab takes them, so that it never writes its older copy over them.
@@ -711,7 +716,7 @@ $('JoinForm').addEventListener('submit', (event) => {
       return;
     }
   }
-  keep(SERVER, $('JoinAddress').value.trim());
+  keep(SERVER, $('JoinAddress').value.trim(), 'options');
   // The dialog stays until the game answers: a seat closes it, a refusal or silence is said in it.
   joinWaiting = true;
   $('JoinOk').disabled = true;

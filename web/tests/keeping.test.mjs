@@ -281,6 +281,10 @@ test('a storage with no room for the shots keeps the match without them', async 
   await shootFrom(page, [370, 90], [371, 20]);
   const last = await state(page);
   assert.match(await page.evaluate(() => localStorage.getItem('match')), /^match2:[0-9a-f]+$/);
+  await shown(page);
+  const notice = await page.textContent('#StorageNotice');
+  assert.match(notice, /full: the shots that Take back and Watch again go back to are not kept/);
+  assert.doesNotMatch(notice, /match at its rest/);
   await reload(page);
   assert.deepEqual(await state(page), last);
   await shown(page);
@@ -314,7 +318,8 @@ test('a full storage says what it could not keep, and the history is not lost', 
   }
   await page.click('#Showoptions1');
   const notice = await page.textContent('#StorageNotice');
-  assert.match(notice, /storage for this page is full/);
+  assert.match(notice, /storage for this page is full: .*the history's last records.* not kept/);
+  assert.match(notice, /Save history\.txt in the options saves the whole history/);
   assert.doesNotMatch(notice, /keeps nothing/);
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#SaveHistory1')]);
   assert.match(readFileSync(await file.path(), 'utf8'), /\r\nThe WINNER: Comp [12] l:-1\r\n/);
