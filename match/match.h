@@ -141,20 +141,22 @@ class MatchObserver {
   ~MatchObserver() = default;
 };
 
-// A shot the match keeps for taking back and watching again, as plain
-// values that outlast the match (the page stores them over a reload): the
-// match at rest just before the shot, and the speed and direction the shot
-// gave its disk. Flags are bytes, so that any bytes read back give values to
+// A disk as plain values that outlast the match (the page stores them over a
+// reload). Its flag is a byte, so that any bytes read back give values to
 // check.
+struct KeptDisk {
+  Real x = 0.0;
+  Real y = 0.0;
+  Real speed = 0.0;
+  Real angle = 0.0;
+  std::uint8_t alive = 0;
+};
+
+// A shot the match keeps for taking back and watching again, as plain
+// values: the match at rest just before the shot, and the speed and
+// direction the shot gave its disk.
 struct KeptShot {
-  struct Disk {
-    Real x = 0.0;
-    Real y = 0.0;
-    Real speed = 0.0;
-    Real angle = 0.0;
-    std::uint8_t alive = 0;
-  };
-  std::array<Disk, kDisks + 1> disks{};  // [0] is unused
+  std::array<KeptDisk, kDisks + 1> disks{};  // [0] is unused
   std::uint8_t turn = 0;
   std::int32_t shotlost[2] = {0, 0};
   std::int32_t battlelost[2] = {0, 0};

@@ -151,7 +151,7 @@ std::optional<Match::FiredShot> Match::firedShot(const KeptShot& k) const {
   }
   if (k.row[0] >= k.row[1] || k.shotSteps < 0 || k.shotSteps > kMostStepsOfAShot) return std::nullopt;
   for (int i = 1; i <= kDisks; ++i) {
-    const KeptShot::Disk& d = k.disks[i];
+    const KeptDisk& d = k.disks[i];
     if (!flag(d.alive) || !std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.speed) ||
         !std::isfinite(d.angle)) {
       return std::nullopt;
@@ -165,7 +165,7 @@ std::optional<Match::FiredShot> Match::firedShot(const KeptShot& k) const {
   Snapshot& s = shot.before;
   s.position.turn = k.turn;
   for (int i = 1; i <= kDisks; ++i) {
-    const KeptShot::Disk& d = k.disks[i];
+    const KeptDisk& d = k.disks[i];
     s.position.disks[i] = {d.x, d.y, d.speed, d.angle, d.alive != 0};
   }
   for (int side = 0; side <= 1; ++side) {

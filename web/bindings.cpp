@@ -83,13 +83,6 @@ std::optional<T> fromHex(const std::string& text) {
 // exactly where it stood after a reload: the match state bit for bit, its
 // generator, and the colours it is painted in. Flags are bytes, so that any
 // text read back gives defined values to check.
-struct KeptDisk {
-  Real x = 0.0;
-  Real y = 0.0;
-  Real speed = 0.0;
-  Real angle = 0.0;
-  std::uint8_t alive = 0;
-};
 struct KeptMatch {
   std::array<KeptDisk, kDisks + 1> disks{};
   std::uint8_t turn = 0;
