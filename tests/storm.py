@@ -57,7 +57,7 @@ def settings_text(rng):
 
 
 # A level is -4 to 15: the specified ones, the master (5) and the pupils above it.
-LEVEL = r"(?:-?[0-4]|[5-9]|1[0-4]) CompType1"
+LEVEL = r"(?:-?[0-4]|[5-9]|1[0-5]) CompType1"
 SETTINGS_LINE = [
     r"[0-8] Random", r"[01] Rnd for comp", r"[01] Rnd first turn", r"[01] Comp1", LEVEL, r"[^\r\n]*",
     r"[01] Comp1", LEVEL, r"[^\r\n]*", r"\d+ Colors", r"\d+", r"\d+", r"\d+", r"\d+",
