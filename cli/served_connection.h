@@ -22,6 +22,7 @@
 #include <string>
 #include <type_traits>
 
+#include "cli/gathered_writes.h"
 #include "cli/site_files.h"
 #include "cli/websocket_connection.h"
 #include "net/net.h"
@@ -64,7 +65,7 @@ template <class Stream>
 class WebSocketLink final : public GameLink, public std::enable_shared_from_this<WebSocketLink<Stream>> {
  public:
   WebSocketLink(Stream stream, std::string address)
-      : connection_(std::make_shared<wire::WebSocketConnection<Stream>>(std::move(stream))),
+      : connection_(std::make_shared<wire::WebSocketConnection<wire::GatheredWrites<Stream>>>(std::move(stream))),
         address_(std::move(address)) {
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = kHandshakeTime;
@@ -93,7 +94,8 @@ class WebSocketLink final : public GameLink, public std::enable_shared_from_this
   void close(const std::string& reason) override { connection_->close(reason); }
 
  private:
-  std::shared_ptr<wire::WebSocketConnection<Stream>> connection_;
+  // A shot's frames to a player go out in one send.
+  std::shared_ptr<wire::WebSocketConnection<wire::GatheredWrites<Stream>>> connection_;
   std::string address_;
 };
 

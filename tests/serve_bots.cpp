@@ -7,7 +7,7 @@
 //     plays N games until each has finished M matches, checks that both
 //     players got the same records, prints them, and exits 0.
 //   serve_bots --url ws://127.0.0.1:P --load 250,500,1000 --seconds S --server-pid PID[,PID...] [--watchers N]
-//              [--redis-pid PID]
+//              [--redis-pid PID] [--proxy-pid PID[,PID...]]
 //     holds that many games at once, in turn, each shooting every --think-ms,
 //     and prints for each the 99th percentile of the time from a shot sent to
 //     its "fired" reaching both players, the server's memory and its processor
@@ -98,6 +98,7 @@ struct Options {
   double seconds = 10, thinkMs = 1000;
   std::vector<int> serverPids;
   int redisPid = 0;
+  std::vector<int> proxyPids;  // HAProxy's processes, whose cores' time is shown
   int processes = 1;
   unsigned firstSeed = 1;  // of the games of this process: each bot process plays games of its own
 };
@@ -609,8 +610,9 @@ int measureLoad(Options& options) {
   std::printf("%8s %8s %10s %10s %10s %12s %14s %9s %14s\n", "games", "shots", "p50 ms", "p99 ms", "max ms",
               "RSS KiB/game", "CPU ms/shot", "watchers", "watch p99 ms");
   for (const int games : options.load) {
-    double cpuBefore = 0, redisBefore = 0, botsBefore = 0;
+    double cpuBefore = 0, redisBefore = 0, botsBefore = 0, proxyBefore = 0;
     const auto settled = [&] {
+      proxyBefore = cpuSeconds(options.proxyPids);
       botsBefore = cpuSeconds(processPids.empty() ? std::vector<int>{getpid()} : processPids);
       cpuBefore = cpuSeconds(options.serverPids);
       redisBefore = options.redisPid ? cpuSeconds(options.redisPid) : 0;
@@ -629,6 +631,7 @@ int measureLoad(Options& options) {
       for (const int fd : processFds) r.add(readResult(fd));
     }
     const double cpu = cpuSeconds(options.serverPids) - cpuBefore;
+    const double proxyCpu = cpuSeconds(options.proxyPids) - proxyBefore;
     const double botsCpu = cpuSeconds(processPids.empty() ? std::vector<int>{getpid()} : processPids) - botsBefore;
     const double p99 = percentile(r.latencies, 0.99);
     const long kib = options.serverPids.empty() ? 0 : pageKiB(options.serverPids) - baseKiB;
@@ -641,6 +644,9 @@ int measureLoad(Options& options) {
     std::printf("%8s connections lost %ld; cores busy: the servers %.2f of %zu, the bots %.2f of %zu\n", "", r.rejoins,
                 cpu / options.seconds, options.serverPids.size(), botsCpu / options.seconds,
                 std::max<std::size_t>(1, processPids.size()));
+    if (!options.proxyPids.empty()) {
+      std::printf("%8s HAProxy's cores busy %.2f of %zu\n", "", proxyCpu / options.seconds, options.proxyPids.size());
+    }
     if (options.redisPid && r.shots > 0) {
       const double redisCpu = cpuSeconds(options.redisPid) - redisBefore;
       std::printf("%8s redis: RSS KiB/game %.1f, CPU ms/shot %.3f, its core busy %.2f\n", "",
@@ -686,6 +692,9 @@ int main(int argc, char** argv) {
       for (std::string pid; std::getline(list, pid, ',');) options.serverPids.push_back(std::stoi(pid));
     } else if (key == "--transcript") {
       options.transcript = value == "1";
+    } else if (key == "--proxy-pid") {
+      std::istringstream list(value);
+      for (std::string pid; std::getline(list, pid, ',');) options.proxyPids.push_back(std::stoi(pid));
     } else if (key == "--processes") {
       options.processes = std::stoi(value);
     } else if (key == "--redis-pid") {
