@@ -69,6 +69,9 @@ class GatheredWrites {
         token, buffers);
   }
 
+  // Sends what waits now: the connection above says so once it has handed over every frame it had.
+  void sendNow() { send(state_); }
+
   // Calls `done` once everything taken has gone out (or failed): a teardown waits for it.
   void whenSent(std::function<void()> done) {
     if (state_->waiting.empty() && state_->sending.empty()) {
@@ -88,13 +91,18 @@ class GatheredWrites {
     std::vector<std::function<void()>> sent;
   };
 
-  // Everything written in this pass goes in one send at its end.
+  // Everything written in this pass goes in one send at its end, unless sendNow() comes first. Two
+  // hops of the loop: the WebSocket hands its next frame over only once the last write's completion
+  // has run, which was posted after the first hop.
   static void sendSoon(const std::shared_ptr<State>& state) {
     if (state->scheduled || !state->sending.empty()) return;
     state->scheduled = true;
-    asio::post(state->next->get_executor(), [state] {
-      state->scheduled = false;
-      send(state);
+    const auto executor = state->next->get_executor();
+    asio::post(executor, [state, executor] {
+      asio::post(executor, [state] {
+        state->scheduled = false;
+        send(state);
+      });
     });
   }
   static void send(const std::shared_ptr<State>& state) {

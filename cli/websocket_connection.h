@@ -117,6 +117,8 @@ class WebSocketConnection final : public Connection, public std::enable_shared_f
   void writeNext() {
     if (queue_.empty()) {
       writing_ = false;
+      // A stream that gathers writes sends them once every frame is handed over.
+      if constexpr (requires { ws_.next_layer().sendNow(); }) ws_.next_layer().sendNow();
       if (closing_) closeNow();
       return;
     }

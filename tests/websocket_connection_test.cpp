@@ -138,8 +138,9 @@ struct CountingStream {
   }
 };
 
-// What is written in one pass goes out in one send, in order, and so does what
-// came while that send was under way; past the bound a write fails.
+// What is written in one pass goes out in one send, in order, or at once when
+// the writer says it has handed everything over; what comes while a send is
+// under way goes in the next; past the bound a write fails.
 TEST(GatheredWrites, WritesOfOnePassGoOutInOneSend) {
   asio::io_context io;
   wire::GatheredWrites<CountingStream> stream(CountingStream{io, {}});
@@ -150,15 +151,19 @@ TEST(GatheredWrites, WritesOfOnePassGoOutInOneSend) {
       taken.push_back(n);
     });
   };
+  std::vector<std::string>& sends = stream.next_layer().sends;
   write("fired;");
   write("rest;");
-  EXPECT_TRUE(stream.next_layer().sends.empty());  // nothing before the pass ends
-  io.run_one();                                    // the send starts...
-  write("record;");                                // ...and this waits for the next
+  EXPECT_TRUE(sends.empty());  // nothing before the pass ends
+  io.run();
+  EXPECT_EQ(sends, (std::vector<std::string>{"fired;rest;"}));
+  write("record;");
+  stream.sendNow();
+  write("bye;");
   io.restart();
   io.run();
-  EXPECT_EQ(stream.next_layer().sends, (std::vector<std::string>{"fired;rest;", "record;"}));
-  EXPECT_EQ(taken, (std::vector<std::size_t>{6, 5, 7}));
+  EXPECT_EQ(sends, (std::vector<std::string>{"fired;rest;", "record;", "bye;"}));
+  EXPECT_EQ(taken, (std::vector<std::size_t>{6, 5, 7, 4}));
 
   beast::error_code failed;
   const std::string big(wire::kMostQueuedBytes, 'x');
