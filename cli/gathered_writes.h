@@ -111,9 +111,11 @@ class GatheredWrites {
       finish(state);
       return;
     }
-    state->sending.swap(state->waiting);
+    // Neither buffer is kept between sends: a connection at rest holds none.
+    state->sending = std::move(state->waiting);
+    state->waiting = std::string();
     asio::async_write(*state->next, asio::buffer(state->sending), [state](beast::error_code ec, std::size_t) {
-      state->sending.clear();
+      state->sending = std::string();
       if (state->next == nullptr) return;
       if (ec) state->failed = ec;
       send(state);
