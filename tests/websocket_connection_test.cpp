@@ -61,6 +61,8 @@ struct Ends {
 
 template <class ServerConnection>
 class WebSocketConnection : public testing::Test {};
+// Test<0> runs the tool's plain connection, Test<1> the room server's,
+// whose writes of one pass go out in one send.
 using ServerEnds =
     testing::Types<wire::PlainConnection, wire::WebSocketConnection<wire::GatheredWrites<wire::PlainStream>>>;
 TYPED_TEST_SUITE(WebSocketConnection, ServerEnds);
