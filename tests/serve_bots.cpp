@@ -175,7 +175,7 @@ struct Game {
         schedule();
         break;
       case net::Message::kFired:
-        if (p.side() == 0) transcript.push_back("fired " + std::string(frame));
+        if (p.side() == 0 && !playedAll(0)) transcript.push_back("fired " + std::string(frame));
         if (timedAt > 0 && m->move == timedMove && !heard[p.side()]) {
           heard[p.side()] = true;
           if (heard[1 - p.side()]) {
@@ -187,7 +187,9 @@ struct Game {
         break;
       case net::Message::kRest:
         // Both players hear each rest; the game's state follows the later.
-        if (p.side() == 0) transcript.push_back("rest " + std::to_string(m->move) + " " + std::to_string(m->hash));
+        if (p.side() == 0 && !playedAll(0)) {
+          transcript.push_back("rest " + std::to_string(m->move) + " " + std::to_string(m->hash));
+        }
         if (m->move > move) {
           take(m->state);
           move = m->move;
@@ -211,10 +213,11 @@ struct Game {
     p.send(net::gotFrame(r.match));
   }
   void schedule() { nextShotAt = nowMs() + options.thinkMs * (0.5 + std::uniform_real_distribution<>(0, 1)(pace)); }
-  bool done() const {
-    return static_cast<int>(records[0].size()) >= options.matches &&
-           static_cast<int>(records[1].size()) >= options.matches;
-  }
+  // Whether `side` has the records of all the matches the game plays. What it
+  // hears after that (the next match's start, while the other side waits for
+  // its record) depends on the timing, so it is left out of the transcript.
+  bool playedAll(int side) const { return static_cast<int>(records[side].size()) >= options.matches; }
+  bool done() const { return playedAll(0) && playedAll(1); }
   // The side to move shoots a random disk of its own towards a random point, once its time comes.
   void maybeShoot(double now) {
     // A game that has played its matches shoots no more while the others finish theirs.
