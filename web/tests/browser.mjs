@@ -125,6 +125,16 @@ export async function screenPoint(page, x, y) {
 // Waits until every disk rests and no computer is thinking.
 // The page draws what changed in its next animation frame: a look at what it
 // shows waits until a frame has passed since whatever the test did last.
+// A drag with the mouse from board pixel `from` to board pixel `to`.
+export async function drag(page, from, to) {
+  const a = await screenPoint(page, ...from);
+  const b = await screenPoint(page, ...to);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move(b.x, b.y, { steps: 4 });
+  await page.mouse.up();
+}
+
 export async function shown(page) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch, openGame, screenPoint, serve, shown, waitForRest } from './browser.mjs';
+import { drag, launch, openGame, screenPoint, serve, shown, waitForRest } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const opening = JSON.parse(readFileSync(join(root, 'tests', 'cli_opening.json'), 'utf8'));
@@ -98,12 +98,7 @@ test('a reload puts the local match back exactly, its generator with it', async 
 
 // The disk at board pixel `from` shot by a release at `release`.
 async function shootFrom(page, from, release) {
-  const a = await screenPoint(page, ...from);
-  const b = await screenPoint(page, ...release);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 4 });
-  await page.mouse.up();
+  await drag(page, from, release);
   await waitForRest(page);
 }
 

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch, openGame, screenPoint, serve, shown, waitForRest } from './browser.mjs';
+import { drag, launch, openGame, screenPoint, serve, shown, waitForRest } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const opening = JSON.parse(readFileSync(join(root, 'tests', 'cli_opening.json'), 'utf8'));
@@ -50,15 +50,6 @@ async function boardColor(page, x, y) {
     },
     [x, y],
   );
-}
-
-async function drag(page, from, to) {
-  const a = await screenPoint(page, ...from);
-  const b = await screenPoint(page, ...to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 4 });
-  await page.mouse.up();
 }
 
 const boardImage = async (page) => {

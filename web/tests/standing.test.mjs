@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launch, openGame, screenPoint, serve, waitForRest } from './browser.mjs';
+import { drag, launch, openGame, serve, waitForRest } from './browser.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const opening = JSON.parse(readFileSync(join(root, 'tests', 'cli_opening.json'), 'utf8'));
@@ -26,15 +26,6 @@ after(async () => {
 function freshPage(options = {}) {
   const prepare = (page) => page.addInitScript(() => localStorage.clear());
   return openGame(browser, server.url, { ...options, prepare });
-}
-
-async function drag(page, from, to) {
-  const a = await screenPoint(page, ...from);
-  const b = await screenPoint(page, ...to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 4 });
-  await page.mouse.up();
 }
 
 // Side 1 down to disk 16 near the bottom edge and side 0's disk 8 above it, to
